@@ -1,0 +1,43 @@
+#include "host/natives.h"
+#include "host/plugin.h"
+
+namespace {
+
+struct HelpRow {
+    const ControlId* control;
+    const char* format;
+};
+
+}  // namespace
+
+void ShowControlsHelp() {
+    // Built once: the box always shows the controls as they stood when bombing
+    // mode first opened.
+    if (plugin.helpLines.empty()) {
+        const HelpRow rows[] = {
+            {&plugin.controlChangeBombModel, "~%s~ change bomb model~n~"},
+            {&plugin.controlChangeCamera, "~%s~ chnage camera mode~n~"},
+            {&plugin.controlReturnToGameCamera, "~%s~ return to game camera~n~"},
+            {&plugin.controlToggleBombing, "~%s~ toggle bombing mode~n~"},
+        };
+        std::vector<std::string> lines;
+        for (const HelpRow& row : rows) {
+            std::string name = DescribeControl(*row.control);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+            FormatToBuffer(row.format, name.c_str());
+#pragma GCC diagnostic pop
+            lines.emplace_back(plugin.formatBuffer);
+        }
+        plugin.helpLines = std::move(lines);
+    }
+    DisplayHelpLines();
+}
+
+void DisplayHelpLines() {
+    BEGIN_TEXT_COMMAND_DISPLAY_HELP("jamyfafi");
+    for (const std::string& line : plugin.helpLines) {
+        ADD_TEXT_COMPONENT_SUBSTRING_PLAYER_NAME(line.c_str());
+    }
+    END_TEXT_COMMAND_DISPLAY_HELP(0, false, false, 5000);
+}

@@ -1,0 +1,42 @@
+// The simulated script host: what ScriptHookV.dll does for the plug-in, on
+// either platform. The fibre the script runs on is platform code
+// (script_fiber_threads.cpp on Linux, the stand-in DLL's Win32 fibre on Windows).
+#pragma once
+
+#include <cstdint>
+
+namespace sim {
+
+using ScriptFunction = void (*)();
+
+struct ScriptHost {
+    void* registeredModule = nullptr;
+    ScriptFunction registeredScript = nullptr;
+    int registerCalls = 0;
+    int unregisterCalls = 0;
+    void* unregisteredModule = nullptr;
+    bool scriptRunning = false;
+    uint64_t wakeAtMs = 0;
+};
+
+extern ScriptHost host;
+
+// The host's six functions, shared by the Linux link-time host and the stand-in DLL.
+void HostScriptRegister(void* module, ScriptFunction script);
+void HostScriptUnregister(void* module);
+void HostScriptWait(uint32_t milliseconds);
+
+// Starts the registered script on its fibre and runs it up to its first wait.
+void StartScript();
+// Ends the script fibre; the plug-in never returns from its loop by itself.
+void StopScript();
+void ResetHost();
+
+// Platform fibre: the script runs only between FiberResume and its FiberYield.
+void FiberStart(ScriptFunction script);
+void FiberResume();
+void FiberYield();
+void FiberStop();
+bool InScriptFiber();
+
+}  // namespace sim

@@ -1,0 +1,218 @@
+// The simulated game: a scriptable world that answers the plug-in's native
+// calls and records every one of them. Written from what the plug-in expects of
+// the game, not from the game itself; values not pinned down are our choice.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+struct Vec {
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+};
+
+// Argument kinds, as the trace decodes them.
+enum class Arg : char {
+    Int = 'i',
+    Hash = 'h',
+    Float = 'f',
+    Bool = 'b',
+    Text = 's',
+    OutPointer = 'p',
+};
+enum class Result : char { None = '-', Int = 'i', Hash = 'h', Float = 'f', Bool = 'b', Vector = 'v' };
+
+struct NativeSignature {
+    const char* name;
+    uint64_t hash;
+    const char* args;  // one Arg letter per slot
+    Result result;
+};
+
+// The game's side of the 42 natives. Kept apart from the plug-in's table on
+// purpose: a wrong hash in either shows up as an unknown native.
+extern const NativeSignature nativeSignatures[];
+extern const int nativeSignatureCount;
+int FindNative(uint64_t hash);           // index into nativeSignatures, -1 if unknown
+int FindNativeByName(const std::string& name);
+
+struct CallRecord {
+    uint64_t sequence = 0;
+    uint64_t frame = 0;
+    uint64_t clockMs = 0;
+    int native = -1;
+    uint64_t hash = 0;
+    std::vector<uint64_t> args;
+    std::vector<std::string> texts;  // copies of text arguments, taken during the call
+    uint64_t result[3] = {0, 0, 0};
+
+    const char* Name() const;
+    int32_t Int(size_t i) const { return static_cast<int32_t>(static_cast<uint32_t>(args.at(i))); }
+    uint32_t Unsigned(size_t i) const { return static_cast<uint32_t>(args.at(i)); }
+    float Float(size_t i) const;
+    const std::string& Text(size_t i) const { return texts.at(i); }
+    float ResultFloat(size_t slot) const;
+    int32_t ResultInt() const { return static_cast<int32_t>(static_cast<uint32_t>(result[0])); }
+};
+
+struct SimVehicle {
+    int32_t handle = 0;
+    bool exists = true;
+    uint32_t model = 0;
+    Vec dimensionsMin;
+    Vec dimensionsMax;
+    Vec position;
+    float heading = 0.0f;  // degrees; 0 points along +y, 90 along -x
+    float speed = 0.0f;
+    bool doorsOpen = false;
+    std::map<std::string, int32_t> boneIndices;  // bones the model has
+    std::map<int32_t, Vec> boneOffsets;          // bone position in the vehicle's frame
+    std::optional<Vec> forwardOverride;          // else derived from the heading
+};
+
+struct SimCam {
+    int32_t handle = 0;
+    std::string name;
+    bool exists = true;
+    bool active = false;
+    int32_t attachedVehicle = 0;
+    Vec rotation;
+    Vec offset;
+};
+
+struct HelpBox {
+    uint64_t frame = 0;
+    std::string label;
+    std::vector<std::string> components;
+    int32_t shape = 0;
+    bool loop = false;
+    bool beep = false;
+    int32_t durationMs = 0;
+};
+
+struct GroundAnswer {
+    bool found = false;
+    std::optional<float> written;  // what the game writes through the pointer
+};
+
+struct ProbeAnswer {
+    bool hit = false;
+    Vec endPoint;
+};
+
+struct Hill {
+    float x = 0.0f;
+    float y = 0.0f;
+    float radius = 0.0f;
+    float height = 0.0f;  // above the base ground height
+};
+
+struct SoundCall {
+    uint64_t frame = 0;
+    uint64_t clockMs = 0;
+    uintptr_t name = 0;
+    void* module = nullptr;
+    uint32_t flags = 0;
+};
+
+struct WaitRecord {
+    uint64_t frame = 0;
+    uint64_t clockMs = 0;
+    uint32_t milliseconds = 0;
+};
+
+struct World {
+    // Time.
+    uint64_t clockMs = 0;
+    uint64_t frame = 0;
+    uint32_t frameMs = 16;
+
+    // The player.
+    int32_t playerPed = 1;
+    int32_t playerVehicle = 0;
+    std::map<int32_t, SimVehicle> vehicles;
+
+    // Controls on pad 0: held now, and which of those went down this frame.
+    std::set<int32_t> held;
+    std::set<int32_t> justPressed;
+
+    // Weapons.
+    bool pedHasVehicleWeapon = true;
+    uint32_t pedVehicleWeapon = 0x5D6660ABu;  // the aircraft's own gun
+    std::set<std::tuple<uint32_t, int32_t, int32_t>> disabledWeapons;  // weapon, vehicle, ped
+
+    // Cameras.
+    std::map<int32_t, SimCam> cams;
+    int32_t nextCamHandle = 0x2A01;
+    bool renderingScriptCams = false;
+    std::optional<Vec> camCoordOverride;
+
+    // Streaming.
+    std::set<uint32_t> loadedModels;
+    std::set<uint32_t> loadedWeaponAssets;
+    bool loadOnRequest = true;  // a request completes at the next frame
+
+    // Terrain: a flat base with round hills, and water below a level.
+    float groundBase = 0.0f;
+    std::vector<Hill> hills;
+    std::optional<float> waterLevel;
+    std::deque<GroundAnswer> groundAnswers;  // scripted answers, used first
+    std::deque<std::optional<float>> waterAnswers;
+    std::deque<ProbeAnswer> probeAnswers;
+
+    // Help box.
+    std::optional<HelpBox> pendingHelp;
+    std::vector<HelpBox> helpBoxes;
+
+    // Records.
+    std::vector<CallRecord> calls;
+    std::vector<WaitRecord> waits;
+    std::vector<SoundCall> sounds;
+    std::vector<std::string> errors;  // anything the plug-in must never do
+
+    // Hooks for tests that need a world changing under the plug-in's feet.
+    std::function<void(World&)> onFrame;
+
+    SimVehicle& Vehicle(int32_t handle);
+    float TerrainHeight(float x, float y) const;
+    Vec BoneWorldPosition(const SimVehicle& vehicle, int32_t bone) const;
+    Vec Forward(const SimVehicle& vehicle) const;
+};
+
+extern World world;
+
+void ResetWorld();
+uint32_t JoaatHash(const std::string& text);  // the game's name hash, case-insensitive
+
+// A ready-made bomber for tests and the demo: both hatch bones, a box of
+// max y 10.0 and min z -2.0, flying level along +y.
+SimVehicle& AddBomber(int32_t handle, Vec position, float heading, float speed);
+
+// One line of the call trace: frame, clock, native, decoded arguments, result.
+std::string DescribeCall(const CallRecord& call);
+
+// The plug-in's native calls arrive here from nativeInit/Push64/Call.
+void BeginNative(uint64_t hash);
+void PushArgument(uint64_t slot);
+uint64_t* RunNative();
+
+// Frames and waiting.
+void AdvanceFrame();          // one game frame: clock, inputs, then the script if its wait is over
+void AdvanceMs(uint64_t ms);  // frames until that much time has passed
+void RecordSound(uintptr_t name, void* module, uint32_t flags);
+
+// Inputs, applied at the next frame.
+void PressControl(int32_t control);    // goes down at the next frame and stays down
+void ReleaseControl(int32_t control);  // comes up at the next frame
+void TapControl(int32_t control);      // down for exactly one frame
+
+}  // namespace sim

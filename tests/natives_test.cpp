@@ -1,0 +1,92 @@
+// The calling convention: what reaches the host's slots, and how results are read.
+#include <cstring>
+#include <set>
+
+#include "host/natives.h"
+#include "tests/sim_fixture.h"
+
+namespace {
+
+uint32_t FloatBits(float f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
+
+TEST(SlotPacking, EveryArgumentKind) {
+    const char* text = "door_hatch_l";
+    float out = 0.0f;
+    struct Row {
+        const char* shows;
+        uint64_t packed;
+        uint64_t expected;
+    } rows[] = {
+        {"minus one keeps the high half zero", PackSlot(int32_t{-1}), 0x00000000FFFFFFFFull},
+        {"most negative int", PackSlot(int32_t{INT32_MIN}), 0x0000000080000000ull},
+        {"plain int", PackSlot(int32_t{47}), 47},
+        {"hash with the top bit set", PackSlot(uint32_t{0xDEADBEEF}), 0x00000000DEADBEEFull},
+        {"true is 1", PackSlot(true), 1},
+        {"false is 0", PackSlot(false), 0},
+        {"float as its single-precision bits", PackSlot(-15.0f), FloatBits(-15.0f)},
+        {"negative zero keeps its sign bit", PackSlot(-0.0f), 0x80000000ull},
+        {"string as the full pointer", PackSlot(text), reinterpret_cast<uintptr_t>(text)},
+        {"out-pointer as the full pointer", PackSlot(static_cast<const void*>(&out)),
+         reinterpret_cast<uintptr_t>(&out)},
+    };
+    for (const Row& row : rows) EXPECT_EQ(row.packed, row.expected) << row.shows;
+}
+
+TEST(NativeTable, FortyTwoDistinctHashesThatTheGameKnows) {
+    std::set<uint64_t> hashes;
+    for (const NativeInfo& info : nativeTable) {
+        hashes.insert(info.hash);
+        int index = sim::FindNative(info.hash);
+        ASSERT_GE(index, 0) << info.name;
+        EXPECT_STREQ(sim::nativeSignatures[index].name, info.name);
+    }
+    EXPECT_EQ(hashes.size(), 42u);
+    EXPECT_EQ(sim::nativeSignatureCount, 42);
+}
+
+class NativeResults : public SimTest {};
+
+TEST_F(NativeResults, ArgumentsArriveInPushOrderWithTheirTexts) {
+    Cam cam = CREATE_CAM("DEFAULT_SCRIPTED_FLY_CAMERA", true);
+    ATTACH_CAM_TO_VEHICLE_BONE(cam, 7, -1, true, -15.0f, 0.0f, 0.0f, 0.0f, -50.0f, -3.0f, true);
+    GET_ENTITY_BONE_INDEX_BY_NAME(7, "door_hatch_r");
+    ASSERT_EQ(sim::world.calls.size(), 3u);
+    EXPECT_EQ(sim::world.calls[0].Text(0), "DEFAULT_SCRIPTED_FLY_CAMERA");
+    const sim::CallRecord& attach = sim::world.calls[1];
+    ASSERT_EQ(attach.args.size(), 11u);
+    EXPECT_EQ(attach.args[2], 0x00000000FFFFFFFFull);
+    EXPECT_EQ(attach.Float(4), -15.0f);
+    EXPECT_EQ(attach.Float(8), -50.0f);
+    EXPECT_EQ(attach.args[10], 1u);
+    EXPECT_EQ(sim::world.calls[2].Text(1), "door_hatch_r");
+}
+
+TEST_F(NativeResults, BooleansAreTrueOnlyWhenExactlyOneSaveTheThreeQueries) {
+    // The game answers with raw slots; a 2 or a high bit must not count as 1.
+    EXPECT_FALSE(IS_CONTROL_PRESSED(0, 22));
+    sim::world.held.insert(22);
+    EXPECT_TRUE(IS_CONTROL_PRESSED(0, 22));
+    sim::world.loadedModels.insert(99);
+    EXPECT_TRUE(HAS_MODEL_LOADED(99));
+    EXPECT_FALSE(HAS_MODEL_LOADED(98));
+}
+
+TEST_F(NativeResults, VectorResultsAndOutParametersUseTheGameLayout) {
+    sim::SimVehicle& v = sim::AddBomber(7, {1.5f, -2.25f, 300.0f}, 0.0f, 0.0f);
+    Vector3 position = GET_ENTITY_COORDS(7, false);
+    EXPECT_EQ(position.x, 1.5f);
+    EXPECT_EQ(position.y, -2.25f);
+    EXPECT_EQ(position.z, 300.0f);
+
+    Vector3 minimum, maximum;
+    minimum.xFiller = maximum.zFiller = 0xAAAAAAAAu;  // the game ignores fillers on write-back
+    GET_MODEL_DIMENSIONS(v.model, &minimum, &maximum);
+    EXPECT_EQ(minimum.z, -2.0f);
+    EXPECT_EQ(maximum.y, 10.0f);
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+#include "tests/sim_fixture.h"
+
+#include "host/entry.h"
+
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+void SimTest::ResetPlugin() {
+    delete[] plugin.formatBuffer;
+    plugin = PluginState{};
+    if (logStream.is_open()) logStream.close();
+    logStream.clear();
+}
+
+void SimTest::SetUp() {
+    sim::ResetHost();
+    sim::ResetWorld();
+    ResetPlugin();
+    previousDirectory = std::filesystem::current_path();
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    for (char& c : name) {
+        if (c == '/') c = '_';
+    }
+    scratch = std::filesystem::temp_directory_path() /
+              ("skyhatch-" + std::to_string(::getpid())) / name;
+    std::filesystem::remove_all(scratch);
+    std::filesystem::create_directories(scratch);
+    std::filesystem::current_path(scratch);
+}
+
+void SimTest::TearDown() {
+    sim::StopScript();
+    EXPECT_TRUE(sim::world.errors.empty()) << "the game saw: " << sim::world.errors.front();
+    ResetPlugin();
+    std::filesystem::current_path(previousDirectory);
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch, ignored);
+}
+
+sim::SimVehicle& SimTest::EnterBomber(int32_t handle, sim::Vec position, float heading, float speed) {
+    sim::SimVehicle& v = sim::AddBomber(handle, position, heading, speed);
+    sim::world.playerVehicle = handle;
+    return v;
+}
+
+void SimTest::Press(int32_t control) {
+    sim::PressControl(control);
+    uint64_t before = plugin.lastTickMs;
+    do {
+        sim::AdvanceFrame();
+    } while (plugin.lastTickMs == before);
+    sim::ReleaseControl(control);
+    sim::AdvanceFrame();
+}
+
+void SimTest::LoadAndStart(uint64_t clockMs) {
+    static int module;
+    DllMain(&module, kProcessAttach, nullptr);
+    sim::world.clockMs = clockMs;
+    sim::StartScript();
+}
+
+void SimTest::WriteConfig(const std::string& content) {
+    std::ofstream out(scratch / "Skyhatch.ini", std::ios::binary);
+    out << content;
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string SimTest::ReadLog() const { return ReadFile(scratch / "Skyhatch.log"); }
+
+std::vector<std::string> SimTest::LogLines() const {
+    std::vector<std::string> lines;
+    std::istringstream in(ReadLog());
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> SimTest::CallNames() const {
+    std::vector<std::string> names;
+    for (const sim::CallRecord& call : sim::world.calls) names.push_back(call.Name());
+    return names;
+}
+
+std::vector<const sim::CallRecord*> SimTest::CallsNamed(const std::string& name) const {
+    std::vector<const sim::CallRecord*> found;
+    for (const sim::CallRecord& call : sim::world.calls) {
+        if (name == call.Name()) found.push_back(&call);
+    }
+    return found;
+}
