@@ -17,7 +17,7 @@ void nativeInit(uint64_t hash) { sim::BeginNative(hash); }
 void nativePush64(uint64_t slot) { sim::PushArgument(slot); }
 uint64_t* nativeCall() { return sim::RunNative(); }
 
-uint64_t GetTickCount64() { return sim::world.clockMs; }
+uint64_t GetTickCount64() { return sim::ReadClock(); }
 int PlaySoundA(const char* sound, void* module, uint32_t flags) {
     sim::RecordSound(reinterpret_cast<uintptr_t>(sound), module, flags);
     return 1;

@@ -534,6 +534,15 @@ uint64_t* RunNative() {
 void AdvanceFrame() {
     world.frame += 1;
     world.clockMs += world.frameMs;
+    float seconds = static_cast<float>(world.frameMs) / 1000.0f;
+    for (auto& entry : world.vehicles) {
+        SimVehicle& v = entry.second;
+        if (!v.flying || !v.exists) continue;
+        Vec forward = world.Forward(v);
+        v.position = Vec{v.position.x + forward.x * v.speed * seconds,
+                         v.position.y + forward.y * v.speed * seconds,
+                         v.position.z + forward.z * v.speed * seconds};
+    }
     ApplyInputs();
     if (world.onFrame) world.onFrame(world);
     if (host.scriptRunning && !InScriptFiber() && world.clockMs >= host.wakeAtMs) FiberResume();
@@ -542,6 +551,11 @@ void AdvanceFrame() {
 void AdvanceMs(uint64_t ms) {
     uint64_t until = world.clockMs + ms;
     while (world.clockMs < until) AdvanceFrame();
+}
+
+uint64_t ReadClock() {
+    world.clockReads += 1;
+    return world.clockMs;
 }
 
 void RecordSound(uintptr_t name, void* module, uint32_t flags) {

@@ -77,6 +77,7 @@ struct SimVehicle {
     std::map<std::string, int32_t> boneIndices;  // bones the model has
     std::map<int32_t, Vec> boneOffsets;          // bone position in the vehicle's frame
     std::optional<Vec> forwardOverride;          // else derived from the heading
+    bool flying = false;  // moves along its forward vector at its speed every frame
 };
 
 struct SimCam {
@@ -135,6 +136,7 @@ struct World {
     uint64_t clockMs = 0;
     uint64_t frame = 0;
     uint32_t frameMs = 16;
+    uint64_t clockReads = 0;  // GetTickCount64 calls: two per processed tick, one otherwise
 
     // The player.
     int32_t playerPed = 1;
@@ -209,6 +211,7 @@ uint64_t* RunNative();
 void AdvanceFrame();          // one game frame: clock, inputs, then the script if its wait is over
 void AdvanceMs(uint64_t ms);  // frames until that much time has passed
 void RecordSound(uintptr_t name, void* module, uint32_t flags);
+uint64_t ReadClock();  // the simulated GetTickCount64
 
 // Inputs, applied at the next frame.
 void PressControl(int32_t control);    // goes down at the next frame and stays down
