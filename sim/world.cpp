@@ -407,6 +407,7 @@ SimVehicle& World::Vehicle(int32_t handle) {
 }
 
 float World::TerrainHeight(float x, float y) const {
+    if (seaBeyondY && y > *seaBeyondY) return seaBedHeight;
     float height = groundBase;
     for (const Hill& hill : hills) {
         float dx = x - hill.x;
@@ -476,6 +477,7 @@ void BeginNative(uint64_t hash) {
     record.clockMs = world.clockMs;
     record.hash = hash;
     record.native = FindNative(hash);
+    if (record.native == 0) world.ticksStarted += 1;
     world.calls.push_back(record);
     current = &world.calls.back();
 }

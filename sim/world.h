@@ -136,7 +136,9 @@ struct World {
     uint64_t clockMs = 0;
     uint64_t frame = 0;
     uint32_t frameMs = 16;
-    uint64_t clockReads = 0;  // GetTickCount64 calls: two per processed tick, one otherwise
+    uint64_t clockReads = 0;    // GetTickCount64 calls: two per processed tick, one otherwise
+    uint64_t ticksStarted = 0;  // PLAYER_PED_ID calls: the plug-in asks once per tick
+    uint64_t ProcessedTicks() const { return clockReads - ticksStarted; }
 
     // The player.
     int32_t playerPed = 1;
@@ -167,6 +169,8 @@ struct World {
     float groundBase = 0.0f;
     std::vector<Hill> hills;
     std::optional<float> waterLevel;
+    std::optional<float> seaBeyondY;  // the coast: past this y the ground is the sea bed
+    float seaBedHeight = -40.0f;
     std::deque<GroundAnswer> groundAnswers;  // scripted answers, used first
     std::deque<std::optional<float>> waterAnswers;
     std::deque<ProbeAnswer> probeAnswers;

@@ -1,0 +1,49 @@
+// Flies a sortie script against the Linux build of the plug-in: the same
+// simulated game as under Wine, with DllMain called directly.
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "host/entry.h"
+#include "sim/sortie.h"
+#include "sim/world.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: skyhatch_sortie SCRIPT\n";
+        return 2;
+    }
+    std::ifstream file(argv[1]);
+    if (!file) {
+        std::cerr << argv[1] << ": cannot be read\n";
+        return 2;
+    }
+    std::stringstream text;
+    text << file.rdbuf();
+
+    std::vector<sim::SortieStep> steps;
+    std::string error;
+    if (!sim::ParseSortie(text.str(), steps, error)) {
+        std::cerr << argv[1] << ": " << error << "\n";
+        return 2;
+    }
+
+    static char module;
+    sim::SortiePlatform platform;
+    platform.name = "Linux build";
+    platform.load = [] { DllMain(&module, kProcessAttach, nullptr); };
+    platform.unload = [] { DllMain(&module, kProcessDetach, nullptr); };
+    platform.readLog = [] {
+        std::ifstream log("Skyhatch.log", std::ios::binary);
+        std::stringstream content;
+        content << log.rdbuf();
+        return content.str();
+    };
+    bool ok = sim::RunSortie(steps, platform, error);
+    sim::PrintSortieReport(std::cout, platform);
+    if (!ok) {
+        std::cerr << argv[1] << ": " << error << "\n";
+        return 1;
+    }
+    return 0;
+}
