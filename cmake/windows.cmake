@@ -1,0 +1,49 @@
+# The Windows side: the plug-in Skyhatch.asi, and the simulated game that runs
+# it under Wine (a stand-in ScriptHookV.dll and skyhatch_runner.exe).
+enable_language(C)
+
+include(${CMAKE_SOURCE_DIR}/tools/release_sound.cmake)
+
+find_program(SKYHATCH_WINDRES NAMES ${CMAKE_RC_COMPILER} x86_64-w64-mingw32-windres REQUIRED)
+if(NOT CMAKE_DLLTOOL)
+  find_program(CMAKE_DLLTOOL x86_64-w64-mingw32-dlltool REQUIRED)
+endif()
+
+# Every Windows binary: C and C++ runtimes linked in, no symbols, no link time
+# stamp (so a rebuild of the same sources gives the same bytes).
+set(SKYHATCH_WINDOWS_LINK_OPTIONS -static -s -Wl,--no-insert-timestamp)
+
+# --- Skyhatch.asi -----------------------------------------------------------
+
+# Import library of the script host: plain C names bound to its decorated exports.
+set(SKYHATCH_HOST_IMPLIB ${CMAKE_BINARY_DIR}/host-import/libScriptHookV.a)
+add_custom_command(
+  OUTPUT ${SKYHATCH_HOST_IMPLIB}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/host-import
+  COMMAND ${CMAKE_DLLTOOL} -d ${CMAKE_SOURCE_DIR}/host/ScriptHookV.def -l ${SKYHATCH_HOST_IMPLIB}
+  DEPENDS ${CMAKE_SOURCE_DIR}/host/ScriptHookV.def
+  COMMENT "Import library for ScriptHookV.dll"
+  VERBATIM)
+add_custom_target(scripthookv_import DEPENDS ${SKYHATCH_HOST_IMPLIB})
+
+# The release sound resource, compiled straight to an object file.
+set(SKYHATCH_SOUND_RES ${CMAKE_BINARY_DIR}/release_sound.res.o)
+get_filename_component(_skyhatch_wav_dir ${SKYHATCH_RELEASE_SOUND_WAV} DIRECTORY)
+add_custom_command(
+  OUTPUT ${SKYHATCH_SOUND_RES}
+  COMMAND ${SKYHATCH_WINDRES} -O coff -I ${_skyhatch_wav_dir}
+          -i ${CMAKE_SOURCE_DIR}/bombing/release_sound.rc -o ${SKYHATCH_SOUND_RES}
+  DEPENDS ${CMAKE_SOURCE_DIR}/bombing/release_sound.rc ${SKYHATCH_RELEASE_SOUND_WAV} release_sound
+  COMMENT "Compiling the release sound resource"
+  VERBATIM)
+add_custom_target(release_sound_resource DEPENDS ${SKYHATCH_SOUND_RES})
+
+add_library(skyhatch_asi MODULE ${SKYHATCH_PLUGIN_SOURCES} host/own_module_windows.cpp ${SKYHATCH_SOUND_RES})
+set_source_files_properties(${SKYHATCH_SOUND_RES} PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
+add_dependencies(skyhatch_asi scripthookv_import release_sound_resource)
+target_include_directories(skyhatch_asi PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(skyhatch_asi PRIVATE ${SKYHATCH_HOST_IMPLIB} winmm)
+target_link_options(skyhatch_asi PRIVATE ${SKYHATCH_WINDOWS_LINK_OPTIONS} -Wl,--exclude-all-symbols)
+set_target_properties(skyhatch_asi PROPERTIES OUTPUT_NAME Skyhatch PREFIX "" SUFFIX ".asi")
+
+install(FILES $<TARGET_FILE:skyhatch_asi> DESTINATION .)
