@@ -13,6 +13,12 @@ constexpr uint32_t kSalvoIntervalMs = 50;
 constexpr float kLeadSpeedOffset = 5.0f;
 constexpr int32_t kBombDamage = 10000;
 
+// PlaySoundA flags: name a resource of our module, return at once. Without
+// SND_NOSTOP a new release cuts off the previous release's sound.
+constexpr uint32_t kSndAsync = 0x00000001;
+constexpr uint32_t kSndResource = 0x00040004;
+constexpr uintptr_t kReleaseSoundId = 101;
+
 Vector3 Midpoint(const Vector3& a, const Vector3& b) {
     return MakeVector3((a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f);
 }
@@ -71,4 +77,8 @@ void DropBombs(Vehicle vehicle, Ped ped) {
         ShootBomb(releaseRight, aim, lead, ped);
         scriptWait(kSalvoIntervalMs);
     }
+}
+
+void PlayReleaseSound() {
+    PlaySoundA(reinterpret_cast<const char*>(kReleaseSoundId), OwnModule(), kSndResource | kSndAsync);
 }

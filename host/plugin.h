@@ -53,7 +53,6 @@ void MainLoop();
 
 // host/tick.cpp
 void Tick();
-void PlayReleaseSound();
 
 // config/log.cpp
 void OpenLog();
@@ -79,6 +78,7 @@ void ToggleBombingMode(Vehicle vehicle, Ped ped);
 
 // bombing/release.cpp
 void DropBombs(Vehicle vehicle, Ped ped);
+void PlayReleaseSound();
 
 // camera/bomber_camera.cpp
 Hash VehicleModel(Vehicle vehicle);

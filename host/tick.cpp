@@ -8,12 +8,6 @@ constexpr uint64_t kTickIntervalMs = 200;
 constexpr int32_t kPad = 0;
 constexpr ControlId kFireControls[] = {22, 69, 70};  // INPUT_JUMP, INPUT_VEH_ATTACK, INPUT_VEH_ATTACK2
 
-// PlaySoundA flags: name a resource of our module, return at once. Without
-// SND_NOSTOP a new release cuts off the previous release's sound.
-constexpr uint32_t kSndAsync = 0x00000001;
-constexpr uint32_t kSndResource = 0x00040004;
-constexpr uintptr_t kReleaseSoundId = 101;
-
 // Held controls count as well as fresh presses, so holding a control repeats
 // its action on every processed tick.
 bool IsControlDown(ControlId control) {
@@ -33,10 +27,6 @@ bool IsEligibleAircraft(Vehicle vehicle) {
 }
 
 }  // namespace
-
-void PlayReleaseSound() {
-    PlaySoundA(reinterpret_cast<const char*>(kReleaseSoundId), OwnModule(), kSndResource | kSndAsync);
-}
 
 void Tick() {
     Ped ped = PLAYER_PED_ID();
