@@ -471,15 +471,17 @@ SimVehicle& AddBomber(int32_t handle, Vec position, float heading, float speed) 
 
 void BeginNative(uint64_t hash) {
     if (current != nullptr) world.errors.push_back("nativeInit before the previous call ran");
-    CallRecord record;
+    static CallRecord unrecorded;  // reused, so its buffers stop allocating
+    CallRecord& record = world.recordCalls ? world.calls.emplace_back() : unrecorded;
+    record.args.clear();
+    record.texts.clear();
     record.sequence = nextSequence++;
     record.frame = world.frame;
     record.clockMs = world.clockMs;
     record.hash = hash;
     record.native = FindNative(hash);
     if (record.native == 0) world.ticksStarted += 1;
-    world.calls.push_back(record);
-    current = &world.calls.back();
+    current = &record;
 }
 
 void PushArgument(uint64_t slot) {
@@ -522,7 +524,7 @@ uint64_t* RunNative() {
                 }
             }
             if (!slotsClean) world.errors.push_back(std::string(sig.name) + ": dirty argument slot");
-            else Dispatch(call->native);
+            else if (!world.answerNative || !world.answerNative(*call, resultSlots)) Dispatch(call->native);
         }
     }
     call->result[0] = resultSlots[0];

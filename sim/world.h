@@ -184,9 +184,21 @@ struct World {
     std::vector<WaitRecord> waits;
     std::vector<SoundCall> sounds;
     std::vector<std::string> errors;  // anything the plug-in must never do
+    // Off: calls are still checked and answered but not kept, so a long run or
+    // a benchmark does not grow the record (or allocate for it).
+    bool recordCalls = true;
 
     // Hooks for tests that need a world changing under the plug-in's feet.
     std::function<void(World&)> onFrame;
+    // Runs as a native call reaches the game, before it is answered: lets a
+    // test change the world between two calls of the same tick.
+    std::function<void(World&, const CallRecord&)> onCall;
+    // Runs after each clock reading has been taken: lets time pass between
+    // two readings of the same tick.
+    std::function<void(World&)> onClockRead;
+    // Answers a native in place of the world model (after the argument checks);
+    // returning false leaves the call to the model. result holds the three slots.
+    std::function<bool(const CallRecord& call, uint64_t* result)> answerNative;
 
     SimVehicle& Vehicle(int32_t handle);
     float TerrainHeight(float x, float y) const;
