@@ -559,7 +559,9 @@ void AdvanceMs(uint64_t ms) {
 
 uint64_t ReadClock() {
     world.clockReads += 1;
-    return world.clockMs;
+    uint64_t reading = world.clockMs;
+    if (world.onClockRead) world.onClockRead(world);
+    return reading;
 }
 
 void RecordSound(uintptr_t name, void* module, uint32_t flags) {

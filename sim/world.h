@@ -190,9 +190,6 @@ struct World {
 
     // Hooks for tests that need a world changing under the plug-in's feet.
     std::function<void(World&)> onFrame;
-    // Runs as a native call reaches the game, before it is answered: lets a
-    // test change the world between two calls of the same tick.
-    std::function<void(World&, const CallRecord&)> onCall;
     // Runs after each clock reading has been taken: lets time pass between
     // two readings of the same tick.
     std::function<void(World&)> onClockRead;
