@@ -47,3 +47,25 @@ target_link_options(skyhatch_asi PRIVATE ${SKYHATCH_WINDOWS_LINK_OPTIONS} -Wl,--
 set_target_properties(skyhatch_asi PROPERTIES OUTPUT_NAME Skyhatch PREFIX "" SUFFIX ".asi")
 
 install(FILES $<TARGET_FILE:skyhatch_asi> DESTINATION .)
+
+# --- The simulated game under Wine ------------------------------------------
+
+# The stand-in ScriptHookV.dll: the simulated world and host of the Linux
+# tests, exporting the host's six functions under their decorated names.
+add_library(skyhatch_standin SHARED ${SKYHATCH_SIM_SOURCES}
+  sim/windows/script_fiber_win32.cpp
+  sim/windows/standin.cpp
+  sim/windows/ScriptHookV.def)
+target_include_directories(skyhatch_standin PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_options(skyhatch_standin PRIVATE ${SKYHATCH_WINDOWS_LINK_OPTIONS})
+set_target_properties(skyhatch_standin PROPERTIES OUTPUT_NAME ScriptHookV PREFIX "" SUFFIX ".dll"
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/sim ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/sim)
+
+add_executable(skyhatch_runner sim/windows/runner.cpp)
+target_include_directories(skyhatch_runner PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(skyhatch_runner PRIVATE skyhatch_standin)
+target_link_options(skyhatch_runner PRIVATE ${SKYHATCH_WINDOWS_LINK_OPTIONS})
+set_target_properties(skyhatch_runner PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/sim)
+
+# The player's files at the top of dist/, the simulated game in dist/sim/.
+install(PROGRAMS $<TARGET_FILE:skyhatch_standin> $<TARGET_FILE:skyhatch_runner> DESTINATION sim)

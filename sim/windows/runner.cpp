@@ -1,0 +1,307 @@
+// skyhatch_runner.exe: the game's side of Skyhatch under Wine. It loads the
+// real Skyhatch.asi from its own folder, next to the stand-in ScriptHookV.dll
+// (the loader binds the plug-in's host imports to it), leads the plug-in's
+// clock and sound imports into the simulated game, and flies a sortie script
+// through the stand-in. Every step it takes is printed as a "runner:" line.
+//
+//   skyhatch_runner.exe [--check] [SCRIPT]
+//
+// Without SCRIPT it flies a short built-in sequence. --check adds the facts
+// the end-to-end tests read: the release sound resource and every wait.
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sim/windows/standin_api.h"
+
+namespace {
+
+const char kBuiltInSortie[] =
+    "load\n"
+    "start\n"
+    "advance 100ms\n"
+    "unload\n";
+
+struct Runner {
+    std::string folder;  // the runner's own folder, which holds Skyhatch.asi
+    bool check = false;
+    HMODULE plugin = nullptr;
+    int failures = 0;
+};
+
+void Say(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
+void Say(const char* format, ...) {
+    std::fputs("runner: ", stdout);
+    va_list args;
+    va_start(args, format);
+    std::vprintf(format, args);
+    va_end(args);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+std::string Hex(const void* pointer) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%016llX",
+                  static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(pointer)));
+    return text;
+}
+
+std::string OwnFolder() {
+    char path[MAX_PATH];
+    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder(path, length);
+    size_t slash = folder.find_last_of("\\/");
+    return slash == std::string::npos ? std::string(".") : folder.substr(0, slash);
+}
+
+const IMAGE_NT_HEADERS64* Headers(HMODULE module) {
+    auto base = reinterpret_cast<const unsigned char*>(module);
+    auto dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    return reinterpret_cast<const IMAGE_NT_HEADERS64*>(base + dos->e_lfanew);
+}
+
+bool Inside(const void* pointer, HMODULE module) {
+    auto p = reinterpret_cast<uintptr_t>(pointer);
+    auto base = reinterpret_cast<uintptr_t>(module);
+    return module != nullptr && p >= base && p - base < Headers(module)->OptionalHeader.SizeOfImage;
+}
+
+// The module's imports from `dll`: how many it names, and how many of its
+// import address table entries the loader bound into that DLL. (A name the DLL
+// does not export is bound to a stub elsewhere and fails only when called.)
+void CountBoundImports(HMODULE module, const char* dll, int& names, int& bound) {
+    names = 0;
+    bound = 0;
+    HMODULE target = GetModuleHandleA(dll);
+    auto base = reinterpret_cast<const unsigned char*>(module);
+    const IMAGE_DATA_DIRECTORY& directory =
+        Headers(module)->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    if (directory.VirtualAddress == 0) return;
+    auto descriptor = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress);
+    for (; descriptor->Name != 0; ++descriptor) {
+        if (_stricmp(reinterpret_cast<const char*>(base + descriptor->Name), dll) != 0) continue;
+        auto slots = reinterpret_cast<const IMAGE_THUNK_DATA64*>(base + descriptor->FirstThunk);
+        for (; slots->u1.Function != 0; ++slots) {
+            names += 1;
+            if (Inside(reinterpret_cast<const void*>(slots->u1.Function), target)) bound += 1;
+        }
+    }
+}
+
+// Points the module's import of `function` from `dll` at `replacement`, in its
+// import address table. False if the module does not import it by name.
+bool RewriteImport(HMODULE module, const char* dll, const char* function, const void* replacement) {
+    auto base = reinterpret_cast<unsigned char*>(module);
+    const IMAGE_DATA_DIRECTORY& directory =
+        Headers(module)->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    if (directory.VirtualAddress == 0) return false;
+    auto descriptor = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress);
+    for (; descriptor->Name != 0; ++descriptor) {
+        if (_stricmp(reinterpret_cast<const char*>(base + descriptor->Name), dll) != 0) continue;
+        if (descriptor->OriginalFirstThunk == 0) continue;
+        auto names = reinterpret_cast<const IMAGE_THUNK_DATA64*>(base + descriptor->OriginalFirstThunk);
+        auto slots = reinterpret_cast<IMAGE_THUNK_DATA64*>(base + descriptor->FirstThunk);
+        for (; names->u1.AddressOfData != 0; ++names, ++slots) {
+            if (IMAGE_SNAP_BY_ORDINAL64(names->u1.Ordinal)) continue;
+            auto byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+            if (std::strcmp(reinterpret_cast<const char*>(byName->Name), function) != 0) continue;
+            DWORD protection;
+            if (!VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &protection)) {
+                return false;
+            }
+            slots->u1.Function = reinterpret_cast<ULONGLONG>(replacement);
+            VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, protection, &protection);
+            return true;
+        }
+    }
+    return false;
+}
+
+StandinHostState HostState() {
+    StandinHostState state;
+    StandinGetHostState(&state);
+    return state;
+}
+
+uint64_t HostCallsBetween(const StandinHostState& before, const StandinHostState& after) {
+    return static_cast<uint64_t>(after.registerCalls - before.registerCalls) +
+           static_cast<uint64_t>(after.unregisterCalls - before.unregisterCalls) +
+           (after.nativeCalls - before.nativeCalls) + (after.waits - before.waits) +
+           (after.clockReads - before.clockReads) + (after.sounds - before.sounds);
+}
+
+DWORD WINAPI DoNothing(void* /*parameter*/) { return 0; }
+
+BOOL CALLBACK AddLanguage(HMODULE, LPCSTR, LPCSTR, WORD language, LONG_PTR list) {
+    reinterpret_cast<std::vector<WORD>*>(list)->push_back(language);
+    return TRUE;
+}
+
+uint32_t Little(const unsigned char* bytes, int size) {
+    uint32_t value = 0;
+    for (int i = size - 1; i >= 0; --i) value = value << 8 | bytes[i];
+    return value;
+}
+
+std::string FourCc(const unsigned char* bytes) {
+    return "\"" + std::string(reinterpret_cast<const char*>(bytes), 4) + "\"";
+}
+
+// The release sound as PlaySoundA finds it: named type "WAVE", id 101.
+void ReportReleaseSound(HMODULE module) {
+    std::vector<WORD> languages;
+    EnumResourceLanguagesA(module, "WAVE", MAKEINTRESOURCEA(101), AddLanguage,
+                           reinterpret_cast<LONG_PTR>(&languages));
+    std::string languageList;
+    for (WORD language : languages) languageList += " " + std::to_string(language);
+
+    HRSRC resource = FindResourceA(module, MAKEINTRESOURCEA(101), "WAVE");
+    HGLOBAL loaded = resource != nullptr ? LoadResource(module, resource) : nullptr;
+    auto bytes = static_cast<const unsigned char*>(loaded != nullptr ? LockResource(loaded) : nullptr);
+    DWORD size = resource != nullptr ? SizeofResource(module, resource) : 0;
+    if (bytes == nullptr || size < 44) {
+        Say("resource WAVE 101: not found (languages:%s)", languageList.c_str());
+        return;
+    }
+    const unsigned char* h = bytes;
+    std::string header = FourCc(h) + " " + std::to_string(Little(h + 4, 4)) + " " + FourCc(h + 8) + " " +
+                         FourCc(h + 12) + " " + std::to_string(Little(h + 16, 4));
+    const int fieldSizes[] = {2, 2, 4, 4, 2, 2};
+    int offset = 20;
+    for (int fieldSize : fieldSizes) {
+        header += " " + std::to_string(Little(h + offset, fieldSize));
+        offset += fieldSize;
+    }
+    header += " " + FourCc(h + 36) + " " + std::to_string(Little(h + 40, 4));
+    Say("resource WAVE 101: languages%s, %lu bytes, header %s", languageList.c_str(),
+        static_cast<unsigned long>(size), header.c_str());
+}
+
+void Load(void* context) {
+    Runner& runner = *static_cast<Runner*>(context);
+    if (runner.plugin != nullptr) {
+        Say("load: Skyhatch.asi is loaded already");
+        return;
+    }
+    std::string path = runner.folder + "\\Skyhatch.asi";
+    StandinHostState before = HostState();
+    HMODULE module = LoadLibraryA(path.c_str());
+    if (module == nullptr) {
+        Say("LoadLibraryA(\"%s\") failed, error %lu", path.c_str(), GetLastError());
+        runner.failures += 1;
+        return;
+    }
+    runner.plugin = module;
+    StandinHostState loaded = HostState();
+    Say("LoadLibraryA(\"%s\") -> %s, image of %lu bytes", path.c_str(), Hex(module).c_str(),
+        static_cast<unsigned long>(Headers(module)->OptionalHeader.SizeOfImage));
+    Say("scriptRegister calls %d: module %s, script %s", loaded.registerCalls - before.registerCalls,
+        Hex(loaded.registeredModule).c_str(), Hex(loaded.registeredScript).c_str());
+    int names = 0;
+    int bound = 0;
+    CountBoundImports(module, "ScriptHookV.dll", names, bound);
+    Say("imports from ScriptHookV.dll: %d, bound into ScriptHookV.dll: %d", names, bound);
+
+    bool clock = RewriteImport(module, "KERNEL32.dll", "GetTickCount64",
+                               reinterpret_cast<const void*>(&StandinGetTickCount64));
+    bool sound = RewriteImport(module, "WINMM.dll", "PlaySoundA",
+                               reinterpret_cast<const void*>(&StandinPlaySoundA));
+    if (clock && sound) {
+        Say("imports rewritten: GetTickCount64 (KERNEL32.dll) -> simulated clock, "
+            "PlaySoundA (WINMM.dll) -> sound recorder");
+    } else {
+        Say("imports not rewritten:%s%s", clock ? "" : " GetTickCount64 (KERNEL32.dll)",
+            sound ? "" : " PlaySoundA (WINMM.dll)");
+        runner.failures += 1;
+    }
+
+    // Windows tells every loaded library of a new thread and of its end.
+    StandinHostState beforeThread = HostState();
+    HANDLE thread = CreateThread(nullptr, 0, DoNothing, nullptr, 0, nullptr);
+    if (thread == nullptr) {
+        Say("CreateThread failed, error %lu", GetLastError());
+        runner.failures += 1;
+    } else {
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+        Say("thread attach and detach: host calls %llu",
+            static_cast<unsigned long long>(HostCallsBetween(beforeThread, HostState())));
+    }
+
+    if (runner.check) ReportReleaseSound(module);
+}
+
+void Unload(void* context) {
+    Runner& runner = *static_cast<Runner*>(context);
+    if (runner.plugin == nullptr) {
+        Say("unload: Skyhatch.asi is not loaded");
+        return;
+    }
+    StandinHostState before = HostState();
+    BOOL freed = FreeLibrary(runner.plugin);
+    runner.plugin = nullptr;
+    StandinHostState after = HostState();
+    Say("FreeLibrary -> %d; scriptUnregister calls %d: module %s", freed ? 1 : 0,
+        after.unregisterCalls - before.unregisterCalls, Hex(after.unregisteredModule).c_str());
+}
+
+void Write(void* /*context*/, const char* text, size_t size) {
+    std::fwrite(text, 1, size, stdout);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The report's lines end in a bare line feed, as on Linux.
+    _setmode(_fileno(stdout), _O_BINARY);
+
+    Runner runner;
+    runner.folder = OwnFolder();
+    const char* scriptPath = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--check") == 0) {
+            runner.check = true;
+        } else if (scriptPath == nullptr && argv[i][0] != '-') {
+            scriptPath = argv[i];
+        } else {
+            std::fprintf(stderr, "usage: skyhatch_runner [--check] [SCRIPT]\n");
+            return 2;
+        }
+    }
+
+    std::string script = kBuiltInSortie;
+    if (scriptPath != nullptr) {
+        std::ifstream file(scriptPath, std::ios::binary);
+        if (!file) {
+            std::fprintf(stderr, "%s: cannot be read\n", scriptPath);
+            return 2;
+        }
+        std::ostringstream text;
+        text << file.rdbuf();
+        script = text.str();
+    }
+    Say("flying %s with %s\\Skyhatch.asi", scriptPath != nullptr ? scriptPath : "the built-in sequence",
+        runner.folder.c_str());
+
+    StandinRunnerPlatform platform{&runner, Load, Unload, Write};
+    int result = StandinRunSortie(script.data(), script.size(), &platform, runner.check ? 1 : 0);
+    if (runner.plugin != nullptr) {
+        // A script that never unloads: the game exits with the plug-in loaded.
+        StandinStopScript();
+        Unload(&runner);
+    }
+    if (result == 0 && runner.failures > 0) result = 1;
+    return result;
+}

@@ -1,0 +1,120 @@
+// The stand-in ScriptHookV.dll: the simulated game and script host of the
+// Linux tests, reached by the real plug-in through the host's six exports.
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sim/host.h"
+#include "sim/sortie.h"
+#include "sim/windows/standin_api.h"
+#include "sim/world.h"
+
+// The host's six exports (named in ScriptHookV.def).
+extern "C" {
+
+void HostScriptRegister(void* module, sim::ScriptFunction scriptMain) {
+    sim::HostScriptRegister(module, scriptMain);
+}
+void HostScriptUnregister(void* module) { sim::HostScriptUnregister(module); }
+void HostScriptWait(uint32_t milliseconds) { sim::HostScriptWait(milliseconds); }
+void HostNativeInit(uint64_t hash) { sim::BeginNative(hash); }
+void HostNativePush64(uint64_t slot) { sim::PushArgument(slot); }
+uint64_t* HostNativeCall() { return sim::RunNative(); }
+
+uint64_t StandinGetTickCount64() { return sim::ReadClock(); }
+
+int StandinPlaySoundA(const char* sound, void* module, uint32_t flags) {
+    sim::RecordSound(reinterpret_cast<uintptr_t>(sound), module, flags);
+    return 1;
+}
+
+void StandinGetHostState(StandinHostState* state) {
+    state->registeredModule = sim::host.registeredModule;
+    state->registeredScript = reinterpret_cast<void*>(sim::host.registeredScript);
+    state->unregisteredModule = sim::host.unregisteredModule;
+    state->registerCalls = sim::host.registerCalls;
+    state->unregisterCalls = sim::host.unregisterCalls;
+    state->nativeCalls = sim::world.calls.size();
+    state->waits = sim::world.waits.size();
+    state->clockReads = sim::world.clockReads;
+    state->sounds = sim::world.sounds.size();
+}
+
+void StandinStopScript() { sim::StopScript(); }
+
+}  // extern "C"
+
+namespace {
+
+// The log as the plug-in wrote it, with its Windows line ends shown as plain
+// line ends, so the report reads the same as the Linux build's.
+std::string ReadLogLines() {
+    std::ifstream file("Skyhatch.log", std::ios::binary);
+    std::ostringstream content;
+    content << file.rdbuf();
+    std::string text = content.str();
+    std::string lines;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        lines += text[i];
+    }
+    return lines;
+}
+
+std::string HostDetail(bool waits) {
+    std::string out = "=== script host ===\n";
+    char line[200];
+    if (waits) {
+        for (const sim::WaitRecord& wait : sim::world.waits) {
+            std::snprintf(line, sizeof line, "frame %6llu  %8llu ms  scriptWait(%u)\n",
+                          static_cast<unsigned long long>(wait.frame),
+                          static_cast<unsigned long long>(wait.clockMs), wait.milliseconds);
+            out += line;
+        }
+    }
+    for (const sim::SoundCall& sound : sim::world.sounds) {
+        std::snprintf(line, sizeof line, "frame %6llu  %8llu ms  PlaySoundA(%llu, 0x%016llX, 0x%08X)\n",
+                      static_cast<unsigned long long>(sound.frame),
+                      static_cast<unsigned long long>(sound.clockMs),
+                      static_cast<unsigned long long>(sound.name),
+                      static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(sound.module)),
+                      sound.flags);
+        out += line;
+    }
+    std::snprintf(line, sizeof line, "clock reads       %llu\n",
+                  static_cast<unsigned long long>(sim::world.clockReads));
+    out += line;
+    return out;
+}
+
+}  // namespace
+
+extern "C" int StandinRunSortie(const char* text, size_t size, const StandinRunnerPlatform* runner,
+                                int detail) {
+    auto write = [runner](const std::string& s) { runner->write(runner->context, s.data(), s.size()); };
+    std::vector<sim::SortieStep> steps;
+    std::string error;
+    if (!sim::ParseSortie(std::string(text, size), steps, error)) {
+        write("sortie: " + error + "\n");
+        return 2;
+    }
+
+    sim::SortiePlatform platform;
+    platform.name = "Windows DLL under Wine";
+    platform.load = [runner] { runner->load(runner->context); };
+    platform.unload = [runner] { runner->unload(runner->context); };
+    platform.readLog = ReadLogLines;
+    bool ok = sim::RunSortie(steps, platform, error);
+
+    std::ostringstream report;
+    sim::PrintSortieReport(report, platform);
+    write(report.str());
+    write(HostDetail(detail != 0));
+    if (!ok) {
+        write("sortie: " + error + "\n");
+        return 1;
+    }
+    return 0;
+}

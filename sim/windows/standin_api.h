@@ -1,0 +1,52 @@
+// The plain C interface between skyhatch_runner.exe and the stand-in
+// ScriptHookV.dll, beside the six functions the plug-in imports. Both sides
+// link their own C++ runtime, so only C types cross.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// What the host has been asked so far.
+struct StandinHostState {
+    void* registeredModule;
+    void* registeredScript;
+    void* unregisteredModule;
+    int32_t registerCalls;
+    int32_t unregisterCalls;
+    uint64_t nativeCalls;
+    uint64_t waits;
+    uint64_t clockReads;
+    uint64_t sounds;
+};
+void StandinGetHostState(struct StandinHostState* state);
+
+// Replacements the runner writes into the plug-in's import address table:
+// the simulated game clock and the sound recorder.
+uint64_t StandinGetTickCount64(void);
+int StandinPlaySoundA(const char* sound, void* module, uint32_t flags);
+
+// The runner's half of a sortie: loading and unloading the plug-in, and
+// printing. Every callback gets the context back.
+struct StandinRunnerPlatform {
+    void* context;
+    void (*load)(void* context);
+    void (*unload)(void* context);
+    void (*write)(void* context, const char* text, size_t size);
+};
+
+// Flies a sortie script. Prints the report, and with `detail` every wait and
+// sound of the script host as well. Returns 0 when the sortie ran, 1 when the
+// game refused something the plug-in did, 2 when the script is malformed.
+int StandinRunSortie(const char* text, size_t size, const struct StandinRunnerPlatform* platform,
+                     int detail);
+
+// Ends the script fibre (if it runs); the plug-in is never resumed again.
+void StandinStopScript(void);
+
+#ifdef __cplusplus
+}
+#endif
