@@ -69,3 +69,16 @@ set_target_properties(skyhatch_runner PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAK
 
 # The player's files at the top of dist/, the simulated game in dist/sim/.
 install(PROGRAMS $<TARGET_FILE:skyhatch_standin> $<TARGET_FILE:skyhatch_runner> DESTINATION sim)
+
+# --- End-to-end test programs (stay in the build folder) ---------------------
+
+# A second, independent script host in plain C and a tiny game that loads the
+# plug-in with it: tests/wine/run.sh puts them beside a copy of Skyhatch.asi.
+add_library(other_host SHARED tests/wine/other_host.c tests/wine/other_host.def)
+target_link_options(other_host PRIVATE ${SKYHATCH_WINDOWS_LINK_OPTIONS})
+add_executable(other_loader tests/wine/other_loader.c)
+target_link_options(other_loader PRIVATE ${SKYHATCH_WINDOWS_LINK_OPTIONS})
+set_target_properties(other_host other_loader PROPERTIES
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/other-host
+  ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/other-host)
+set_target_properties(other_host PROPERTIES OUTPUT_NAME ScriptHookV PREFIX "" SUFFIX ".dll")
