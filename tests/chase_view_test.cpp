@@ -1,0 +1,203 @@
+// Keeping the chase view clear: when the probes run, where the camera goes
+// when a line is blocked, and the "matrix rotated" line.
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "host/natives.h"
+#include "tests/sim_fixture.h"
+
+namespace {
+
+constexpr int32_t kBomber = 7;
+const sim::Vec kAircraft{100.0f, 200.0f, 300.0f};
+// AddBomber's box (max y 10.0, min z -2.0) puts the full chase offset here.
+constexpr float kOffsetY = -50.0f;
+constexpr float kOffsetZ = -3.0f;
+
+uint64_t Bits(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+float FromBits(uint32_t bits) {
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+sim::Vec Behind(float y, float z) { return {kAircraft.x, kAircraft.y + y, kAircraft.z + z}; }
+// Nearer than the full chase distance, and off to one side so that no
+// coordinate of the camera stands in for the aircraft's.
+const sim::Vec kNearer{kAircraft.x + 3.0f, kAircraft.y - 19.0f, kAircraft.z - 2.5f};
+
+// The full chase position V + R, turned by the heading in single precision.
+sim::Vec FullChasePosition(float heading, uint32_t radiansPerDegreeBits) {
+    float radians = heading * FromBits(radiansPerDegreeBits);
+    float s = std::sin(radians);
+    float c = std::cos(radians);
+    return {kAircraft.x + -(s * kOffsetY), kAircraft.y + c * kOffsetY, kAircraft.z + kOffsetZ};
+}
+
+class ChaseView : public SimTest {
+protected:
+    // In bombing mode with the chase camera up and its start-up calls forgotten.
+    void Fly(float heading) {
+        OpenLog();
+        EnterBomber(kBomber, kAircraft, heading);
+        StartBomberCamera(kBomber);
+        ClearCalls();
+    }
+};
+
+struct Branch {
+    const char* name;
+    bool camera;
+    bool bayView;
+    sim::Vec cameraAt;
+    std::vector<sim::ProbeAnswer> probes;  // one more than used shows no extra probe
+    std::vector<std::string> after;        // calls after the first probe's common part
+    size_t lines;
+};
+
+const std::vector<std::string> kFirstProbe = {"GET_ENTITY_MODEL",
+                                              "GET_ENTITY_COORDS",
+                                              "GET_CAM_COORD",
+                                              "START_EXPENSIVE_SYNCHRONOUS_SHAPE_TEST_LOS_PROBE",
+                                              "VDIST",
+                                              "GET_SHAPE_TEST_RESULT",
+                                              "GET_MODEL_DIMENSIONS",
+                                              "GET_ENTITY_HEADING"};
+const sim::ProbeAnswer kClear{false, {}};
+const sim::ProbeAnswer kBlockedFirst{true, {104.5f, 171.25f, 296.5f}};
+const sim::ProbeAnswer kBlockedSecond{true, {118.0f, 168.75f, 297.25f}};
+
+const Branch kBranches[] = {
+    {"NoCameraDoesNothing", false, false, kNearer, {kBlockedFirst}, {}, 0},
+    {"BayViewDoesNothing", true, true, kNearer, {kBlockedFirst}, {}, 0},
+    {"FirstBlockedReattachesAboveTheBlockedPoint", true, false, kNearer,
+     {kBlockedFirst, kBlockedSecond},
+     {"GET_OFFSET_FROM_ENTITY_GIVEN_WORLD_COORDS", "ATTACH_CAM_TO_VEHICLE_BONE"}, 0},
+    {"FirstClearAtExactlyTheFullDistanceDoesNothing", true, false, Behind(kOffsetY, kOffsetZ),
+     {kClear, kBlockedSecond}, {"VMAG"}, 0},
+    {"FirstClearBeyondTheFullDistanceDoesNothing", true, false, Behind(-60.0f, -3.0f),
+     {kClear, kBlockedSecond}, {"VMAG"}, 0},
+    {"NearerAndSecondBlockedReattachesAboveTheSecondPoint", true, false, kNearer,
+     {kClear, kBlockedSecond},
+     {"VMAG", "START_EXPENSIVE_SYNCHRONOUS_SHAPE_TEST_LOS_PROBE", "GET_SHAPE_TEST_RESULT",
+      "GET_OFFSET_FROM_ENTITY_GIVEN_WORLD_COORDS", "ATTACH_CAM_TO_VEHICLE_BONE"},
+     1},
+    {"NearerAndSecondClearOnlyLogs", true, false, kNearer,
+     {kClear, kClear, kBlockedSecond},
+     {"VMAG", "START_EXPENSIVE_SYNCHRONOUS_SHAPE_TEST_LOS_PROBE", "GET_SHAPE_TEST_RESULT"}, 1},
+};
+
+class ChaseBranch : public ChaseView, public ::testing::WithParamInterface<Branch> {};
+
+TEST_P(ChaseBranch, CallsLineAndPlacement) {
+    const Branch& b = GetParam();
+    const float heading = 30.0f;
+    Fly(heading);
+    if (!b.camera) plugin.bomberCam = 0;
+    plugin.bayView = b.bayView;
+    sim::world.camCoordOverride = b.cameraAt;
+    for (const sim::ProbeAnswer& probe : b.probes) sim::world.probeAnswers.push_back(probe);
+
+    UpdateChaseView(kBomber);
+
+    std::vector<std::string> expected;
+    if (b.camera && !b.bayView) expected = kFirstProbe;
+    expected.insert(expected.end(), b.after.begin(), b.after.end());
+    ASSERT_EQ(CallNames(), expected);
+    std::vector<std::string> lines = LogLines();
+    EXPECT_EQ(lines.size(), b.lines);
+    for (const std::string& line : lines) EXPECT_EQ(line.rfind("matrix rotated {", 0), 0u) << line;
+    std::vector<const sim::CallRecord*> starts =
+        CallsNamed("START_EXPENSIVE_SYNCHRONOUS_SHAPE_TEST_LOS_PROBE");
+    EXPECT_EQ(sim::world.probeAnswers.size(), b.probes.size() - starts.size());
+    if (expected.empty()) return;
+
+    const auto& calls = sim::world.calls;
+    const sim::Vec c = b.cameraAt;
+    const std::vector<uint64_t> first = {Bits(kAircraft.x), Bits(kAircraft.y), Bits(kAircraft.z),
+                                         Bits(c.x), Bits(c.y), Bits(c.z), 0xFFFFFFFFu, kBomber, 0};
+    EXPECT_EQ(starts[0]->args, first);
+    EXPECT_EQ(CallsNamed("VDIST")[0]->args,
+              std::vector<uint64_t>(first.begin(), first.begin() + 6));
+    EXPECT_EQ(CallsNamed("GET_MODEL_DIMENSIONS")[0]->Unsigned(0), calls[0].result[0]);
+    for (const sim::CallRecord* vmag : CallsNamed("VMAG")) {
+        EXPECT_EQ(vmag->args, (std::vector<uint64_t>{Bits(0.0f), Bits(kOffsetY), Bits(kOffsetZ)}));
+    }
+    if (b.cameraAt.y == kAircraft.y + kOffsetY) {
+        EXPECT_EQ(CallsNamed("VDIST")[0]->result[0], CallsNamed("VMAG")[0]->result[0])
+            << "the camera must sit at exactly the full chase distance";
+    }
+    if (starts.size() == 2) {
+        sim::Vec t = FullChasePosition(heading, 0x3C8EFA36u);
+        EXPECT_EQ(starts[1]->args, (std::vector<uint64_t>{Bits(kAircraft.x), Bits(kAircraft.y),
+                                                          Bits(kAircraft.z), Bits(t.x), Bits(t.y),
+                                                          Bits(t.z), 0xFFFFFFFFu, kBomber, 0}));
+    }
+
+    std::vector<const sim::CallRecord*> offsets =
+        CallsNamed("GET_OFFSET_FROM_ENTITY_GIVEN_WORLD_COORDS");
+    if (offsets.empty()) return;
+    const sim::Vec p = starts.size() == 1 ? kBlockedFirst.endPoint : kBlockedSecond.endPoint;
+    EXPECT_EQ(offsets[0]->args,
+              (std::vector<uint64_t>{kBomber, Bits(p.x), Bits(p.y), Bits(p.z + 2.0f)}));
+    const sim::CallRecord& attach = calls.back();
+    EXPECT_EQ(attach.args,
+              (std::vector<uint64_t>{static_cast<uint32_t>(plugin.bomberCam), kBomber, 0xFFFFFFFFu,
+                                     1, Bits(-15.0f), Bits(0.0f), Bits(0.0f), offsets[0]->result[0],
+                                     offsets[0]->result[1], offsets[0]->result[2], 1}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ChaseBranch, ::testing::ValuesIn(kBranches),
+                         [](const ::testing::TestParamInfo<Branch>& row) {
+                             return std::string(row.param.name);
+                         });
+
+TEST_F(ChaseView, MatrixLineForEveryNearerClearCallAndTheFullChasePoint) {
+    EXPECT_EQ(Bits(0.017453294f), 0x3C8EFA36u);
+    struct Row {
+        float heading;
+        const char* line;
+    } rows[] = {
+        {90.0f, "matrix rotated {   0.0, -50.0,  -3.0 } heading  90.0 to {  50.0,   0.0,  -3.0 }"},
+        {45.0f, "matrix rotated {   0.0, -50.0,  -3.0 } heading  45.0 to {  35.4, -35.4,  -3.0 }"},
+        {0.0f, "matrix rotated {   0.0, -50.0,  -3.0 } heading   0.0 to {   0.0, -50.0,  -3.0 }"},
+        {200.0f, "matrix rotated {   0.0, -50.0,  -3.0 } heading 200.0 to { -17.1,  47.0,  -3.0 }"},
+    };
+    Fly(0.0f);
+    sim::world.camCoordOverride = kNearer;
+    std::vector<std::string> lines;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.line);
+        sim::world.vehicles[kBomber].heading = row.heading;
+        sim::world.probeAnswers = {kClear, kClear};
+        ClearCalls();
+
+        UpdateChaseView(kBomber);
+
+        lines.push_back(row.line);
+        EXPECT_EQ(LogLines(), lines);
+        std::vector<const sim::CallRecord*> starts =
+            CallsNamed("START_EXPENSIVE_SYNCHRONOUS_SHAPE_TEST_LOS_PROBE");
+        ASSERT_EQ(starts.size(), 2u);
+        sim::Vec t = FullChasePosition(row.heading, 0x3C8EFA36u);
+        EXPECT_EQ(starts[1]->args[3], Bits(t.x));
+        EXPECT_EQ(starts[1]->args[4], Bits(t.y));
+        EXPECT_EQ(starts[1]->args[5], Bits(t.z));
+        EXPECT_TRUE(CallsNamed("ATTACH_CAM_TO_VEHICLE_BONE").empty());
+    }
+    // The end point tells the constant from its neighbour, the float nearest pi/180.
+    for (float heading : {90.0f, 45.0f}) {
+        EXPECT_NE(Bits(FullChasePosition(heading, 0x3C8EFA36u).y),
+                  Bits(FullChasePosition(heading, 0x3C8EFA35u).y))
+            << heading;
+    }
+}
+
+}  // namespace
