@@ -1,3 +1,4 @@
+#include <exception>
 #include <istream>
 #include <limits>
 
@@ -21,14 +22,32 @@ bool IsBlank(int c) {
 }
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 
+// The file buffer throws when the system refuses a read (Skyhatch.ini being a
+// directory, say); an unreadable file must read like an empty one, not end
+// the script.
+int Current(std::streambuf* source) {
+    try {
+        return source->sgetc();
+    } catch (const std::exception&) {
+        return kEnd;
+    }
+}
+int Advance(std::streambuf* source) {
+    try {
+        return source->snextc();
+    } catch (const std::exception&) {
+        return kEnd;
+    }
+}
+
 // One whitespace-separated decimal integer, clamped to 32 bits.
 void ReadNumber(ConfigReader& reader, ControlId& field) {
     if (reader.state != ReaderState::Good || reader.source == nullptr) {
         reader.state = ReaderState::Failed;
         return;
     }
-    int c = reader.source->sgetc();
-    while (c != kEnd && IsBlank(c)) c = reader.source->snextc();
+    int c = Current(reader.source);
+    while (c != kEnd && IsBlank(c)) c = Advance(reader.source);
     if (c == kEnd) {
         reader.state = ReaderState::Failed;
         return;
@@ -37,7 +56,7 @@ void ReadNumber(ConfigReader& reader, ControlId& field) {
     bool negative = false;
     if (c == '+' || c == '-') {
         negative = (c == '-');
-        c = reader.source->snextc();
+        c = Advance(reader.source);
     }
     // Saturate well past the 32-bit range so any run of digits stays exact enough
     // to clamp; leading zeros add nothing.
@@ -47,7 +66,7 @@ void ReadNumber(ConfigReader& reader, ControlId& field) {
     while (c != kEnd && IsDigit(c)) {
         anyDigit = true;
         if (magnitude < kSaturation) magnitude = magnitude * 10 + static_cast<uint64_t>(c - '0');
-        c = reader.source->snextc();
+        c = Advance(reader.source);
     }
     if (!anyDigit) {
         field = 0;
