@@ -62,22 +62,36 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     "$WINE" wineboot --init >"$WORK/wineboot.log" 2>&1
 fi
 
-# Three games at once: the stand-in with a configuration file (every host
-# check), the stand-in without one, and the other host.
+# Four games at once: the stand-in with a configuration file (every host
+# check), the stand-in without one, the other host, and the demo sortie.
 HOST_A=$WORK/with-ini HOST_B=$WORK/no-ini OTHER=$WORK/other-host
+DEMO=$WORK/demo LINUX_DEMO=$WORK/demo-linux
+SORTIE=$HERE/../../sim/sorties/demo.sortie
 game_folder "$HOST_A" "$DIST/sim/ScriptHookV.dll" "$DIST/sim/skyhatch_runner.exe"
 printf '47 80 74 79\r\n' >"$HOST_A/Skyhatch.ini"
 cp "$HERE/check.sortie" "$HOST_A/"
 game_folder "$HOST_B" "$DIST/sim/ScriptHookV.dll" "$DIST/sim/skyhatch_runner.exe"
 game_folder "$OTHER" "$BUILD/other-host/ScriptHookV.dll" "$BUILD/other-host/other_loader.exe"
+game_folder "$DEMO" "$DIST/sim/ScriptHookV.dll" "$DIST/sim/skyhatch_runner.exe"
+mkdir -p "$LINUX_DEMO"
+for folder in "$DEMO" "$LINUX_DEMO"; do
+    cp "$SORTIE" "$folder/demo.sortie"
+    printf '47 80 74 79\r\n' >"$folder/Skyhatch.ini"
+done
 wine_run "$HOST_A" skyhatch_runner.exe --check check.sortie &
 games=$!
 wine_run "$HOST_B" skyhatch_runner.exe &
 games="$games $!"
 wine_run "$OTHER" other_loader.exe &
 games="$games $!"
+wine_run "$DEMO" skyhatch_runner.exe demo.sortie &
+games="$games $!"
 wait $games
 wine_seconds=$(($(date +%s) - started))
+
+# The same sortie flown by the Linux build (the folder beside the sound tool).
+LINUX_BUILD=$(dirname "$(sed -n 's/^SKYHATCH_SOUND_TOOL_EXE:[A-Z]*=//p' "$BUILD/CMakeCache.txt")")
+(cd "$LINUX_DEMO" && timeout 120 "$LINUX_BUILD/skyhatch_sortie" demo.sortie >out 2>err; echo $? >status)
 
 # ---- (a) the plug-in's import table and headers, read from the file.
 "$OBJDUMP" -p "$ASI" >"$WORK/headers.txt"
@@ -225,6 +239,19 @@ check_resource() {
 }
 check "resource WAVE 101, language 1033: 144222 bytes with the canonical header" check_resource
 
+# ---- The demo sortie: the Windows DLL under Wine reports what the Linux build
+# (which the unit tests check) reports, call for call.
+check_same_as_linux() {
+    local wine linux
+    [ "$(cat "$DEMO/status")" = "$(cat "$LINUX_DEMO/status")" ] ||
+        { echo "exit status $(cat "$DEMO/status") under Wine, $(cat "$LINUX_DEMO/status") on Linux"; return 1; }
+    wine=$(grep -v '^runner: ' "$DEMO/out" | sed '/^=== script host ===$/,$d' | sed '1s/(Windows DLL under Wine)/(PLATFORM)/')
+    linux=$(sed '1s/(Linux build)/(PLATFORM)/' "$LINUX_DEMO/out")
+    [ -n "$linux" ] || { echo "no Linux report:" $(head -c 200 "$LINUX_DEMO/err"); return 1; }
+    [ "$wine" = "$linux" ] || { diff <(echo "$wine") <(echo "$linux") | head -4; return 1; }
+}
+check "the demo sortie reports the same under Wine as on Linux" check_same_as_linux
+
 # ---- (f) reproducibility.
 wait "$repro_pid"
 repro_status=$?
@@ -234,6 +261,6 @@ check_reproducible() {
 }
 check "a second build in another folder gives the same Skyhatch.asi bytes" check_reproducible
 
-echo "(Wine: ${wine_seconds} s for the three games)"
+echo "(Wine: ${wine_seconds} s for the games)"
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
