@@ -36,9 +36,9 @@ fi
 export WINEPREFIX=$BUILD/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 WINE=/usr/lib/wine/wine64
 [ -x "$WINE" ] || WINE=wine
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
+if [ ! -f "$WINEPREFIX/.skyhatch-ready" ]; then
     echo "demo: making the Wine prefix (once, about 15 s)" >&2
-    "$WINE" wineboot --init >/dev/null 2>&1
+    "$WINE" wineboot --init >/dev/null 2>&1 && touch "$WINEPREFIX/.skyhatch-ready"
 fi
 cd "$GAME"
 exec "$WINE" skyhatch_runner.exe "${args[@]}"

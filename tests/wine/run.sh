@@ -58,8 +58,9 @@ repro_pid=$!
 
 # ---- Wine: one prefix for the build folder, made once (about 13 s).
 started=$(date +%s)
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    "$WINE" wineboot --init >"$WORK/wineboot.log" 2>&1
+# (The marker is ours: Wine writes its registry files only some time later.)
+if [ ! -f "$WINEPREFIX/.skyhatch-ready" ]; then
+    "$WINE" wineboot --init >"$WORK/wineboot.log" 2>&1 && touch "$WINEPREFIX/.skyhatch-ready"
 fi
 
 # Four games at once: the stand-in with a configuration file (every host
