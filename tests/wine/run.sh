@@ -44,7 +44,8 @@ wine_run() {  # FOLDER PROGRAM ARGS...: output to FOLDER/out, exit status to FOL
     (cd "$folder" && timeout 120 "$WINE" "$@" >out 2>err; echo $? >status)
 }
 
-# ---- (f) in the background: a second build of Skyhatch.asi in another folder.
+# ---- Reproducibility, started in the background: a second build of
+# Skyhatch.asi in another folder.
 repro_build() {
     local cache=$BUILD/CMakeCache.txt value
     value() { sed -n "s/^$1:[A-Z]*=//p" "$cache"; }
@@ -94,7 +95,7 @@ wine_seconds=$(($(date +%s) - started))
 LINUX_BUILD=$(dirname "$(sed -n 's/^SKYHATCH_SOUND_TOOL_EXE:[A-Z]*=//p' "$BUILD/CMakeCache.txt")")
 (cd "$LINUX_DEMO" && timeout 120 "$LINUX_BUILD/skyhatch_sortie" demo.sortie >out 2>err; echo $? >status)
 
-# ---- (a) the plug-in's import table and headers, read from the file.
+# ---- The plug-in's import table and headers, read from the file.
 "$OBJDUMP" -p "$ASI" >"$WORK/headers.txt"
 "$OBJDUMP" -t "$ASI" >"$WORK/symbols.txt"
 awk '/^\tDLL Name: / { dll = $3; next }
@@ -106,7 +107,7 @@ check_imports() {
     expected=$(printf '%s\n' '?nativeCall@@YAPEA_KXZ' '?nativeInit@@YAX_K@Z' '?nativePush64@@YAX_K@Z' \
         '?scriptRegister@@YAXPEAUHINSTANCE__@@P6AXXZ@Z' '?scriptUnregister@@YAXPEAUHINSTANCE__@@@Z' \
         '?scriptWait@@YAXK@Z' | sort)
-    [ "$host" = "$expected" ] || { echo "ScriptHookV.dll imports are:" $host; return 1; }
+    [ "$host" = "$expected" ] || { echo "ScriptHookV.dll imports are:"; echo "$host"; return 1; }
     grep -qx 'KERNEL32.dll GetTickCount64' "$WORK/imports.txt" || { echo "no GetTickCount64 from KERNEL32.dll"; return 1; }
     grep -qx 'WINMM.dll PlaySoundA' "$WORK/imports.txt" || { echo "no PlaySoundA from WINMM.dll"; return 1; }
     dlls=$(awk '{ print $1 }' "$WORK/imports.txt" | sort -u | tr '\n' ' ')
@@ -123,7 +124,7 @@ check_shape() {
 check "imports: six host names, GetTickCount64, PlaySoundA, no MinGW runtime DLL" check_imports
 check "Skyhatch.asi is a stripped PE32+ DLL without time stamp or exports" check_shape
 
-# ---- (b) the stand-in host's run with the configuration file.
+# ---- The stand-in host's run with the configuration file.
 OUT_A=$HOST_A/out
 ran() {  # FOLDER: the program ran to its end
     [ "$(cat "$1/status" 2>/dev/null)" = 0 ] && return 0
@@ -189,7 +190,7 @@ check "frames reach the main loop: ped, vehicle, wait 0" check_frames
 check "clock and sound imports lead into the simulated game" check_rewritten
 check "FreeLibrary calls scriptUnregister once with the same handle" check_unload
 
-# ---- (c) the start-up lines of the log, byte for byte.
+# ---- The start-up lines of the log, byte for byte.
 control_lines() {  # A B C D
     printf 'control toggle bombing %s\r\ncontrol change camera %s\r\ncontrol change bomb model %s\r\ncontrol return to game camera %s\r\n' "$@"
 }
@@ -213,7 +214,7 @@ check_log_without_ini() {
 check "start-up with Skyhatch.ini \"47 80 74 79\" logs the four controls, CR LF" check_log_with_ini
 check "start-up without Skyhatch.ini logs the four controls as 0, CR LF" check_log_without_ini
 
-# ---- (d) the other host.
+# ---- The other host.
 check_other_host() {
     ran "$OTHER" || return 1
     local out loaded
@@ -230,7 +231,7 @@ check_other_host() {
 }
 check "another author's host sees register and unregister with the plug-in's handle" check_other_host
 
-# ---- (e) the release sound resource of the loaded plug-in.
+# ---- The release sound resource of the loaded plug-in.
 check_resource() {
     ran "$HOST_A" || return 1
     local line
@@ -253,7 +254,7 @@ check_same_as_linux() {
 }
 check "the demo sortie reports the same under Wine as on Linux" check_same_as_linux
 
-# ---- (f) reproducibility.
+# ---- Reproducibility: the second build.
 wait "$repro_pid"
 repro_status=$?
 check_reproducible() {
