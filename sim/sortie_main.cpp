@@ -1,16 +1,18 @@
 // Flies a sortie script against the Linux build of the plug-in: the same
-// simulated game as under Wine, with DllMain called directly.
+// simulated game as under Wine, with DllMain called directly. With a second
+// argument it also draws the sortie as an SVG picture into that file.
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
 #include "host/entry.h"
 #include "sim/sortie.h"
+#include "sim/sortie_svg.h"
 #include "sim/world.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: skyhatch_sortie SCRIPT\n";
+    if (argc != 2 && argc != 3) {
+        std::cerr << "usage: skyhatch_sortie SCRIPT [PICTURE.svg]\n";
         return 2;
     }
     std::ifstream file(argv[1]);
@@ -41,6 +43,15 @@ int main(int argc, char** argv) {
     };
     bool ok = sim::RunSortie(steps, platform, error);
     sim::PrintSortieReport(std::cout, platform);
+    if (argc == 3) {
+        std::ofstream picture(argv[2], std::ios::binary);
+        picture << sim::RenderSortieSvg(sim::world.calls);
+        picture.close();
+        if (!picture) {
+            std::cerr << argv[2] << ": cannot be written\n";
+            return 1;
+        }
+    }
     if (!ok) {
         std::cerr << argv[1] << ": " << error << "\n";
         return 1;

@@ -246,12 +246,18 @@ void Dispatch(int native) {
         if (!w.groundAnswers.empty()) {
             GroundAnswer a = w.groundAnswers.front();
             w.groundAnswers.pop_front();
-            if (a.written) *out = *a.written;
+            if (a.written) {
+                *out = *a.written;
+                current->outFloats = {*a.written};
+            }
             SetBool(a.found);
         } else {
             float ground = w.TerrainHeight(ArgFloat(0), ArgFloat(1));
             bool found = ArgFloat(2) >= ground;
-            if (found) *out = ground;
+            if (found) {
+                *out = ground;
+                current->outFloats = {ground};
+            }
             SetBool(found);
         }
     } else if (name == "GET_WATER_HEIGHT_NO_WAVES") {
@@ -262,7 +268,10 @@ void Dispatch(int native) {
         } else if (water && w.TerrainHeight(ArgFloat(0), ArgFloat(1)) >= *water) {
             water.reset();
         }
-        if (water) *ArgPointer<float>(3) = *water;
+        if (water) {
+            *ArgPointer<float>(3) = *water;
+            current->outFloats = {*water};
+        }
         SetBool(water.has_value());
     } else if (name == "GET_ENTITY_SPEED") {
         SimVehicle* v = FindVehicle(ArgInt(0));
@@ -340,9 +349,11 @@ void Dispatch(int native) {
         }
         if (!known) w.errors.push_back("GET_SHAPE_TEST_RESULT for an unknown shape test");
         *ArgPointer<int32_t>(1) = answer.hit ? 1 : 0;
-        WriteVector(ArgPointer<void>(2), answer.hit ? answer.endPoint : Vec{});
+        Vec endPoint = answer.hit ? answer.endPoint : Vec{};
+        WriteVector(ArgPointer<void>(2), endPoint);
         WriteVector(ArgPointer<void>(3), answer.hit ? Vec{0.0f, 0.0f, 1.0f} : Vec{});
         *ArgPointer<int32_t>(4) = 0;
+        current->outFloats = {answer.hit ? 1.0f : 0.0f, endPoint.x, endPoint.y, endPoint.z};
         SetInt(known ? 2 : 0);
     } else if (name == "VDIST") {
         float dx = ArgFloat(3) - ArgFloat(0);

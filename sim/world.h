@@ -54,6 +54,10 @@ struct CallRecord {
     std::vector<uint64_t> args;
     std::vector<std::string> texts;  // copies of text arguments, taken during the call
     uint64_t result[3] = {0, 0, 0};
+    // What the game wrote through out-pointers, for the natives whose written
+    // values a reader of the trace needs: the ground height and the water
+    // height (when written), and a shape test's hit (1 or 0) and end point.
+    std::vector<float> outFloats;
 
     const char* Name() const;
     int32_t Int(size_t i) const { return static_cast<int32_t>(static_cast<uint32_t>(args.at(i))); }

@@ -1,0 +1,140 @@
+// A picture of a sortie, drawn from nothing but the recorded native calls:
+// a top view and a side view of the flight, to scale, with the aircraft's
+// track, the hatches, every salvo's release points and aim point, the ground
+// and water heights the game answered, the bomber camera's placements and the
+// chase view's line-of-sight probes. Plain standard C++, so the Linux runner
+// and the Wine runner draw the same file from the same trace.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sim/world.h"
+
+namespace sim {
+
+// GET_ENTITY_COORDS: the entity asked for and the position the game returned.
+struct SortieTrackPoint {
+    uint64_t sequence = 0;
+    int32_t entity = 0;
+    Vec position;
+};
+
+// GET_WORLD_POSITION_OF_ENTITY_BONE, with the side its bone index was looked
+// up for by name ("door_hatch_l" or "door_hatch_r").
+enum class HatchSide { Left, Right, Unknown };
+struct SortieHatch {
+    uint64_t sequence = 0;
+    HatchSide side = HatchSide::Unknown;
+    Vec position;
+};
+
+// One SHOOT_SINGLE_BULLET_BETWEEN_COORDS_IGNORE_ENTITY_NEW: start and end point.
+struct SortieShot {
+    uint64_t sequence = 0;
+    Vec from;
+    Vec to;
+};
+
+// The shots fired after one reading of the hatch positions: normally the left
+// release point A, then the right one B, both aimed at one point T.
+struct SortieSalvo {
+    std::vector<SortieShot> shots;
+    std::optional<Vec> left;   // the hatch positions read just before the shots
+    std::optional<Vec> right;
+};
+
+// One release: the ground probe (GET_GROUND_Z_FOR_3D_COORD, perhaps retried),
+// the water query (GET_WATER_HEIGHT_NO_WAVES) and the salvos that followed.
+struct SortieStick {
+    bool probed = false;             // a ground probe came before the shots
+    float probeX = 0.0f;             // where the ground was probed
+    float probeY = 0.0f;
+    int groundAttempts = 0;
+    std::optional<float> ground;     // the last height the game wrote
+    bool waterAsked = false;
+    std::optional<float> water;      // the surface height, if the game wrote one
+    std::vector<SortieSalvo> salvos;
+};
+
+// START_EXPENSIVE_SYNCHRONOUS_SHAPE_TEST_LOS_PROBE and the first
+// GET_SHAPE_TEST_RESULT fetched for its handle.
+struct SortieProbe {
+    uint64_t sequence = 0;
+    Vec from;
+    Vec to;
+    bool resultSeen = false;
+    bool blocked = false;
+    Vec hit;  // where the line was blocked, when it was
+};
+
+// The bomber camera's placements, one per ATTACH_CAM_TO_VEHICLE_BONE.
+//  Chase: the chase view as started; point = the first GET_CAM_COORD after it.
+//  Bay: looking steeply down; point = the aircraft position of that start
+//       moved by the attach offset along the aircraft (the hatch line's normal).
+//  Reattached: after GET_OFFSET_FROM_ENTITY_GIVEN_WORLD_COORDS; point = the
+//       world point passed to that call.
+enum class CameraPlacement { Chase, Bay, Reattached };
+struct SortiePlacement {
+    uint64_t sequence = 0;
+    int32_t cam = 0;
+    CameraPlacement kind = CameraPlacement::Chase;
+    std::optional<Vec> point;
+};
+
+// GET_CAM_COORD: the camera's world position, with the placement in force.
+struct SortieCameraFix {
+    uint64_t sequence = 0;
+    CameraPlacement placement = CameraPlacement::Chase;
+    Vec position;
+};
+
+struct SortieFigure {
+    std::vector<SortieTrackPoint> track;
+    std::vector<SortieHatch> hatches;
+    std::vector<SortieStick> sticks;
+    std::vector<SortieProbe> probes;
+    std::vector<SortiePlacement> placements;
+    std::vector<SortieCameraFix> cameraFixes;
+};
+
+SortieFigure ExtractSortieFigure(const std::vector<CallRecord>& calls);
+
+// One drawing area: metres along h (world y, left to right) and v (world z
+// upwards in a side view, world x downwards in a top view, east down when
+// north is to the right) mapped to pixels, each axis with its own scale.
+struct SortiePanel {
+    double left = 0.0, top = 0.0, width = 0.0, height = 0.0;  // pixels
+    double hLow = 0.0, hHigh = 1.0, hMetresPerPixel = 1.0, hTick = 1.0;
+    double vLow = 0.0, vHigh = 1.0, vMetresPerPixel = 1.0, vTick = 1.0;
+    bool vDown = false;  // v grows downwards (the top view's x)
+
+    double X(double h) const { return left + (h - hLow) / hMetresPerPixel; }
+    double Y(double v) const {
+        return vDown ? top + (v - vLow) / vMetresPerPixel : top + (vHigh - v) / vMetresPerPixel;
+    }
+};
+
+// Where everything goes. The insets exist when there is something to zoom on:
+// the ridge when a probe was blocked, the stick when a salvo was fired.
+struct SortieLayout {
+    double width = 0.0, height = 0.0;
+    SortiePanel top;   // x against y
+    SortiePanel side;  // z against y
+    std::optional<SortiePanel> ridge;      // side view around the blocked probes
+    std::optional<SortiePanel> stickTop;   // top view around the first stick
+    std::optional<SortiePanel> stickSide;  // side view around the first stick
+};
+
+SortieLayout LayOutSortieFigure(const SortieFigure& figure);
+
+// Coordinates in the SVG text: fixed two decimals, rounded half away from zero.
+std::string SvgNumber(double value);
+
+// A standalone SVG document (UTF-8, deterministic for a given trace).
+std::string RenderSortieSvg(const SortieFigure& figure);
+std::string RenderSortieSvg(const std::vector<CallRecord>& calls);
+
+}  // namespace sim
