@@ -1,4 +1,3 @@
-#include <exception>
 #include <istream>
 #include <limits>
 
@@ -11,7 +10,7 @@ namespace {
 enum class ReaderState { Good, AtEnd, Failed };
 
 struct ConfigReader {
-    std::streambuf* source;
+    std::istream* source;
     ReaderState state;
 };
 
@@ -22,22 +21,13 @@ bool IsBlank(int c) {
 }
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 
-// The file buffer throws when the system refuses a read (Skyhatch.ini being a
-// directory, say); an unreadable file must read like an empty one, not end
-// the script.
-int Current(std::streambuf* source) {
-    try {
-        return source->sgetc();
-    } catch (const std::exception&) {
-        return kEnd;
-    }
-}
-int Advance(std::streambuf* source) {
-    try {
-        return source->snextc();
-    } catch (const std::exception&) {
-        return kEnd;
-    }
+// Read through the stream, not its buffer: the file buffer throws when the
+// system refuses a read (Skyhatch.ini being a directory, say), and the stream
+// turns that into its bad state, so an unreadable file reads like an empty one.
+int Current(std::istream* source) { return source->peek(); }
+int Advance(std::istream* source) {
+    source->get();
+    return source->peek();
 }
 
 // One whitespace-separated decimal integer, clamped to 32 bits.
@@ -100,7 +90,7 @@ void ReadConfiguration() {
     plugin.controlReturnToGameCamera = 0;
 
     std::ifstream file("Skyhatch.ini");
-    ConfigReader reader{file.is_open() ? file.rdbuf() : nullptr,
+    ConfigReader reader{file.is_open() ? &file : nullptr,
                         file.is_open() ? ReaderState::Good : ReaderState::Failed};
 
     ReadNumber(reader, plugin.controlToggleBombing);
