@@ -1,0 +1,305 @@
+// What the plug-in costs the game per frame, on the simulated host.
+//
+// Most frames are unprocessed: Tick asks for the ped and the vehicle, reads the
+// clock once and returns. Its cost is set against the floor, the same three
+// calls made directly through the same wrappers and host, so the ratio shows
+// what the plug-in adds of its own. Processed ticks are timed in each mode.
+// Heap allocations are counted by replacing malloc in this binary (operator
+// new ends there too); the sim keeps no call records here and the natives are
+// answered from a fixed scene, so every allocation counted is the plug-in's.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/natives.h"
+#include "host/platform.h"
+#include "host/plugin.h"
+#include "sim/world.h"
+
+// ---- allocation counting -------------------------------------------------
+
+namespace {
+std::atomic<uint64_t> allocationCount{0};
+}
+
+extern "C" {
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* block, size_t size);
+void __libc_free(void* block);
+
+void* malloc(size_t size) {
+    allocationCount.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(size);
+}
+void* calloc(size_t count, size_t size) {
+    allocationCount.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(count, size);
+}
+void* realloc(void* block, size_t size) {
+    allocationCount.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(block, size);
+}
+void free(void* block) { __libc_free(block); }
+}
+
+namespace {
+
+// ---- the scene the game shows --------------------------------------------
+
+constexpr int32_t kPed = 1;
+constexpr int32_t kAircraft = 7;
+constexpr int32_t kCam = 0x2A01;
+const sim::Vec kAircraftAt{100.0f, 200.0f, 300.0f};
+// A box of max y 10 and min z -2: the full chase offset is (0, -50, -3).
+const sim::Vec kBoxMin{-7.0f, -8.0f, -2.0f};
+const sim::Vec kBoxMax{7.0f, 10.0f, 3.0f};
+
+struct Scene {
+    bool inAircraft = false;
+    bool doorsOpen = false;
+    sim::Vec camera;
+};
+Scene scene;
+
+enum class Answer { PedId, VehicleIn, Exists, Bone, Control, Doors, Model, Dimensions, Coords,
+                    CamCoord, Probe, ProbeResult, Distance, Length, Heading, Nothing };
+std::vector<Answer> answerByNative;
+
+uint64_t FloatSlot(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+void WriteVector(uint64_t pointerSlot, sim::Vec v) {
+    Vector3 out = MakeVector3(v.x, v.y, v.z);
+    std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(pointerSlot)), &out, sizeof out);
+}
+
+bool AnswerFromScene(const sim::CallRecord& call, uint64_t* result) {
+    switch (answerByNative[static_cast<size_t>(call.native)]) {
+        case Answer::PedId: result[0] = kPed; break;
+        case Answer::VehicleIn: result[0] = scene.inAircraft ? kAircraft : 0; break;
+        case Answer::Exists: result[0] = 1; break;
+        case Answer::Bone: result[0] = 41; break;
+        case Answer::Control: result[0] = 0; break;
+        case Answer::Doors: result[0] = scene.doorsOpen ? 1 : 0; break;
+        case Answer::Model: result[0] = 0xE8A8BA94u; break;
+        case Answer::Dimensions:
+            WriteVector(call.args[1], kBoxMin);
+            WriteVector(call.args[2], kBoxMax);
+            break;
+        case Answer::Coords:
+            result[0] = FloatSlot(kAircraftAt.x);
+            result[1] = FloatSlot(kAircraftAt.y);
+            result[2] = FloatSlot(kAircraftAt.z);
+            break;
+        case Answer::CamCoord:
+            result[0] = FloatSlot(scene.camera.x);
+            result[1] = FloatSlot(scene.camera.y);
+            result[2] = FloatSlot(scene.camera.z);
+            break;
+        case Answer::Probe: result[0] = 0x100; break;
+        case Answer::ProbeResult: {  // a clear line
+            int32_t hit = 0;
+            std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(call.args[1])), &hit, sizeof hit);
+            WriteVector(call.args[2], sim::Vec{});
+            WriteVector(call.args[3], sim::Vec{});
+            break;
+        }
+        case Answer::Distance: {
+            float dx = call.Float(3) - call.Float(0);
+            float dy = call.Float(4) - call.Float(1);
+            float dz = call.Float(5) - call.Float(2);
+            result[0] = FloatSlot(std::sqrt(dx * dx + dy * dy + dz * dz));
+            break;
+        }
+        case Answer::Length:
+            result[0] = FloatSlot(std::sqrt(call.Float(0) * call.Float(0) + call.Float(1) * call.Float(1) +
+                                            call.Float(2) * call.Float(2)));
+            break;
+        case Answer::Heading: result[0] = FloatSlot(0.0f); break;
+        case Answer::Nothing: break;
+    }
+    return true;
+}
+
+void SetUpHost() {
+    const std::map<std::string, Answer> answers = {
+        {"PLAYER_PED_ID", Answer::PedId},
+        {"GET_VEHICLE_PED_IS_IN", Answer::VehicleIn},
+        {"DOES_ENTITY_EXIST", Answer::Exists},
+        {"GET_ENTITY_BONE_INDEX_BY_NAME", Answer::Bone},
+        {"IS_CONTROL_JUST_PRESSED", Answer::Control},
+        {"IS_CONTROL_PRESSED", Answer::Control},
+        {"ARE_BOMB_BAY_DOORS_OPEN", Answer::Doors},
+        {"GET_ENTITY_MODEL", Answer::Model},
+        {"GET_MODEL_DIMENSIONS", Answer::Dimensions},
+        {"GET_ENTITY_COORDS", Answer::Coords},
+        {"GET_CAM_COORD", Answer::CamCoord},
+        {"START_EXPENSIVE_SYNCHRONOUS_SHAPE_TEST_LOS_PROBE", Answer::Probe},
+        {"GET_SHAPE_TEST_RESULT", Answer::ProbeResult},
+        {"VDIST", Answer::Distance},
+        {"VMAG", Answer::Length},
+        {"GET_ENTITY_HEADING", Answer::Heading},
+    };
+    answerByNative.assign(static_cast<size_t>(sim::nativeSignatureCount), Answer::Nothing);
+    for (int i = 0; i < sim::nativeSignatureCount; ++i) {
+        auto found = answers.find(sim::nativeSignatures[i].name);
+        if (found != answers.end()) answerByNative[static_cast<size_t>(i)] = found->second;
+    }
+    sim::ResetWorld();
+    sim::world.recordCalls = false;
+    sim::world.answerNative = AnswerFromScene;
+    sim::world.clockMs = 1000000;
+
+    // The log goes to a folder of its own, as in the game folder.
+    std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                   ("skyhatch-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::filesystem::current_path(folder);
+    OpenLog();
+}
+
+// ---- the modes -------------------------------------------------------------
+
+struct Mode {
+    const char* name;
+    bool processed;
+    bool inAircraft;
+    bool doorsOpen;
+    Cam camera;
+    bool bayView;
+    float cameraBehind;  // camera distance behind the aircraft along -y
+    const char* note;
+};
+
+// The full chase distance is about 50.09: at 60 the camera is farther and only
+// the first probe runs; at 30 it is nearer, so the chase position is logged
+// and probed too.
+const Mode kModes[] = {
+    {"unprocessed frame", false, true, true, kCam, false, 60.0f, ""},
+    {"processed tick, Idle (no vehicle)", true, false, false, 0, false, 0.0f, ""},
+    {"processed tick, Ready (doors closed)", true, true, false, 0, false, 0.0f, ""},
+    {"processed tick, Bombing, no control (bay view)", true, true, true, kCam, true, 0.0f, ""},
+    {"processed tick, Bombing, chase view, one probe", true, true, true, kCam, false, 60.0f, ""},
+    {"processed tick, Bombing, chase view, logs and probes twice", true, true, true, kCam, false, 30.0f,
+     "  (logs a \"matrix rotated\" line: one format buffer per tick)"},
+};
+
+void Enter(const Mode& mode) {
+    scene.inAircraft = mode.inAircraft;
+    scene.doorsOpen = mode.doorsOpen;
+    scene.camera = sim::Vec{kAircraftAt.x, kAircraftAt.y - mode.cameraBehind, kAircraftAt.z - 3.0f};
+    plugin.bomberCam = mode.camera;
+    plugin.bayView = mode.bayView;
+    plugin.lastTickMs = sim::world.clockMs;  // inside the 200 ms window
+}
+
+inline void OneFrame(const Mode& mode) {
+    if (mode.processed) plugin.lastTickMs = 0;  // more than 200 ms ago
+    Tick();
+}
+
+inline void Floor() {
+    Ped ped = PLAYER_PED_ID();
+    benchmark::DoNotOptimize(ped);
+    Vehicle vehicle = GET_VEHICLE_PED_IS_IN(ped, false);
+    benchmark::DoNotOptimize(vehicle);
+    uint64_t now = GetTickCount64();
+    benchmark::DoNotOptimize(now);
+}
+
+void BM_Floor(benchmark::State& state) {
+    Enter(kModes[0]);
+    for (auto _ : state) Floor();
+}
+
+void BM_Mode(benchmark::State& state) {
+    const Mode& mode = kModes[state.range(0)];
+    Enter(mode);
+    for (auto _ : state) OneFrame(mode);
+    state.SetLabel(mode.name);
+}
+
+double AllocationsPerFrame(const Mode& mode) {
+    constexpr int kFrames = 10000;
+    Enter(mode);
+    OneFrame(mode);  // the first tick may set things up once
+    uint64_t before = allocationCount.load();
+    for (int i = 0; i < kFrames; ++i) OneFrame(mode);
+    return static_cast<double>(allocationCount.load() - before) / kFrames;
+}
+
+// Keeps the fastest repetition of each benchmark, the one least disturbed, and
+// prints only the machine description: the figures follow as one line each.
+class FastestRun : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> fastestNs;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
+            double ns = run.GetAdjustedRealTime() * (run.time_unit == benchmark::kMicrosecond ? 1000.0 : 1.0);
+            auto [entry, fresh] = fastestNs.emplace(run.run_name.function_name + "/" + run.run_name.args, ns);
+            if (!fresh && ns < entry->second) entry->second = ns;
+        }
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    SetUpHost();
+
+    constexpr int kRepetitions = 10;
+    benchmark::RegisterBenchmark("floor", BM_Floor)->Repetitions(kRepetitions)->MinTime(0.05);
+    for (size_t i = 0; i < sizeof kModes / sizeof kModes[0]; ++i) {
+        benchmark::RegisterBenchmark("frame", BM_Mode)
+            ->Arg(static_cast<int64_t>(i))
+            ->Repetitions(kRepetitions)
+            ->MinTime(0.05);
+    }
+    // Interleaving the repetitions spreads any disturbance over all of them.
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.push_back(interleave.data());
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    FastestRun reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    std::printf("per-frame figures (fastest of %d repetitions; allocations counted over 10000 frames):\n",
+                kRepetitions);
+    bool allocationsMet = true;
+    const double floorNs = reporter.fastestNs["floor/"];
+    std::printf("  %-60s %8.1f ns\n", "floor (PLAYER_PED_ID + GET_VEHICLE_PED_IS_IN + clock)", floorNs);
+    double unprocessedNs = 0.0;
+    for (size_t i = 0; i < sizeof kModes / sizeof kModes[0]; ++i) {
+        const Mode& mode = kModes[i];
+        double ns = reporter.fastestNs["frame/" + std::to_string(i)];
+        double allocations = AllocationsPerFrame(mode);
+        if (i == 0) unprocessedNs = ns;
+        bool mayAllocate = mode.note[0] != '\0';
+        if (!mayAllocate && allocations != 0.0) allocationsMet = false;
+        std::printf("  %-60s %8.1f ns  %g allocations/frame%s\n", mode.name, ns, allocations, mode.note);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::current_path(), ignored);
+
+    const double ratio = unprocessedNs / floorNs;
+    const bool ratioMet = ratio <= 1.05;
+    std::printf("zero allocations on frames that format nothing: %s\n", allocationsMet ? "met" : "MISSED");
+    std::printf("unprocessed frame / floor: %.3f (target <= 1.05: %s)\n", ratio, ratioMet ? "met" : "MISSED");
+    return allocationsMet && ratioMet ? 0 : 1;
+}
