@@ -4,10 +4,12 @@
 // clock and sound imports into the simulated game, and flies a sortie script
 // through the stand-in. Every step it takes is printed as a "runner:" line.
 //
-//   skyhatch_runner.exe [--check] [SCRIPT]
+//   skyhatch_runner.exe [--check] [--svg PICTURE] [SCRIPT]
 //
-// Without SCRIPT it flies a short built-in sequence. --check adds the facts
-// the end-to-end tests read: the release sound resource and every wait.
+// Without SCRIPT it flies a short built-in sequence. A malformed script is
+// reported on stderr ("SCRIPT: line N: why", exit status 2) before anything
+// is loaded. --check adds the facts the end-to-end tests read: the release
+// sound resource and every wait. --svg draws the sortie into PICTURE.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -264,19 +266,23 @@ void Write(void* /*context*/, const char* text, size_t size) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The report's lines end in a bare line feed, as on Linux.
+    // The report's and the errors' lines end in a bare line feed, as on Linux.
     _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
 
     Runner runner;
     runner.folder = OwnFolder();
     const char* scriptPath = nullptr;
+    const char* picturePath = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--check") == 0) {
             runner.check = true;
+        } else if (std::strcmp(argv[i], "--svg") == 0 && i + 1 < argc && picturePath == nullptr) {
+            picturePath = argv[++i];
         } else if (scriptPath == nullptr && argv[i][0] != '-') {
             scriptPath = argv[i];
         } else {
-            std::fprintf(stderr, "usage: skyhatch_runner [--check] [SCRIPT]\n");
+            std::fprintf(stderr, "usage: skyhatch_runner [--check] [--svg PICTURE] [SCRIPT]\n");
             return 2;
         }
     }
@@ -291,6 +297,11 @@ int main(int argc, char** argv) {
         std::ostringstream text;
         text << file.rdbuf();
         script = text.str();
+        char error[256] = "";
+        if (StandinCheckSortie(script.data(), script.size(), error, sizeof error) != 0) {
+            std::fprintf(stderr, "%s: %s\n", scriptPath, error);
+            return 2;
+        }
     }
     Say("flying %s with %s\\Skyhatch.asi", scriptPath != nullptr ? scriptPath : "the built-in sequence",
         runner.folder.c_str());
@@ -301,6 +312,14 @@ int main(int argc, char** argv) {
         // A script that never unloads: the game exits with the plug-in loaded.
         StandinStopScript();
         Unload(&runner);
+    }
+    if (picturePath != nullptr && result != 2) {
+        if (StandinWriteSortieSvg(picturePath) == 0) {
+            Say("picture of the sortie written to %s", picturePath);
+        } else {
+            std::fprintf(stderr, "%s: cannot be written\n", picturePath);
+            result = 1;
+        }
     }
     if (result == 0 && runner.failures > 0) result = 1;
     return result;

@@ -8,8 +8,18 @@
 
 #include "sim/host.h"
 #include "sim/sortie.h"
+#include "sim/sortie_svg.h"
 #include "sim/windows/standin_api.h"
 #include "sim/world.h"
+
+namespace {
+
+// For every wait and every sound, in order: how many native calls the plug-in
+// had made before it, so a reader can place it among the calls of the trace.
+std::vector<size_t> callsBeforeWait;
+std::vector<size_t> callsBeforeSound;
+
+}  // namespace
 
 // The host's six exports (named in ScriptHookV.def).
 extern "C" {
@@ -18,7 +28,10 @@ void HostScriptRegister(void* module, sim::ScriptFunction scriptMain) {
     sim::HostScriptRegister(module, scriptMain);
 }
 void HostScriptUnregister(void* module) { sim::HostScriptUnregister(module); }
-void HostScriptWait(uint32_t milliseconds) { sim::HostScriptWait(milliseconds); }
+void HostScriptWait(uint32_t milliseconds) {
+    callsBeforeWait.push_back(sim::world.calls.size());
+    sim::HostScriptWait(milliseconds);
+}
 void HostNativeInit(uint64_t hash) { sim::BeginNative(hash); }
 void HostNativePush64(uint64_t slot) { sim::PushArgument(slot); }
 uint64_t* HostNativeCall() { return sim::RunNative(); }
@@ -26,6 +39,7 @@ uint64_t* HostNativeCall() { return sim::RunNative(); }
 uint64_t StandinGetTickCount64() { return sim::ReadClock(); }
 
 int StandinPlaySoundA(const char* sound, void* module, uint32_t flags) {
+    callsBeforeSound.push_back(sim::world.calls.size());
     sim::RecordSound(reinterpret_cast<uintptr_t>(sound), module, flags);
     return 1;
 }
@@ -43,6 +57,21 @@ void StandinGetHostState(StandinHostState* state) {
 }
 
 void StandinStopScript() { sim::StopScript(); }
+
+int StandinCheckSortie(const char* text, size_t size, char* error, size_t errorSize) {
+    std::vector<sim::SortieStep> steps;
+    std::string why;
+    if (sim::ParseSortie(std::string(text, size), steps, why)) return 0;
+    if (errorSize > 0) std::snprintf(error, errorSize, "%s", why.c_str());
+    return 2;
+}
+
+int StandinWriteSortieSvg(const char* path) {
+    std::ofstream picture(path, std::ios::binary);
+    picture << sim::RenderSortieSvg(sim::world.calls);
+    picture.close();
+    return picture ? 0 : 1;
+}
 
 }  // extern "C"
 
@@ -66,22 +95,28 @@ std::string ReadLogLines() {
 std::string HostDetail(bool waits) {
     std::string out = "=== script host ===\n";
     char line[200];
+    // "after N calls": the call trace's first N lines came before it.
+    auto after = [](const std::vector<size_t>& counts, size_t i) {
+        return i < counts.size() ? " after " + std::to_string(counts[i]) + " calls" : std::string();
+    };
     if (waits) {
-        for (const sim::WaitRecord& wait : sim::world.waits) {
-            std::snprintf(line, sizeof line, "frame %6llu  %8llu ms  scriptWait(%u)\n",
+        for (size_t i = 0; i < sim::world.waits.size(); ++i) {
+            const sim::WaitRecord& wait = sim::world.waits[i];
+            std::snprintf(line, sizeof line, "frame %6llu  %8llu ms  scriptWait(%u)",
                           static_cast<unsigned long long>(wait.frame),
                           static_cast<unsigned long long>(wait.clockMs), wait.milliseconds);
-            out += line;
+            out += line + after(callsBeforeWait, i) + "\n";
         }
     }
-    for (const sim::SoundCall& sound : sim::world.sounds) {
-        std::snprintf(line, sizeof line, "frame %6llu  %8llu ms  PlaySoundA(%llu, 0x%016llX, 0x%08X)\n",
+    for (size_t i = 0; i < sim::world.sounds.size(); ++i) {
+        const sim::SoundCall& sound = sim::world.sounds[i];
+        std::snprintf(line, sizeof line, "frame %6llu  %8llu ms  PlaySoundA(%llu, 0x%016llX, 0x%08X)",
                       static_cast<unsigned long long>(sound.frame),
                       static_cast<unsigned long long>(sound.clockMs),
                       static_cast<unsigned long long>(sound.name),
                       static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(sound.module)),
                       sound.flags);
-        out += line;
+        out += line + after(callsBeforeSound, i) + "\n";
     }
     std::snprintf(line, sizeof line, "clock reads       %llu\n",
                   static_cast<unsigned long long>(sim::world.clockReads));

@@ -38,11 +38,20 @@ struct StandinRunnerPlatform {
     void (*write)(void* context, const char* text, size_t size);
 };
 
+// Checks a sortie script without running anything: 0 when it is well formed,
+// else 2 with "line N: why" (NUL-terminated, cut to fit) in `error`.
+int StandinCheckSortie(const char* text, size_t size, char* error, size_t errorSize);
+
 // Flies a sortie script. Prints the report, and with `detail` every wait and
-// sound of the script host as well. Returns 0 when the sortie ran, 1 when the
+// sound of the script host as well, each with the number of native calls made
+// before it. Returns 0 when the sortie ran, 1 when the
 // game refused something the plug-in did, 2 when the script is malformed.
 int StandinRunSortie(const char* text, size_t size, const struct StandinRunnerPlatform* platform,
                      int detail);
+
+// Draws the sortie flown so far (its recorded native calls) as an SVG picture
+// into the file at `path`. Returns 0, or 1 if the file cannot be written.
+int StandinWriteSortieSvg(const char* path);
 
 // Ends the script fibre (if it runs); the plug-in is never resumed again.
 void StandinStopScript(void);

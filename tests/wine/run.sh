@@ -33,6 +33,12 @@ check() {
     fi
 }
 
+# FILE is text whose every line, the last one too, ends in CR LF.
+crlf_lines() {
+    [ -s "$1" ] && [ "$(tail -c 1 "$1" | od -An -tx1)" = " 0a" ] &&
+        [ "$(tr -cd '\n' <"$1" | wc -c)" = "$(grep -c $'\r$' "$1")" ]
+}
+
 # A game folder: the plug-in beside a script host and the program that loads it.
 game_folder() {  # FOLDER HOST_DLL PROGRAM
     mkdir -p "$1"
@@ -45,14 +51,17 @@ wine_run() {  # FOLDER PROGRAM ARGS...: output to FOLDER/out, exit status to FOL
 }
 
 # ---- Reproducibility, started in the background: a second build of
-# Skyhatch.asi in another folder.
+# Skyhatch.asi and the release zip.
+# Skyhatch.asi and the release zip, in another folder, another time zone and
+# with another umask.
+cache_value() { sed -n "s/^$1:[A-Z]*=//p" "$BUILD/CMakeCache.txt"; }
 repro_build() {
-    local cache=$BUILD/CMakeCache.txt value
-    value() { sed -n "s/^$1:[A-Z]*=//p" "$cache"; }
-    cmake -S "$(value CMAKE_HOME_DIRECTORY)" -B "$WORK/repro" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_TOOLCHAIN_FILE="$(value CMAKE_TOOLCHAIN_FILE)" \
-        -DSKYHATCH_SOUND_TOOL_EXE="$(value SKYHATCH_SOUND_TOOL_EXE)" &&
-        cmake --build "$WORK/repro" --target skyhatch_asi
+    umask 077
+    export TZ=Pacific/Chatham
+    cmake -S "$(cache_value CMAKE_HOME_DIRECTORY)" -B "$WORK/repro" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$(cache_value CMAKE_TOOLCHAIN_FILE)" \
+        -DSKYHATCH_SOUND_TOOL_EXE="$(cache_value SKYHATCH_SOUND_TOOL_EXE)" &&
+        cmake --build "$WORK/repro" --target skyhatch_asi release_zip
 }
 repro_build >"$WORK/repro.log" 2>&1 &
 repro_pid=$!
@@ -64,36 +73,83 @@ if [ ! -f "$WINEPREFIX/.skyhatch-ready" ]; then
     "$WINE" wineboot --init >"$WORK/wineboot.log" 2>&1 && touch "$WINEPREFIX/.skyhatch-ready"
 fi
 
-# Four games at once: the stand-in with a configuration file (every host
-# check), the stand-in without one, the other host, and the demo sortie.
-HOST_A=$WORK/with-ini HOST_B=$WORK/no-ini OTHER=$WORK/other-host
-DEMO=$WORK/demo LINUX_DEMO=$WORK/demo-linux
+# The games, all at once. The stand-in flies the example run of the log (with
+# every host check), the example run without its stick, no configuration
+# file, the demo sortie, a malformed script and a long soak; and the other host.
+INI_LINE=$'47 80 74 79\r\n'
 SORTIE=$HERE/../../sim/sorties/demo.sortie
-game_folder "$HOST_A" "$DIST/sim/ScriptHookV.dll" "$DIST/sim/skyhatch_runner.exe"
-printf '47 80 74 79\r\n' >"$HOST_A/Skyhatch.ini"
-cp "$HERE/check.sortie" "$HOST_A/"
+HOST_A=$WORK/with-ini HOST_B=$WORK/no-ini OTHER=$WORK/other-host OPEN_CLOSE=$WORK/open-close
+DEMO=$WORK/demo LINUX_DEMO=$WORK/demo-linux MALFORMED=$WORK/malformed LINUX_MALFORMED=$WORK/malformed-linux
+SOAK=$WORK/soak
+standin_game() {  # FOLDER [SCRIPT]: the stand-in, the shipped Skyhatch.ini and the script
+    game_folder "$1" "$DIST/sim/ScriptHookV.dll" "$DIST/sim/skyhatch_runner.exe"
+    printf '%s' "$INI_LINE" >"$1/Skyhatch.ini"
+    [ $# -lt 2 ] || cp "$2" "$1/"
+}
+linux_game() {  # FOLDER SCRIPT
+    mkdir -p "$1"
+    printf '%s' "$INI_LINE" >"$1/Skyhatch.ini"
+    cp "$2" "$1/"
+}
+
+# A script that is well formed up to its fourth line: nothing may run.
+printf 'load\nstart\nenter bomber 7 at 0 0 300 heading 0 speed 60\npress 69 twice\nunload\n' >"$WORK/malformed.sortie"
+
+# The soak: a few thousand frames of random presses, holds and taps of every
+# control, in and out of bombers and a car, over ground, a hill and the sea.
+awk -v seed=1944 'BEGIN {
+    srand(seed)
+    print "set clock 100000ms"; print "set ground 20"; print "add hill 0 600 radius 200 height 90"
+    print "set sea beyond 1500 depth 30"; print "set water 0"
+    print "load"; print "start"; print "advance 100ms"
+    print "enter bomber 7 at 0 -400 140 heading 0 speed 55"; seated = 1
+    split("47 80 74 79 69 70 22 47 69", controls, " ")
+    for (i = 0; i < 700; i++) {
+        r = rand(); c = controls[1 + int(rand() * 9)]
+        if (r < 0.45) print "press " c
+        else if (r < 0.55) print "tap " c
+        else if (r < 0.63) print "hold " c " for " (16 + int(rand() * 700)) "ms"
+        else if (r < 0.78) print "advance " int(rand() * 300) "ms"
+        else if (r < 0.82) print "set doors " (rand() < 0.5 ? "open" : "closed")
+        else if (r < 0.85) { print "leave"; seated = 0 }
+        else if (r < 0.88) { print "enter bomber " (7 + int(rand() * 3)) " at " int(rand() * 400 - 200) " " int(rand() * 3000 - 1000) " " (30 + int(rand() * 300)) " heading " int(rand() * 360) " speed " int(rand() * 90); seated = 1 }
+        else if (r < 0.90) { print "enter car 20 at 0 0 20"; seated = 1 }
+        else if (seated && r < 0.96) print "fly heading " int(rand() * 360) " speed " int(rand() * 90)
+        else if (seated) print "climb to " (20 + int(rand() * 300))
+    }
+    print "unload"
+}' >"$WORK/soak.sortie"
+
+standin_game "$HOST_A" "$HERE/example_run.sortie"
+standin_game "$OPEN_CLOSE" "$HERE/open_close.sortie"
 game_folder "$HOST_B" "$DIST/sim/ScriptHookV.dll" "$DIST/sim/skyhatch_runner.exe"
 game_folder "$OTHER" "$BUILD/other-host/ScriptHookV.dll" "$BUILD/other-host/other_loader.exe"
-game_folder "$DEMO" "$DIST/sim/ScriptHookV.dll" "$DIST/sim/skyhatch_runner.exe"
-mkdir -p "$LINUX_DEMO"
-for folder in "$DEMO" "$LINUX_DEMO"; do
-    cp "$SORTIE" "$folder/demo.sortie"
-    printf '47 80 74 79\r\n' >"$folder/Skyhatch.ini"
+standin_game "$DEMO" "$SORTIE"
+standin_game "$MALFORMED" "$WORK/malformed.sortie"
+standin_game "$SOAK" "$WORK/soak.sortie"
+linux_game "$LINUX_DEMO" "$SORTIE"
+linux_game "$LINUX_MALFORMED" "$WORK/malformed.sortie"
+games=
+for game in "$HOST_A|--check example_run.sortie" "$OPEN_CLOSE|open_close.sortie" "$HOST_B|" \
+        "$DEMO|--svg sortie.svg demo.sortie" "$MALFORMED|--svg sortie.svg malformed.sortie" "$SOAK|soak.sortie"; do
+    # shellcheck disable=SC2086 # the arguments are split on purpose
+    wine_run "${game%%|*}" skyhatch_runner.exe ${game#*|} &
+    games="$games $!"
 done
-wine_run "$HOST_A" skyhatch_runner.exe --check check.sortie &
-games=$!
-wine_run "$HOST_B" skyhatch_runner.exe &
-games="$games $!"
 wine_run "$OTHER" other_loader.exe &
-games="$games $!"
-wine_run "$DEMO" skyhatch_runner.exe demo.sortie &
 games="$games $!"
 wait $games
 wine_seconds=$(($(date +%s) - started))
 
-# The same sortie flown by the Linux build (the folder beside the sound tool).
-LINUX_BUILD=$(dirname "$(sed -n 's/^SKYHATCH_SOUND_TOOL_EXE:[A-Z]*=//p' "$BUILD/CMakeCache.txt")")
-(cd "$LINUX_DEMO" && timeout 120 "$LINUX_BUILD/skyhatch_sortie" demo.sortie >out 2>err; echo $? >status)
+# The same scripts flown by the Linux build (the folder beside the sound tool).
+LINUX_BUILD=$(dirname "$(cache_value SKYHATCH_SOUND_TOOL_EXE)")
+linux_run() {  # FOLDER ARGS...
+    local folder=$1
+    shift
+    (cd "$folder" && timeout 120 "$LINUX_BUILD/skyhatch_sortie" "$@" >out 2>err; echo $? >status)
+}
+linux_run "$LINUX_DEMO" demo.sortie sortie.svg
+linux_run "$LINUX_MALFORMED" malformed.sortie sortie.svg
 
 # ---- The plug-in's import table and headers, read from the file.
 "$OBJDUMP" -p "$ASI" >"$WORK/headers.txt"
@@ -172,7 +228,7 @@ check_rewritten() {
     local sounds reads
     grep -qx 'runner: imports rewritten: GetTickCount64 (KERNEL32.dll) -> simulated clock, PlaySoundA (WINMM.dll) -> sound recorder' "$OUT_A" ||
         { grep '^runner: imports' "$OUT_A"; return 1; }
-    sounds=$(grep -E '^frame +[0-9]+ +[0-9]+ ms  PlaySoundA\(' "$OUT_A" | sed 's/.*PlaySoundA/PlaySoundA/')
+    sounds=$(grep -E '^frame +[0-9]+ +[0-9]+ ms  PlaySoundA\(' "$OUT_A" | sed 's/.*PlaySoundA/PlaySoundA/; s/ after [0-9]* calls$//')
     [ "$sounds" = "PlaySoundA(101, $module, 0x00040005)" ] || { echo "sounds:" $sounds; return 1; }
     reads=$(sed -n 's/^clock reads *//p' "$OUT_A")
     [ "${reads:-0}" -gt 0 ] || { echo "the simulated clock was never read"; return 1; }
@@ -190,29 +246,64 @@ check "frames reach the main loop: ped, vehicle, wait 0" check_frames
 check "clock and sound imports lead into the simulated game" check_rewritten
 check "FreeLibrary calls scriptUnregister once with the same handle" check_unload
 
-# ---- The start-up lines of the log, byte for byte.
-control_lines() {  # A B C D
-    printf 'control toggle bombing %s\r\ncontrol change camera %s\r\ncontrol change bomb model %s\r\ncontrol return to game camera %s\r\n' "$@"
+# ---- The log, byte for byte: the example run, the same without its stick,
+# and start-up without a configuration file.
+EXAMPLE_RUN=(
+    'control toggle bombing 47' 'control change camera 80' 'control change bomb model 74'
+    'control return to game camera 79' 'control 74 is INPUT_VEH_HEADLIGHT' 'control 80 is INPUT_VEH_CIN_CAM'
+    'control 79 is INPUT_VEH_LOOK_BEHIND' 'control 47 is INPUT_DETONATE' 'start camera' 'open bay doors'
+    'drop bombs on target' 'close bay doors' 'stop camera when toggle bombing' 'stopping bomber camera')
+log_is() {  # FOLDER LINE...: FOLDER/Skyhatch.log holds exactly these lines, each ending in CR LF
+    local folder=$1
+    shift
+    ran "$folder" || return 1
+    printf '%s\r\n' "$@" >"$folder/expected.log"
+    cmp -s "$folder/Skyhatch.log" "$folder/expected.log" && return 0
+    grep -q '^matrix rotated' "$folder/Skyhatch.log" && echo "(the chase view logged 'matrix rotated')"
+    diff <(sed -n l "$folder/expected.log") <(sed -n l "$folder/Skyhatch.log") | grep '^[<>]' | head -4
+    return 1
 }
-check_log_with_ini() {
-    ran "$HOST_A" || return 1
-    control_lines 47 80 74 79 >"$WORK/expected-with-ini"
-    local size
-    size=$(stat -c %s "$WORK/expected-with-ini")
-    head -c "$size" "$HOST_A/Skyhatch.log" | cmp -s - "$WORK/expected-with-ini" ||
-        { echo "log starts:" $(head -c "$size" "$HOST_A/Skyhatch.log" | od -An -c | head -3); return 1; }
-    # Every line of the rest ends in CR LF too.
-    [ "$(tr -cd '\n' <"$HOST_A/Skyhatch.log" | wc -c)" = "$(grep -c $'\r$' "$HOST_A/Skyhatch.log")" ] ||
-        { echo "a line without CR LF"; return 1; }
+check_log_example_run() { log_is "$HOST_A" "${EXAMPLE_RUN[@]}"; }
+check_log_open_close() {
+    local line lines=()
+    for line in "${EXAMPLE_RUN[@]}"; do [ "$line" = 'drop bombs on target' ] || lines+=("$line"); done
+    log_is "$OPEN_CLOSE" "${lines[@]}"
 }
-check_log_without_ini() {
-    ran "$HOST_B" || return 1
-    control_lines 0 0 0 0 >"$WORK/expected-no-ini"
-    cmp -s "$HOST_B/Skyhatch.log" "$WORK/expected-no-ini" ||
-        { echo "log:" $(od -An -c "$HOST_B/Skyhatch.log" | head -3); return 1; }
-}
-check "start-up with Skyhatch.ini \"47 80 74 79\" logs the four controls, CR LF" check_log_with_ini
+check_log_without_ini() { log_is "$HOST_B" 'control toggle bombing 0' 'control change camera 0' \
+    'control change bomb model 0' 'control return to game camera 0'; }
+check "the example run (open, one stick, close) logs its 14 lines, CR LF" check_log_example_run
+check "open and close log the example run's lines but the stick's, CR LF" check_log_open_close
 check "start-up without Skyhatch.ini logs the four controls as 0, CR LF" check_log_without_ini
+
+# ---- The release sound of the example run: after the tenth salvo's pair of
+# shots and its 50 ms wait, before any other native call, with the module
+# handle LoadLibraryA gave. "after N calls" places a wait or sound after the
+# trace's first N calls.
+check_sound_after_stick() {
+    ran "$HOST_A" || return 1
+    local seen
+    seen=$(awk '
+        /^=== native calls ===$/ { part = "calls"; next }
+        /^=== script host ===$/ { part = "host"; next }
+        /^===/ { part = ""; next }
+        part == "calls" { calls += 1; if ($5 ~ /^SHOOT_SINGLE_BULLET_BETWEEN_COORDS_IGNORE_ENTITY_NEW\(/) shot[++shots] = calls }
+        part == "host" && $5 == "scriptWait(50)" { wait[++waits] = $7; waitFrame = $2; waitMs = $3 }
+        part == "host" && $5 ~ /^PlaySoundA/ { sounds += 1; sound = $5 " " $6 " " $7; soundAfter = $9
+                                               soundFrame = $2; soundMs = $3 }
+        END {
+            for (i = 1; i <= waits; i++) if (wait[i] != shot[2 * i]) pairs = pairs " " i
+            print shots " shots, " waits " waits of 50 ms" (pairs == "" ? "" : ", not after the pair of salvo" pairs)
+            print sounds " sound: " sound
+            print "right after the last shot: " (soundAfter == shot[20] ? "yes" : "after call " soundAfter)
+            print "after the last 50 ms wait: " (soundFrame > waitFrame && soundMs >= waitMs + 50 ? "yes" : \
+                  "no, frame " soundFrame " at " soundMs " ms, wait at frame " waitFrame " at " waitMs " ms")
+        }' "$OUT_A")
+    [ "$seen" = "20 shots, 10 waits of 50 ms
+1 sound: PlaySoundA(101, $module, 0x00040005)
+right after the last shot: yes
+after the last 50 ms wait: yes" ] || { echo "$seen"; return 1; }
+}
+check "the release sound follows the tenth salvo and its 50 ms wait" check_sound_after_stick
 
 # ---- The other host.
 check_other_host() {
@@ -254,14 +345,80 @@ check_same_as_linux() {
 }
 check "the demo sortie reports the same under Wine as on Linux" check_same_as_linux
 
+# ---- The picture of the demo sortie: drawn from the same trace, the same file.
+check_same_picture() {
+    ran "$DEMO" || return 1
+    [ -s "$LINUX_DEMO/sortie.svg" ] || { echo "no picture from the Linux build"; return 1; }
+    head -1 "$DEMO/sortie.svg" | grep -q '^<?xml ' || { echo "sortie.svg:" $(head -c 80 "$DEMO/sortie.svg"); return 1; }
+    cmp "$DEMO/sortie.svg" "$LINUX_DEMO/sortie.svg"
+}
+check "the demo sortie's picture under Wine is the Linux build's, byte for byte" check_same_picture
+
+# ---- A malformed script: the runner says what the Linux build says, and
+# nothing runs (no output, no log, no picture).
+check_malformed() {
+    local status
+    status=$(cat "$MALFORMED/status")
+    [ "$status" = 2 ] || { echo "exit status $status:" $(head -3 "$MALFORMED/out"); return 1; }
+    [ "$(cat "$MALFORMED/err")" = "malformed.sortie: line 4: expected 'press {c}'" ] ||
+        { echo "stderr:" $(head -c 200 "$MALFORMED/err"); return 1; }
+    cmp -s "$MALFORMED/err" "$LINUX_MALFORMED/err" || { echo "Linux says:" $(cat "$LINUX_MALFORMED/err"); return 1; }
+    [ ! -s "$MALFORMED/out" ] || { echo "stdout:" $(head -3 "$MALFORMED/out"); return 1; }
+    [ ! -e "$MALFORMED/Skyhatch.log" ] && [ ! -e "$MALFORMED/sortie.svg" ] ||
+        { echo "left:" $(ls "$MALFORMED"); return 1; }
+}
+check "a malformed script line: 'SCRIPT: line 4: ...', exit 2, nothing loaded or written" check_malformed
+
+# ---- The soak: thousands of frames of every control, in and out of aircraft.
+check_soak() {
+    ran "$SOAK" || return 1
+    local out=$SOAK/out frames drops shots sounds strange
+    frames=$(sed -n 's/^frames *//p' "$out")
+    [ "${frames:-0}" -ge 3000 ] || { echo "only ${frames:-0} frames"; return 1; }
+    crlf_lines "$SOAK/Skyhatch.log" || { echo "a log line without CR LF"; return 1; }
+    # Only lines of the log's catalogue.
+    strange=$(tr -d '\r' <"$SOAK/Skyhatch.log" | grep -vxE \
+        'start camera|open bay doors|close bay doors|stop camera when toggle bombing|stopping bomber camera|drop bombs on target|control (toggle bombing 47|change camera 80|change bomb model 74|return to game camera 79)|control (47 is INPUT_DETONATE|80 is INPUT_VEH_CIN_CAM|74 is INPUT_VEH_HEADLIGHT|79 is INPUT_VEH_LOOK_BEHIND)|matrix rotated \{ *-?[0-9]+\.[0-9], *-?[0-9]+\.[0-9], *-?[0-9]+\.[0-9] \} heading *-?[0-9]+\.[0-9] to \{ *-?[0-9]+\.[0-9], *-?[0-9]+\.[0-9], *-?[0-9]+\.[0-9] \}')
+    [ -z "$strange" ] || { echo "log line:" $(echo "$strange" | head -2); return 1; }
+    # Every stick: twenty shots and one sound.
+    drops=$(grep -c '^drop bombs on target' "$SOAK/Skyhatch.log")
+    shots=$(sed -n 's/^shots *//p' "$out")
+    sounds=$(sed -n 's/^sound calls *//p' "$out")
+    [ "$drops" -gt 0 ] && [ "$shots" = $((20 * drops)) ] && [ "$sounds" = "$drops" ] ||
+        { echo "$drops sticks logged, $shots shots, $sounds sounds"; return 1; }
+    grep -qx "runner: FreeLibrary -> 1; scriptUnregister calls 1: module 0x[0-9A-F]*" "$out" ||
+        { grep '^runner: FreeLibrary' "$out"; return 1; }
+}
+check "soak: $(grep -c . "$WORK/soak.sortie") random steps of every control run clean, every log line CR LF" check_soak
+
+# ---- The release files in dist/ and the zip.
+VERSION=$(cache_value CMAKE_PROJECT_VERSION)
+check_release() {
+    local zip=$DIST/Skyhatch-$VERSION.zip names file
+    [ -n "$VERSION" ] && [ -f "$zip" ] || { echo "no $zip"; return 1; }
+    names=$(cmake -E tar tf "$zip" | tr '\n' ' ')
+    [ "$names" = "README.txt Skyhatch.asi Skyhatch.ini " ] || { echo "the zip holds: $names"; return 1; }
+    mkdir -p "$WORK/unzipped"
+    (cd "$WORK/unzipped" && cmake -E tar xf "$zip") || return 1
+    for file in README.txt Skyhatch.asi Skyhatch.ini; do
+        cmp "$WORK/unzipped/$file" "$DIST/$file" || return 1
+    done
+    cmp "$DIST/Skyhatch.ini" "$HERE/../../release/Skyhatch.ini" || return 1
+    [ "$(head -1 "$DIST/README.txt")" = "Skyhatch $VERSION"$'\r' ] || { echo "README.txt begins:" $(head -1 "$DIST/README.txt"); return 1; }
+    crlf_lines "$DIST/README.txt" || { echo "README.txt: a line without CR LF"; return 1; }
+    ! grep -q '@[A-Z_]*@' "$DIST/README.txt" || { grep '@[A-Z_]*@' "$DIST/README.txt"; return 1; }
+}
+check "Skyhatch-$VERSION.zip holds README.txt (version $VERSION, CR LF), Skyhatch.asi, Skyhatch.ini as in dist/" check_release
+
 # ---- Reproducibility: the second build.
 wait "$repro_pid"
 repro_status=$?
 check_reproducible() {
     [ "$repro_status" = 0 ] || { echo "second build failed:"; tail -5 "$WORK/repro.log"; return 1; }
     cmp "$ASI" "$WORK/repro/Skyhatch.asi" || return 1
+    cmp "$DIST/Skyhatch-$VERSION.zip" "$WORK/repro/Skyhatch-$VERSION.zip" || return 1
 }
-check "a second build in another folder gives the same Skyhatch.asi bytes" check_reproducible
+check "a second build (other folder, time zone and umask) gives the same Skyhatch.asi and zip bytes" check_reproducible
 
 echo "(Wine: ${wine_seconds} s for the games)"
 echo "$passed passed, $failed failed"
