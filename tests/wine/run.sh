@@ -138,7 +138,22 @@ for game in "$HOST_A|--check example_run.sortie" "$OPEN_CLOSE|open_close.sortie"
 done
 wine_run "$OTHER" other_loader.exe &
 games="$games $!"
+# ./dev demo, into a dist/ of its own.
+DEMO_DIST=$WORK/demo-dist
+mkdir -p "$DEMO_DIST"
+ln -s "$DIST/Skyhatch.asi" "$DIST/Skyhatch.ini" "$DIST/sim" "$DEMO_DIST"/
+demo_run() {  # NAME [VARIABLE=VALUE...]: demo.sh's output to WORK/NAME.out and .err, its picture to NAME.svg
+    local name=$1
+    shift
+    rm -f "$DEMO_DIST/sortie.svg"
+    env "$@" "$HERE/demo.sh" "$DEMO_DIST" "$BUILD" >"$WORK/$name.out" 2>"$WORK/$name.err"
+    echo $? >"$WORK/$name.status"
+    mv "$DEMO_DIST/sortie.svg" "$WORK/$name.svg" 2>/dev/null
+}
+demo_run demo-wine &
+games="$games $!"
 wait $games
+demo_run demo-no-wine SKYHATCH_WINE=/nonexistent/wine64
 wine_seconds=$(($(date +%s) - started))
 
 # The same scripts flown by the Linux build (the folder beside the sound tool).
@@ -353,6 +368,23 @@ check_same_picture() {
     cmp "$DEMO/sortie.svg" "$LINUX_DEMO/sortie.svg"
 }
 check "the demo sortie's picture under Wine is the Linux build's, byte for byte" check_same_picture
+
+# ---- ./dev demo under Wine, and with the Linux build when there is no Wine:
+# the log, the trace and the summary in that order, and the picture in dist/.
+check_demo() {
+    local name
+    for name in demo-wine demo-no-wine; do
+        [ "$(cat "$WORK/$name.status")" = 0 ] || { echo "$name: exit status $(cat "$WORK/$name.status"):" $(head -3 "$WORK/$name.err"); return 1; }
+        [ "$(grep -oE '^=== (Skyhatch.log|native calls|summary) ' "$WORK/$name.out" | cut -c5- | paste -sd,)" = \
+          "Skyhatch.log ,native calls ,summary " ] ||
+            { echo "$name sections:" $(grep '^===' "$WORK/$name.out"); return 1; }
+        cmp "$WORK/$name.svg" "$LINUX_DEMO/sortie.svg" || { echo "($name)"; return 1; }
+    done
+    grep -q '^=== Skyhatch.log (Windows DLL under Wine) ===$' "$WORK/demo-wine.out" &&
+        grep -q '^=== Skyhatch.log (Linux build) ===$' "$WORK/demo-no-wine.out" &&
+        grep -q '^demo: no Wine' "$WORK/demo-no-wine.err" || { echo "the platforms are not named"; return 1; }
+}
+check "./dev demo prints log, trace, summary and writes dist/sortie.svg, under Wine and without" check_demo
 
 # ---- A malformed script: the runner says what the Linux build says, and
 # nothing runs (no output, no log, no picture).
