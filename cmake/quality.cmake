@@ -10,16 +10,18 @@ option(SKYHATCH_FUZZ "Build the libFuzzer targets (clang only)" OFF)
 
 set(_skyhatch_quality_dir "${CMAKE_CURRENT_LIST_DIR}/..")
 
-# Applies compile and link options to every target already defined here, so
-# the plug-in, the sim, the tests and the build tools are all instrumented.
-function(skyhatch_instrument_all_targets compile_flags link_flags)
+# Applies the instrumentation to every target of the project, so the plug-in,
+# the sim, the tests and the build tools are all built alike. Deferred to the
+# end of the top-level CMakeLists.txt, so targets defined after this file are
+# covered too.
+function(skyhatch_instrument_all_targets)
   get_property(_targets DIRECTORY "${CMAKE_SOURCE_DIR}" PROPERTY BUILDSYSTEM_TARGETS)
   foreach(_target IN LISTS _targets)
     get_target_property(_type ${_target} TYPE)
     if(_type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
-      target_compile_options(${_target} PRIVATE ${compile_flags})
-      if(NOT _type STREQUAL "STATIC_LIBRARY" AND NOT _type STREQUAL "OBJECT_LIBRARY")
-        target_link_options(${_target} PRIVATE ${link_flags})
+      target_compile_options(${_target} PRIVATE ${SKYHATCH_INSTRUMENT_COMPILE})
+      if(NOT _type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY)$")
+        target_link_options(${_target} PRIVATE ${SKYHATCH_INSTRUMENT_LINK})
       endif()
     endif()
   endforeach()
@@ -30,8 +32,10 @@ endfunction()
 set(_skyhatch_sanitizers address,undefined,float-cast-overflow)
 
 if(SKYHATCH_SANITIZE)
-  set(_flags -fsanitize=${_skyhatch_sanitizers} -fno-sanitize-recover=all -fno-omit-frame-pointer -g)
-  skyhatch_instrument_all_targets("${_flags}" "-fsanitize=${_skyhatch_sanitizers}")
+  set(SKYHATCH_INSTRUMENT_COMPILE -fsanitize=${_skyhatch_sanitizers} -fno-sanitize-recover=all
+      -fno-omit-frame-pointer -g)
+  set(SKYHATCH_INSTRUMENT_LINK -fsanitize=${_skyhatch_sanitizers})
+  cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL skyhatch_instrument_all_targets)
 endif()
 
 if(SKYHATCH_FUZZ)
@@ -42,12 +46,13 @@ if(SKYHATCH_FUZZ)
   # GNU dialect so that MinGW checks its formats the same way.
   set(_fuzz_common -fsanitize=${_skyhatch_sanitizers} -fno-sanitize-recover=all
       -fno-omit-frame-pointer -g -Wno-ignored-attributes)
-  skyhatch_instrument_all_targets("${_fuzz_common};-fsanitize=fuzzer-no-link"
-                                  "-fsanitize=${_skyhatch_sanitizers}")
+  set(SKYHATCH_INSTRUMENT_COMPILE ${_fuzz_common} -fsanitize=fuzzer-no-link)
+  set(SKYHATCH_INSTRUMENT_LINK -fsanitize=${_skyhatch_sanitizers})
+  cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL skyhatch_instrument_all_targets)
   foreach(_fuzz_target fuzz_configuration fuzz_format_log)
     add_executable(${_fuzz_target} ${_skyhatch_quality_dir}/tests/fuzz/${_fuzz_target}.cpp)
     target_link_libraries(${_fuzz_target} PRIVATE skyhatch_plugin skyhatch_sim)
-    target_compile_options(${_fuzz_target} PRIVATE ${_fuzz_common} -fsanitize=fuzzer)
+    # -fsanitize=fuzzer-no-link comes with the rest of the project's instrumentation.
     target_link_options(${_fuzz_target} PRIVATE -fsanitize=fuzzer,${_skyhatch_sanitizers})
   endforeach()
 endif()
