@@ -261,13 +261,13 @@ public:
 int main(int argc, char** argv) {
     SetUpHost();
 
-    constexpr int kRepetitions = 10;
-    benchmark::RegisterBenchmark("floor", BM_Floor)->Repetitions(kRepetitions)->MinTime(0.05);
+    constexpr int kRepetitions = 30;
+    benchmark::RegisterBenchmark("floor", BM_Floor)->Repetitions(kRepetitions)->MinTime(0.02);
     for (size_t i = 0; i < sizeof kModes / sizeof kModes[0]; ++i) {
         benchmark::RegisterBenchmark("frame", BM_Mode)
             ->Arg(static_cast<int64_t>(i))
             ->Repetitions(kRepetitions)
-            ->MinTime(0.05);
+            ->MinTime(0.02);
     }
     // Interleaving the repetitions spreads any disturbance over all of them.
     std::vector<char*> args(argv, argv + argc);
