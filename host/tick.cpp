@@ -26,15 +26,9 @@ bool IsEligibleAircraft(Vehicle vehicle) {
            GET_ENTITY_BONE_INDEX_BY_NAME(vehicle, "door_hatch_l") != -1;
 }
 
-}  // namespace
-
-void Tick() {
-    Ped ped = PLAYER_PED_ID();
-    Vehicle vehicle = GET_VEHICLE_PED_IS_IN(ped, false);
-
-    // Everything past this point runs fewer than five times a second.
-    uint64_t now = GetTickCount64();
-    if (plugin.lastTickMs + kTickIntervalMs >= now) return;
+// Kept out of line so that the frames in between pay for nothing but the two
+// queries and the clock: no spills for the dispatch below.
+__attribute__((noinline)) void ProcessTick(Ped ped, Vehicle vehicle) {
     plugin.lastTickMs = GetTickCount64();
 
     if (!IsEligibleAircraft(vehicle)) {
@@ -62,4 +56,16 @@ void Tick() {
         StopBomberCamera();
     }
     UpdateChaseView(vehicle);
+}
+
+}  // namespace
+
+void Tick() {
+    Ped ped = PLAYER_PED_ID();
+    Vehicle vehicle = GET_VEHICLE_PED_IS_IN(ped, false);
+
+    // Everything past the throttle runs fewer than five times a second.
+    uint64_t now = GetTickCount64();
+    if (plugin.lastTickMs + kTickIntervalMs >= now) return;
+    ProcessTick(ped, vehicle);
 }
