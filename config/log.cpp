@@ -39,9 +39,6 @@ const char* FormatToBuffer(const char* format, ...) {
 }
 
 void LogFormatted(const char* format, int32_t value) {
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
     FormatToBuffer(format, value);
-#pragma GCC diagnostic pop
     LogLine(plugin.formatBuffer);
 }

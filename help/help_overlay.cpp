@@ -23,10 +23,7 @@ void ShowControlsHelp() {
         std::vector<std::string> lines;
         for (const HelpRow& row : rows) {
             std::string name = DescribeControl(*row.control);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
             FormatToBuffer(row.format, name.c_str());
-#pragma GCC diagnostic pop
             lines.emplace_back(plugin.formatBuffer);
         }
         plugin.helpLines = std::move(lines);
