@@ -167,7 +167,7 @@ struct World {
     // Streaming.
     std::set<uint32_t> loadedModels;
     std::set<uint32_t> loadedWeaponAssets;
-    bool loadOnRequest = true;  // a request completes at the next frame
+    bool loadOnRequest = true;  // a request completes at once
 
     // Terrain: a flat base with round hills, and water below a level.
     float groundBase = 0.0f;
