@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <sstream>
 
 #include "sim/host.h"
+#include "sim/random_game.h"
 #include "sim/world.h"
 
 namespace sim {
@@ -44,6 +46,10 @@ const Action kActions[] = {
     {"set weapon none", "the pilot has no vehicle weapon"},
     {"set frame {d}", "the length of a game frame"},
     {"set clock {d}", "the game clock"},
+    {"set answers random {h}",
+     "from now on the game answers every native at random, from this seed (calls are checked, not kept)"},
+    {"mash controls for {d}",
+     "a random player works the controls, frames of random length (in a random game its moods change too)"},
 };
 
 bool ParseNumber(const std::string& word, double& value) {
@@ -158,6 +164,8 @@ bool ParseSortie(const std::string& text, std::vector<SortieStep>& steps, std::s
 }
 
 bool RunSortie(const std::vector<SortieStep>& steps, const SortiePlatform& platform, std::string& error) {
+    // The random game and its player; it answers only after `set answers random`.
+    auto random = std::make_shared<RandomGame>(0);
     for (const SortieStep& step : steps) {
         const std::vector<std::string>& w = step.words;
         const std::string& verb = w[0];
@@ -188,6 +196,17 @@ bool RunSortie(const std::vector<SortieStep>& steps, const SortiePlatform& platf
             PressControl(Integer(step, 1));
             AdvanceMs(Duration(step, 3));
             ReleaseControl(Integer(step, 1));
+        } else if (verb == "mash") {
+            // The frames are the player's while it lasts; afterwards they are
+            // as long as before and every control is let go of.
+            uint32_t frameMs = world.frameMs;
+            uint64_t until = world.clockMs + Duration(step, 3);
+            while (world.clockMs < until) {
+                random->BeforeFrame();
+                AdvanceFrame();
+            }
+            world.frameMs = frameMs;
+            for (int32_t control : world.held) ReleaseControl(control);
         } else if (verb == "tap") {
             TapControl(Integer(step, 1));
             AdvanceFrame();
@@ -240,6 +259,22 @@ bool RunSortie(const std::vector<SortieStep>& steps, const SortiePlatform& platf
                 world.frameMs = static_cast<uint32_t>(Duration(step, 2));
             } else if (what == "clock") {
                 world.clockMs = Duration(step, 2);
+            } else if (what == "answers") {
+                // A random game's trace is noise, and a long flight through it
+                // must not grow the record: calls are checked but not kept.
+                // At every frame, before the script runs, the script is parked
+                // in its wait and must have finished whatever it began.
+                random = std::make_shared<RandomGame>(static_cast<uint32_t>(Integer(step, 3)));
+                world.answerNative = [random](const CallRecord& call, uint64_t* result) {
+                    return random->Answer(call, result);
+                };
+                world.onFrame = [random](World& game) {
+                    std::string open = random->Unsettled();
+                    if (!open.empty() && game.errors.empty()) {
+                        game.errors.push_back(open + " (before frame " + std::to_string(game.frame) + ")");
+                    }
+                };
+                world.recordCalls = false;
             }
         }
         if (!world.errors.empty()) {

@@ -5,7 +5,8 @@
 // ground that is sometimes never found. The real ScriptMain runs on the
 // simulated script fibre all along. Whatever the game says, the plug-in must
 // not crash or hang, must keep its side of the native protocol, must write only
-// whole log lines of its own kinds, and must not grow.
+// whole log lines of its own kinds, and must not grow. The game and its player
+// are sim/random_game.h, which the Wine tests fly on the real DLL as well.
 //
 // SKYHATCH_SOAK_FRAMES overrides the number of frames (100000).
 #include <sched.h>
@@ -14,15 +15,13 @@
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <mutex>
-#include <random>
 #include <thread>
 
+#include "sim/random_game.h"
 #include "tests/sim_fixture.h"
 
 // Under AddressSanitizer the heap in use, over all threads, can be asked for.
@@ -34,182 +33,8 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 namespace {
 
 constexpr uint64_t kSeed = 0x5C7A7C4B0B5ull;
-constexpr int32_t kAircraft = 7;
-constexpr int32_t kPressable[] = {47, 80, 74, 79, 22, 69, 70, 71, 0, 337};
 constexpr int kGroundAttemptsAtMost = 40;
 constexpr uint64_t kFullFlight = 100000;
-
-// A game that knows nothing for sure. Keeps only what it needs to check the
-// plug-in's side of the protocol: which camera and which probe it handed out,
-// whether a help text is open, and whether the doors are open.
-struct RandomGame {
-    std::mt19937_64 random{kSeed};
-    // Calm spells let the plug-in get deep into bombing; stormy ones make
-    // anything odd common. The player also gets in and out of the aircraft.
-    bool calm = true;
-    bool inAircraft = true;
-    bool doorsOpen = false;
-    bool groundNeverFound = false;
-    int32_t lastCam = 0;
-    bool lastCamDestroyed = false;
-    int32_t nextCam = 0x3000;
-    int32_t lastProbe = 0;
-    bool probePending = false;
-    bool helpOpen = false;
-    int groundRun = 0;
-    int longestGroundRun = 0;
-    std::vector<uint64_t> callsByNative = std::vector<uint64_t>(sim::nativeSignatureCount, 0);
-
-    uint64_t Next() { return random(); }
-    bool Chance(unsigned percent) { return Next() % 100 < percent; }
-    uint32_t Garbage() { return static_cast<uint32_t>(Next()); }
-    // Percent of odd answers: rare while calm.
-    bool Odd(unsigned stormyPercent) { return Chance(calm ? 1 : stormyPercent); }
-
-    float AnyFloat() {
-        switch (calm && !Chance(5) ? 11 : Next() % 12) {
-            case 0: return 0.0f;
-            case 1: return -0.0f;
-            case 2: return std::numeric_limits<float>::quiet_NaN();
-            case 3: return std::numeric_limits<float>::infinity();
-            case 4: return -std::numeric_limits<float>::infinity();
-            case 5: return (Next() & 1) ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max();
-            case 6: return std::numeric_limits<float>::denorm_min();
-            case 7: {
-                uint32_t bits = Garbage();
-                float value;
-                std::memcpy(&value, &bits, sizeof value);
-                return value;
-            }
-            default:  // an ordinary value, most of the time
-                return static_cast<float>(static_cast<int64_t>(Next() % 400001) - 200000) / 100.0f;
-        }
-    }
-
-    // Only the low half of a result slot carries the value; the game may leave
-    // anything in the high half.
-    uint64_t Slot(uint32_t low) { return (Next() & 1 ? Next() << 32 : 0) | low; }
-    uint64_t FloatSlot(float value) {
-        uint32_t bits;
-        std::memcpy(&bits, &value, sizeof bits);
-        return Slot(bits);
-    }
-    uint64_t BoolSlot(unsigned percentTrue) {
-        if (Odd(3)) return Slot(Garbage());  // neither 0 nor 1, most likely
-        return Slot(Chance(percentTrue) ? 1 : 0);
-    }
-    void VectorResult(uint64_t* result) {
-        for (int i = 0; i < 3; ++i) result[i] = FloatSlot(AnyFloat());
-    }
-    void WriteVector(uint64_t pointerSlot) {
-        uint32_t words[6];
-        for (int i = 0; i < 6; i += 2) {
-            float value = AnyFloat();
-            std::memcpy(&words[i], &value, sizeof value);
-            words[i + 1] = Garbage();  // filler the plug-in must ignore
-        }
-        std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(pointerSlot)), words, sizeof words);
-    }
-    template <typename T>
-    void Write(uint64_t pointerSlot, T value) {
-        std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(pointerSlot)), &value, sizeof value);
-    }
-    void Violation(const std::string& what) { sim::world.errors.push_back(what); }
-
-    bool Answer(const sim::CallRecord& call, uint64_t* result) {
-        const std::string name = call.Name();
-        callsByNative.at(static_cast<size_t>(call.native)) += 1;
-        if (name == "GET_GROUND_Z_FOR_3D_COORD") {
-            groundRun += 1;
-            longestGroundRun = std::max(longestGroundRun, groundRun);
-        } else {
-            groundRun = 0;
-        }
-
-        if (name == "PLAYER_PED_ID") {
-            result[0] = Slot(Odd(10) ? Garbage() : 1u);
-        } else if (name == "GET_VEHICLE_PED_IS_IN") {
-            uint32_t vehicle = inAircraft ? uint32_t{kAircraft} : 0u;
-            result[0] = Slot(Odd(15) ? (Chance(50) ? 0u : Garbage()) : vehicle);
-        } else if (name == "DOES_ENTITY_EXIST") {
-            result[0] = Odd(10) ? Slot(0) : Slot(Odd(10) ? Garbage() | 2u : 1u);
-        } else if (name == "GET_ENTITY_BONE_INDEX_BY_NAME") {
-            int32_t bone = call.Text(1) == "door_hatch_l" ? 41 : 42;
-            result[0] = Slot(Odd(20) ? (Chance(60) ? 0xFFFFFFFFu : Garbage()) : static_cast<uint32_t>(bone));
-        } else if (name == "IS_CONTROL_JUST_PRESSED" || name == "IS_CONTROL_PRESSED") {
-            const std::set<int32_t>& down =
-                name == "IS_CONTROL_PRESSED" ? sim::world.held : sim::world.justPressed;
-            bool isDown = call.Int(0) == 0 && down.count(call.Int(1)) != 0;
-            result[0] = Odd(2) ? Slot(Garbage()) : Slot(isDown ? 1 : 0);
-        } else if (name == "ARE_BOMB_BAY_DOORS_OPEN") {
-            if (Odd(3)) doorsOpen = !doorsOpen;  // the game moved them by itself
-            result[0] = Odd(2) ? Slot(Garbage()) : Slot(doorsOpen ? 1 : 0);
-        } else if (name == "OPEN_BOMB_BAY_DOORS" || name == "CLOSE_BOMB_BAY_DOORS") {
-            if (Chance(90)) doorsOpen = name == "OPEN_BOMB_BAY_DOORS";
-        } else if (name == "GET_HASH_KEY" || name == "GET_ENTITY_MODEL") {
-            result[0] = Slot(Garbage());
-        } else if (name == "HAS_MODEL_LOADED" || name == "HAS_WEAPON_ASSET_LOADED" ||
-                   name == "IS_VEHICLE_WEAPON_DISABLED") {
-            result[0] = BoolSlot(50);
-        } else if (name == "BEGIN_TEXT_COMMAND_DISPLAY_HELP") {
-            if (helpOpen) Violation("help text begun twice");
-            helpOpen = true;
-        } else if (name == "ADD_TEXT_COMPONENT_SUBSTRING_PLAYER_NAME") {
-            if (!helpOpen) Violation("help component outside a help text");
-        } else if (name == "END_TEXT_COMMAND_DISPLAY_HELP") {
-            if (!helpOpen) Violation("help text ended without a beginning");
-            helpOpen = false;
-        } else if (name == "GET_CURRENT_PED_VEHICLE_WEAPON") {
-            Write(call.args.at(1), Garbage());
-            result[0] = BoolSlot(70);
-        } else if (name == "GET_GROUND_Z_FOR_3D_COORD") {
-            bool found = !groundNeverFound && Chance(40);
-            if (found || Chance(30)) Write(call.args.at(3), AnyFloat());
-            result[0] = found ? Slot(1) : Chance(5) ? Slot(Garbage() | 2u) : Slot(0);
-        } else if (name == "GET_WATER_HEIGHT_NO_WAVES") {
-            if (Chance(60)) Write(call.args.at(3), AnyFloat());
-            result[0] = BoolSlot(50);
-        } else if (name == "GET_ENTITY_SPEED" || name == "VDIST" || name == "VMAG" ||
-                   name == "GET_ENTITY_HEADING") {
-            result[0] = FloatSlot(AnyFloat());
-        } else if (name == "GET_WORLD_POSITION_OF_ENTITY_BONE" || name == "GET_ENTITY_FORWARD_VECTOR" ||
-                   name == "GET_ENTITY_COORDS" || name == "GET_OFFSET_FROM_ENTITY_GIVEN_WORLD_COORDS") {
-            VectorResult(result);
-        } else if (name == "CREATE_CAM") {
-            lastCam = !Odd(15) ? nextCam++ : Chance(50) ? 0 : static_cast<int32_t>(Garbage());
-            lastCamDestroyed = false;
-            result[0] = Slot(static_cast<uint32_t>(lastCam));
-        } else if (name == "ATTACH_CAM_TO_VEHICLE_BONE" || name == "SET_CAM_ACTIVE" || name == "DETACH_CAM" ||
-                   name == "DESTROY_CAM" || name == "GET_CAM_COORD") {
-            if (call.Int(0) != lastCam || lastCamDestroyed) {
-                Violation(name + " on a camera the game did not hand out or already destroyed");
-            }
-            if (name == "DESTROY_CAM") lastCamDestroyed = true;
-            if (name == "GET_CAM_COORD") VectorResult(result);
-        } else if (name == "GET_MODEL_DIMENSIONS") {
-            if (!Odd(30)) {
-                WriteVector(call.args.at(1));
-                WriteVector(call.args.at(2));
-            }
-        } else if (name == "START_EXPENSIVE_SYNCHRONOUS_SHAPE_TEST_LOS_PROBE") {
-            if (probePending) Violation("a probe started before the previous one was fetched");
-            lastProbe = static_cast<int32_t>(Garbage());
-            probePending = true;
-            result[0] = Slot(static_cast<uint32_t>(lastProbe));
-        } else if (name == "GET_SHAPE_TEST_RESULT") {
-            if (!probePending || call.Int(0) != lastProbe) Violation("result fetched for a probe not just started");
-            probePending = false;
-            Write(call.args.at(1), Chance(45) ? 1u : Chance(85) ? 0u : Garbage());
-            WriteVector(call.args.at(2));
-            WriteVector(call.args.at(3));
-            Write(call.args.at(4), Garbage());
-            result[0] = Slot(Garbage());
-        }
-        // REQUEST_MODEL, REQUEST_WEAPON_ASSET, DISABLE_VEHICLE_WEAPON, the shots and
-        // RENDER_SCRIPT_CAMS have no result.
-        return true;
-    }
-};
 
 // Turns a hang into a failure with a message rather than a stuck test run.
 class Watchdog {
@@ -349,7 +174,7 @@ class Soak : public SimTest {};
 
 TEST_F(Soak, RandomGameAndRandomControlsForAHundredThousandFrames) {
     const uint64_t frames = FramesToRun();
-    RandomGame game;
+    sim::RandomGame game(kSeed);
     sim::world.answerNative = [&game](const sim::CallRecord& call, uint64_t* result) {
         return game.Answer(call, result);
     };
@@ -358,7 +183,6 @@ TEST_F(Soak, RandomGameAndRandomControlsForAHundredThousandFrames) {
     OneCpu oneCpu;
     LoadAndStart();
 
-    std::mt19937_64 player(kSeed + 1);
     std::vector<std::string> labelsWhenPrepared;
     uint64_t waitsOfEachLength[3] = {0, 0, 0};  // of 0, 5 and 50 ms
     uint64_t releases = 0;
@@ -366,19 +190,9 @@ TEST_F(Soak, RandomGameAndRandomControlsForAHundredThousandFrames) {
     const uint64_t kChunk = 2000;
 
     for (uint64_t frame = 1; frame <= frames; ++frame) {
-        // The player: presses, holds for a while, lets go and taps, mostly the
-        // plug-in's controls; now and then leaves the aircraft for a while.
-        int32_t control = kPressable[player() % (sizeof kPressable / sizeof kPressable[0])];
-        if (player() % 100 < 3) sim::PressControl(control);
-        if (player() % 100 < 1) sim::TapControl(control);
-        for (int32_t held : sim::world.held) {
-            if (player() % 100 < 5) sim::ReleaseControl(held);
-        }
-        if (player() % (game.calm ? 600 : 150) == 0) game.calm = !game.calm;
-        if (player() % (game.inAircraft ? 2000 : 200) == 0) game.inAircraft = !game.inAircraft;
-        if (player() % 500 == 0) game.groundNeverFound = !game.groundNeverFound;
-        sim::world.frameMs = static_cast<uint32_t>(1 + player() % 50);
-
+        // The player works the controls, the game changes its mood, and the
+        // frame gets its length; then the game runs the frame.
+        game.BeforeFrame();
         sim::AdvanceFrame();
         watchdog.Progress();
 

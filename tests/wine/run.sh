@@ -44,10 +44,14 @@ game_folder() {  # FOLDER HOST_DLL PROGRAM
     mkdir -p "$1"
     cp "$ASI" "$2" "$3" "$1"/
 }
-wine_run() {  # FOLDER PROGRAM ARGS...: output to FOLDER/out, exit status to FOLDER/status
-    local folder=$1
+# FOLDER PROGRAM ARGS...: output to FOLDER/out, exit status to FOLDER/status (124
+# when it ran past WINE_TIMEOUT seconds), its time in milliseconds to FOLDER/ms.
+wine_run() {
+    local folder=$1 began
     shift
-    (cd "$folder" && timeout 120 "$WINE" "$@" >out 2>err; echo $? >status)
+    began=$(date +%s%N)
+    (cd "$folder" && timeout "${WINE_TIMEOUT:-120}" "$WINE" "$@" >out 2>err; echo $? >status)
+    echo $((($(date +%s%N) - began) / 1000000)) >"$folder/ms"
 }
 
 # ---- Reproducibility, started in the background: a second build of
@@ -75,12 +79,13 @@ fi
 
 # The games, all at once. The stand-in flies the example run of the log (with
 # every host check), the example run without its stick, no configuration
-# file, the demo sortie, a malformed script and a long soak; and the other host.
+# file, the demo sortie, a malformed script, a long soak and a flight through a
+# game that answers at random; and the other host.
 INI_LINE=$'47 80 74 79\r\n'
 SORTIE=$HERE/../../sim/sorties/demo.sortie
 HOST_A=$WORK/with-ini HOST_B=$WORK/no-ini OTHER=$WORK/other-host OPEN_CLOSE=$WORK/open-close
 DEMO=$WORK/demo LINUX_DEMO=$WORK/demo-linux MALFORMED=$WORK/malformed LINUX_MALFORMED=$WORK/malformed-linux
-SOAK=$WORK/soak
+SOAK=$WORK/soak RANDOM_WORLD=$WORK/random-world LINUX_RANDOM_WORLD=$WORK/random-world-linux
 standin_game() {  # FOLDER [SCRIPT]: the stand-in, the shipped Skyhatch.ini and the script
     game_folder "$1" "$DIST/sim/ScriptHookV.dll" "$DIST/sim/skyhatch_runner.exe"
     printf '%s' "$INI_LINE" >"$1/Skyhatch.ini"
@@ -120,6 +125,12 @@ awk -v seed=1944 'BEGIN {
     print "unload"
 }' >"$WORK/soak.sortie"
 
+# The random world: every native answered at random (garbage handles, missing
+# bones, NaN and huge floats, doors and vehicle coming and going) while a random
+# player works the controls, for some 20000 frames of random length.
+printf '%s\n' load start 'advance 100ms' 'set answers random 1944' 'mash controls for 520000ms' unload \
+    >"$WORK/random_world.sortie"
+
 standin_game "$HOST_A" "$HERE/example_run.sortie"
 standin_game "$OPEN_CLOSE" "$HERE/open_close.sortie"
 game_folder "$HOST_B" "$DIST/sim/ScriptHookV.dll" "$DIST/sim/skyhatch_runner.exe"
@@ -127,6 +138,8 @@ game_folder "$OTHER" "$BUILD/other-host/ScriptHookV.dll" "$BUILD/other-host/othe
 standin_game "$DEMO" "$SORTIE"
 standin_game "$MALFORMED" "$WORK/malformed.sortie"
 standin_game "$SOAK" "$WORK/soak.sortie"
+standin_game "$RANDOM_WORLD" "$WORK/random_world.sortie"
+linux_game "$LINUX_RANDOM_WORLD" "$WORK/random_world.sortie"
 linux_game "$LINUX_DEMO" "$SORTIE"
 linux_game "$LINUX_MALFORMED" "$WORK/malformed.sortie"
 games=
@@ -137,6 +150,9 @@ for game in "$HOST_A|--check example_run.sortie" "$OPEN_CLOSE|open_close.sortie"
     games="$games $!"
 done
 wine_run "$OTHER" other_loader.exe &
+games="$games $!"
+# It takes about a second; far longer is a hang.
+WINE_TIMEOUT=30 wine_run "$RANDOM_WORLD" skyhatch_runner.exe random_world.sortie &
 games="$games $!"
 # ./dev demo, into a dist/ of its own.
 DEMO_DIST=$WORK/demo-dist
@@ -165,6 +181,7 @@ linux_run() {  # FOLDER ARGS...
 }
 linux_run "$LINUX_DEMO" demo.sortie sortie.svg
 linux_run "$LINUX_MALFORMED" malformed.sortie sortie.svg
+linux_run "$LINUX_RANDOM_WORLD" random_world.sortie
 
 # ---- The plug-in's import table and headers, read from the file.
 "$OBJDUMP" -p "$ASI" >"$WORK/headers.txt"
@@ -422,6 +439,41 @@ check_soak() {
         { grep '^runner: FreeLibrary' "$out"; return 1; }
 }
 check "soak: $(grep -c . "$WORK/soak.sortie") random steps of every control run clean, every log line CR LF" check_soak
+
+# ---- The random world on the real DLL: it neither crashes nor hangs, keeps its
+# side of the protocol (the stand-in reports a breach as a refusal), writes
+# only whole lines of its own kinds, and does all the Linux build does there.
+# Every kind of line the plug-in writes. The empty one is a text too long for
+# its buffer (a chase position from huge values).
+PLUGIN_LOG_LINE='|start camera|open bay doors|close bay doors|stop camera when toggle bombing|stopping bomber camera|drop bombs on target'
+PLUGIN_LOG_LINE+='|control (toggle bombing|change camera|change bomb model|return to game camera) -?[0-9]+'
+PLUGIN_LOG_LINE+='|control -?[0-9]+ is (INPUT_[A-Z0-9_]+|b~ERROR~w)'
+FIXED=' *-?([0-9]+\.[0-9]|nan|inf)'  # a %5.1f value
+PLUGIN_LOG_LINE+="|matrix rotated \\{ $FIXED, $FIXED, $FIXED \\} heading $FIXED to \\{ $FIXED, $FIXED, $FIXED \\}"
+check_random_world() {
+    local out=$RANDOM_WORLD/out log=$RANDOM_WORLD/Skyhatch.log status frames strange wine linux
+    status=$(cat "$RANDOM_WORLD/status")
+    [ "$status" != 124 ] || { echo "no end within 30 s: the plug-in hangs"; return 1; }
+    [ "$status" = 0 ] || { echo "exit status $status:" $(grep -m1 '^sortie: ' "$out" || head -3 "$RANDOM_WORLD/err"); return 1; }
+    frames=$(sed -n 's/^frames *//p' "$out")
+    [ "${frames:-0}" -ge 20000 ] || { echo "only ${frames:-0} frames"; return 1; }
+    crlf_lines "$log" || { echo "a log line without CR LF"; return 1; }
+    [ "$(head -4 "$log")" = $'control toggle bombing 47\r\ncontrol change camera 80\r\ncontrol change bomb model 74\r\ncontrol return to game camera 79\r' ] ||
+        { echo "the log begins:" $(head -4 "$log" | tr -d '\r'); return 1; }
+    strange=$(tr -d '\r' <"$log" | grep -vxE "$PLUGIN_LOG_LINE")
+    [ -z "$strange" ] || { echo "not a line of the plug-in:" $(echo "$strange" | head -2); return 1; }
+    grep -qx $'drop bombs on target\r' "$log" || { echo "no stick was ever dropped"; return 1; }
+    grep -qx "runner: FreeLibrary -> 1; scriptUnregister calls 1: module 0x[0-9A-F]*" "$out" ||
+        { grep '^runner: FreeLibrary' "$out"; return 1; }
+    # The same random game gives the Linux build the same answers: the same
+    # log, trace and summary.
+    wine=$(grep -v '^runner: ' "$out" | sed '/^=== script host ===$/,$d' | sed '1s/(Windows DLL under Wine)/(PLATFORM)/')
+    linux=$(sed '1s/(Linux build)/(PLATFORM)/' "$LINUX_RANDOM_WORLD/out")
+    [ "$(cat "$LINUX_RANDOM_WORLD/status")" = 0 ] && [ -n "$linux" ] ||
+        { echo "the Linux build: exit status $(cat "$LINUX_RANDOM_WORLD/status"):" $(head -c 200 "$LINUX_RANDOM_WORLD/err"); return 1; }
+    [ "$wine" = "$linux" ] || { echo "not as on Linux:"; diff <(echo "$wine") <(echo "$linux") | head -4; return 1; }
+}
+check "random world: $(sed -n 's/^frames *//p' "$RANDOM_WORLD/out" 2>/dev/null) frames of random answers and controls on the DLL, clean, in $(awk '{ printf "%.1f", $1 / 1000 }' "$RANDOM_WORLD/ms" 2>/dev/null) s, as on Linux" check_random_world
 
 # ---- The release files in dist/ and the zip.
 VERSION=$(cache_value CMAKE_PROJECT_VERSION)
