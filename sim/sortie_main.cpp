@@ -42,6 +42,9 @@ int main(int argc, char** argv) {
         return content.str();
     };
     bool ok = sim::RunSortie(steps, platform, error);
+    // A sortie that failed, or never unloaded, leaves the script parked in a
+    // wait on its thread; end it before the process's exit handlers run.
+    sim::StopScript();
     sim::PrintSortieReport(std::cout, platform);
     if (argc == 3) {
         std::ofstream picture(argv[2], std::ios::binary);
