@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "host/entry.h"
+#include "sim/host.h"
 #include "sim/sortie.h"
 #include "sim/sortie_svg.h"
 #include "sim/world.h"
