@@ -19,13 +19,22 @@ protected:
 
 enum class File { Missing, Directory, Text };
 
+struct FileCase {
+    const char* shows;
+    File file;
+    std::string content;
+    int32_t toggle, camera, bomb, back;
+};
+
+void ExpectControls(const FileCase& row) {
+    EXPECT_EQ(plugin.controlToggleBombing, row.toggle);
+    EXPECT_EQ(plugin.controlChangeCamera, row.camera);
+    EXPECT_EQ(plugin.controlChangeBombModel, row.bomb);
+    EXPECT_EQ(plugin.controlReturnToGameCamera, row.back);
+}
+
 TEST_F(Configuration, EveryKindOfFileContent) {
-    struct Row {
-        const char* shows;
-        File file;
-        std::string content;
-        int32_t toggle, camera, bomb, back;
-    } rows[] = {
+    const FileCase rows[] = {
         {"file missing", File::Missing, "", 0, 0, 0, 0},
         {"a directory named Skyhatch.ini", File::Directory, "", 0, 0, 0, 0},
         {"empty", File::Text, "", 0, 0, 0, 0},
@@ -59,7 +68,7 @@ TEST_F(Configuration, EveryKindOfFileContent) {
         {"a lone minus as the last text", File::Text, "47 80 74 -", 47, 80, 74, 0},
     };
     const std::filesystem::path ini = scratch / "Skyhatch.ini";
-    for (const Row& row : rows) {
+    for (const FileCase& row : rows) {
         SCOPED_TRACE(row.shows);
         ResetPlugin();
         std::filesystem::remove_all(ini);
@@ -70,10 +79,7 @@ TEST_F(Configuration, EveryKindOfFileContent) {
         OpenLog();
         ReadConfiguration();
 
-        EXPECT_EQ(plugin.controlToggleBombing, row.toggle);
-        EXPECT_EQ(plugin.controlChangeCamera, row.camera);
-        EXPECT_EQ(plugin.controlChangeBombModel, row.bomb);
-        EXPECT_EQ(plugin.controlReturnToGameCamera, row.back);
+        ExpectControls(row);
         EXPECT_EQ(LogLines(), ExpectedLog(row.toggle, row.camera, row.bomb, row.back));
     }
 }
@@ -84,28 +90,20 @@ TEST_F(Configuration, ASecondStartUpReadsAfreshAndGivesZeroForWhatTheFileLacks) 
     ASSERT_EQ(plugin.controlReturnToGameCamera, 79);
     sim::StopScript();
 
-    struct Row {
-        const char* shows;
-        File file;
-        std::string content;
-        int32_t toggle, camera, bomb, back;
-    } rows[] = {
+    const FileCase rows[] = {
         {"a shorter file", File::Text, "12 13", 12, 13, 0, 0},
         {"the file removed", File::Missing, "", 0, 0, 0, 0},
         {"a new full file", File::Text, "1 2 3 4", 1, 2, 3, 4},
     };
     std::vector<std::string> expected = ExpectedLog(47, 80, 74, 79);
-    for (const Row& row : rows) {
+    for (const FileCase& row : rows) {
         SCOPED_TRACE(row.shows);
         std::filesystem::remove(scratch / "Skyhatch.ini");
         if (row.file == File::Text) WriteConfig(row.content);
         sim::StartScript();
         sim::StopScript();
 
-        EXPECT_EQ(plugin.controlToggleBombing, row.toggle);
-        EXPECT_EQ(plugin.controlChangeCamera, row.camera);
-        EXPECT_EQ(plugin.controlChangeBombModel, row.bomb);
-        EXPECT_EQ(plugin.controlReturnToGameCamera, row.back);
+        ExpectControls(row);
         std::vector<std::string> lines = ExpectedLog(row.toggle, row.camera, row.bomb, row.back);
         expected.insert(expected.end(), lines.begin(), lines.end());
     }

@@ -3,24 +3,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/entry.h"
 #include "sim/sortie.h"
 #include "tests/sim_fixture.h"
 
 namespace {
 
-class DemoSortie : public SimTest {
-protected:
-    sim::SortiePlatform Platform() {
-        static char module;
-        sim::SortiePlatform platform;
-        platform.name = "test";
-        platform.load = [] { DllMain(&module, kProcessAttach, nullptr); };
-        platform.unload = [] { DllMain(&module, kProcessDetach, nullptr); };
-        platform.readLog = [] { return std::string(); };
-        return platform;
-    }
-};
+class DemoSortie : public SimTest {};
 
 TEST_F(DemoSortie, ShowsTheExampleRunTheRidgeBothViewsAndAStickIntoTheSea) {
     std::ifstream file(std::string(SKYHATCH_SOURCE_DIR) + "/sim/sorties/demo.sortie");
@@ -31,10 +19,8 @@ TEST_F(DemoSortie, ShowsTheExampleRunTheRidgeBothViewsAndAStickIntoTheSea) {
     shipped << ini.rdbuf();
     WriteConfig(shipped.str());
 
-    std::vector<sim::SortieStep> steps;
     std::string error;
-    ASSERT_TRUE(sim::ParseSortie(text.str(), steps, error)) << error;
-    ASSERT_TRUE(sim::RunSortie(steps, Platform(), error)) << error;
+    ASSERT_TRUE(FlySortie(text.str(), error)) << error;
 
     // The log, its chase-view lines aside, holds the example run in order.
     const std::vector<std::string> example = {

@@ -62,6 +62,17 @@ void SimTest::LoadAndStart(uint64_t clockMs) {
     sim::StartScript();
 }
 
+bool SimTest::FlySortie(const std::string& script, std::string& error) {
+    static int module;
+    sim::SortiePlatform platform;
+    platform.name = "Linux build";
+    platform.load = [] { DllMain(&module, kProcessAttach, nullptr); };
+    platform.unload = [] { DllMain(&module, kProcessDetach, nullptr); };
+    platform.readLog = [this] { return ReadLog(); };
+    std::vector<sim::SortieStep> steps;
+    return sim::ParseSortie(script, steps, error) && sim::RunSortie(steps, platform, error);
+}
+
 void SimTest::WriteConfig(const std::string& content) {
     std::ofstream out(scratch / "Skyhatch.ini", std::ios::binary);
     out << content;

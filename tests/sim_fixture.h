@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/plugin.h"
+#include "sim/sortie.h"
 #include "sim/host.h"
 #include "sim/world.h"
 
@@ -28,6 +29,10 @@ protected:
     void Press(int32_t control);
     // Runs the loaded plug-in's script: ScriptMain from the host, as the game does.
     void LoadAndStart(uint64_t clockMs = 1000);
+
+    // Flies a sortie script on the Linux build: load and unload call DllMain.
+    // Returns false with the reason when the script is malformed or refused.
+    bool FlySortie(const std::string& script, std::string& error);
 
     // Writes Skyhatch.ini in the scratch folder.
     void WriteConfig(const std::string& content);

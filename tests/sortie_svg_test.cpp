@@ -51,16 +51,8 @@ class SortieSvg : public SimTest {
 protected:
     void Fly() {
         WriteConfig("47 80 74 79");
-        static int module;
-        sim::SortiePlatform platform;
-        platform.name = "Linux build";
-        platform.load = [] { DllMain(&module, kProcessAttach, nullptr); };
-        platform.unload = [] { DllMain(&module, kProcessDetach, nullptr); };
-        platform.readLog = [] { return std::string(); };
-        std::vector<sim::SortieStep> steps;
         std::string error;
-        ASSERT_TRUE(sim::ParseSortie(kSortie, steps, error)) << error;
-        ASSERT_TRUE(sim::RunSortie(steps, platform, error)) << error;
+        ASSERT_TRUE(FlySortie(kSortie, error)) << error;
     }
 };
 
