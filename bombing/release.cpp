@@ -27,18 +27,22 @@ Vector3 Midpoint(const Vector3& a, const Vector3& b) {
 // starts from whatever it left, and so does the release if all attempts fail.
 float ProbeGroundHeight(float x, float y) {
     float height = kProbeStartHeight;
-    bool found = GET_GROUND_Z_FOR_3D_COORD(x, y, height, &height, false);
+    bool found = GET_GROUND_Z_FOR_3D_COORD(x, y, height, &height, false, false);
     for (int attempt = 1; !found && attempt < kGroundProbeAttempts; ++attempt) {
         scriptWait(kGroundProbeRetryMs);
-        found = GET_GROUND_Z_FOR_3D_COORD(x, y, height, &height, false);
+        found = GET_GROUND_Z_FOR_3D_COORD(x, y, height, &height, false, false);
     }
     return height;
 }
 
+// Older builds read the 17th argument as a flag, which we set; today's build
+// reads it as the entity a homing weapon homes on, and so sees handle 1.
+constexpr Entity kSeventeenthShotArgument = 1;
+
 void ShootBomb(const Vector3& from, const Vector3& to, float speed, Ped ped) {
     SHOOT_SINGLE_BULLET_BETWEEN_COORDS_IGNORE_ENTITY_NEW(
         from.x, from.y, from.z, to.x, to.y, to.z, kBombDamage, false, plugin.currentBombWeaponHash,
-        ped, true, false, speed, 0, true, true, true, true);
+        ped, true, false, speed, 0, true, true, kSeventeenthShotArgument, true, 0, 0, 0);
 }
 
 }  // namespace

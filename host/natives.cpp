@@ -141,9 +141,10 @@ bool IS_VEHICLE_WEAPON_DISABLED(Hash weapon, Vehicle vehicle, Ped owner) {
 Vector3 GET_WORLD_POSITION_OF_ENTITY_BONE(Entity entity, int32_t boneIndex) {
     return ResultVector(Invoke(N_GET_WORLD_POSITION_OF_ENTITY_BONE, entity, boneIndex));
 }
-bool GET_GROUND_Z_FOR_3D_COORD(float x, float y, float z, float* groundZ, bool ignoreWater) {
+bool GET_GROUND_Z_FOR_3D_COORD(float x, float y, float z, float* groundZ, bool ignoreWater,
+                               bool p5) {
     return ResultIsOne(Invoke(N_GET_GROUND_Z_FOR_3D_COORD, x, y, z,
-                              static_cast<const void*>(groundZ), ignoreWater));
+                              static_cast<const void*>(groundZ), ignoreWater, p5));
 }
 bool GET_WATER_HEIGHT_NO_WAVES(float x, float y, float z, float* height) {
     return ResultIsOne(
@@ -156,10 +157,11 @@ Vector3 GET_ENTITY_FORWARD_VECTOR(Entity entity) {
 void SHOOT_SINGLE_BULLET_BETWEEN_COORDS_IGNORE_ENTITY_NEW(
     float fromX, float fromY, float fromZ, float toX, float toY, float toZ, int32_t damage,
     bool perfectAccuracy, Hash weapon, Ped owner, bool audible, bool invisible, float speed,
-    Entity ignoreEntity, bool flag15, bool flag16, bool flag17, bool flag18) {
+    Entity ignoreEntity, bool p14, bool p15, Entity targetEntity, bool p17, int32_t p18,
+    int32_t p19, int32_t p20) {
     Invoke(N_SHOOT_SINGLE_BULLET_BETWEEN_COORDS_IGNORE_ENTITY_NEW, fromX, fromY, fromZ, toX, toY,
            toZ, damage, perfectAccuracy, weapon, owner, audible, invisible, speed, ignoreEntity,
-           flag15, flag16, flag17, flag18);
+           p14, p15, targetEntity, p17, p18, p19, p20);
 }
 
 Cam CREATE_CAM(const char* camName, bool active) {

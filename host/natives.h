@@ -67,6 +67,8 @@ uint64_t PackSlot(float value);
 uint64_t PackSlot(const char* text);
 uint64_t PackSlot(const void* outPointer);
 
+// Each wrapper takes every parameter today's game reads, so no slot is left
+// holding whatever an earlier call put there; older builds ignore the extras.
 // Booleans the game returns count as true only when they are exactly 1, except
 // for the three existence/loaded queries, which count as false only when 0.
 Ped PLAYER_PED_ID();
@@ -93,14 +95,16 @@ void DISABLE_VEHICLE_WEAPON(bool disabled, Hash weapon, Vehicle vehicle, Ped own
 bool IS_VEHICLE_WEAPON_DISABLED(Hash weapon, Vehicle vehicle, Ped owner);
 
 Vector3 GET_WORLD_POSITION_OF_ENTITY_BONE(Entity entity, int32_t boneIndex);
-bool GET_GROUND_Z_FOR_3D_COORD(float x, float y, float z, float* groundZ, bool ignoreWater);
+bool GET_GROUND_Z_FOR_3D_COORD(float x, float y, float z, float* groundZ, bool ignoreWater,
+                               bool p5);
 bool GET_WATER_HEIGHT_NO_WAVES(float x, float y, float z, float* height);
 float GET_ENTITY_SPEED(Entity entity);
 Vector3 GET_ENTITY_FORWARD_VECTOR(Entity entity);
 void SHOOT_SINGLE_BULLET_BETWEEN_COORDS_IGNORE_ENTITY_NEW(
     float fromX, float fromY, float fromZ, float toX, float toY, float toZ, int32_t damage,
     bool perfectAccuracy, Hash weapon, Ped owner, bool audible, bool invisible, float speed,
-    Entity ignoreEntity, bool flag15, bool flag16, bool flag17, bool flag18);
+    Entity ignoreEntity, bool p14, bool p15, Entity targetEntity, bool p17, int32_t p18,
+    int32_t p19, int32_t p20);
 
 Cam CREATE_CAM(const char* camName, bool active);
 void ATTACH_CAM_TO_VEHICLE_BONE(Cam cam, Vehicle vehicle, int32_t boneIndex, bool relativeRotation,

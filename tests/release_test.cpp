@@ -150,6 +150,7 @@ TEST_P(Release, CallsInOrderAndShotsToTheBit) {
         EXPECT_EQ(probes[i]->args[1], Bits(l0.y)) << "attempt " << i;
         EXPECT_EQ(probes[i]->args[2], Bits(h)) << "attempt " << i;
         EXPECT_EQ(probes[i]->args[4], 0u) << "attempt " << i;
+        EXPECT_EQ(probes[i]->args[5], 0u) << "attempt " << i;
         if (c.ground[i].written) h = *c.ground[i].written;
     }
     EXPECT_EQ(sim::world.groundAnswers.size(), c.ground.size() - probes.size());
@@ -197,7 +198,7 @@ TEST_P(Release, CallsInOrderAndShotsToTheBit) {
             const sim::Vec& from = shot == 0 ? a : b;
             std::vector<uint64_t> args = {
                 Bits(from.x), Bits(from.y), Bits(from.z), Bits(t.x), Bits(t.y), Bits(t.z),
-                10000, 0, weapon, 1, 1, 0, Bits(lead), 0, 1, 1, 1, 1};
+                10000, 0, weapon, 1, 1, 0, Bits(lead), 0, 1, 1, 1, 1, 0, 0, 0};
             EXPECT_EQ(s[4 + shot].args, args) << "salvo " << salvo << " shot " << shot;
         }
     }
