@@ -5,6 +5,7 @@ namespace {
 
 constexpr int32_t kWeaponAssetRequestFlags = 31;
 
+// "STRING" is the game's help label made of exactly one substring.
 void ShowHelpText(const char* text) {
     BEGIN_TEXT_COMMAND_DISPLAY_HELP("STRING");
     ADD_TEXT_COMPONENT_SUBSTRING_PLAYER_NAME(text);
@@ -18,8 +19,8 @@ void PrepareBombCatalogue() {
     for (size_t i = 0; i < plugin.bombWeaponNames.size(); ++i) {
         plugin.bombWeaponHashes.push_back(GET_HASH_KEY(plugin.bombWeaponNames[i].c_str()));
         plugin.bombModelHashes.push_back(GET_HASH_KEY(plugin.bombModelNames[i].c_str()));
-        FormatToBuffer("%s bombs equiped", plugin.bombLabels[i].c_str());
-        plugin.bombLabels[i] = plugin.formatBuffer;
+        // "equiped" is how players have always read it in the box; keep it.
+        plugin.bombLabels[i] = FormatToBuffer("%s bombs equiped", plugin.bombLabels[i].c_str());
     }
 }
 

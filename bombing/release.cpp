@@ -48,12 +48,14 @@ void ShootBomb(const Vector3& from, const Vector3& to, float speed, Ped ped) {
 }  // namespace
 
 void DropBombs(Vehicle vehicle, Ped ped) {
-    int32_t leftBone = GET_ENTITY_BONE_INDEX_BY_NAME(vehicle, "door_hatch_l");
-    int32_t rightBone = GET_ENTITY_BONE_INDEX_BY_NAME(vehicle, "door_hatch_r");
+    int32_t leftBone = GET_ENTITY_BONE_INDEX_BY_NAME(vehicle, kLeftHatchBone);
+    int32_t rightBone = GET_ENTITY_BONE_INDEX_BY_NAME(vehicle, kRightHatchBone);
 
     Vector3 hatch = GET_WORLD_POSITION_OF_ENTITY_BONE(vehicle, leftBone);
     float ground = ProbeGroundHeight(hatch.x, hatch.y);
     float aimHeight = ground;
+    // "Not at least", not "below": a NaN height compares false both ways and
+    // must still ask for the water.
     if (!(ground >= kWaterCheckBelow)) {
         float water = 0.0f;
         if (GET_WATER_HEIGHT_NO_WAVES(hatch.x, hatch.y, ground, &water)) aimHeight = water;

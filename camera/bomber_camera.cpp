@@ -3,7 +3,6 @@
 
 namespace {
 
-constexpr float kChasePitch = -15.0f;
 constexpr float kBayPitch = -125.0f;
 constexpr int32_t kEaseMs = 500;
 constexpr int32_t kNoBone = -1;
@@ -31,8 +30,8 @@ void StartBomberCamera(Vehicle vehicle) {
     plugin.bomberCam = CREATE_CAM("DEFAULT_SCRIPTED_FLY_CAMERA", true);
 
     if (plugin.bayView) {
-        int32_t leftBone = GET_ENTITY_BONE_INDEX_BY_NAME(vehicle, "door_hatch_l");
-        int32_t rightBone = GET_ENTITY_BONE_INDEX_BY_NAME(vehicle, "door_hatch_r");
+        int32_t leftBone = GET_ENTITY_BONE_INDEX_BY_NAME(vehicle, kLeftHatchBone);
+        int32_t rightBone = GET_ENTITY_BONE_INDEX_BY_NAME(vehicle, kRightHatchBone);
         Vector3 left = GET_WORLD_POSITION_OF_ENTITY_BONE(vehicle, leftBone);
         Vector3 right = GET_WORLD_POSITION_OF_ENTITY_BONE(vehicle, rightBone);
         Vector3 position = GET_ENTITY_COORDS(vehicle, false);

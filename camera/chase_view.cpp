@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr float kChasePitch = -15.0f;
 constexpr float kLiftAboveObstacle = 2.0f;
 constexpr int32_t kProbeEverything = -1;
 // One unit in the last place above the float nearest pi/180 (0x3C8EFA36).
@@ -52,13 +51,12 @@ void UpdateChaseView(Vehicle vehicle) {
             float s = std::sin(radians);
             float c = std::cos(radians);
             Vector3 turned = MakeVector3(-(s * offset.y), c * offset.y, offset.z);
-            FormatToBuffer(
+            LogLine(FormatToBuffer(
                 "matrix rotated { %5.1f, %5.1f, %5.1f } heading %5.1f to { %5.1f, %5.1f, %5.1f }",
                 static_cast<double>(0.0f), static_cast<double>(offset.y),
                 static_cast<double>(offset.z), static_cast<double>(heading),
                 static_cast<double>(turned.x), static_cast<double>(turned.y),
-                static_cast<double>(turned.z));
-            LogLine(plugin.formatBuffer);
+                static_cast<double>(turned.z)));
             Vector3 full = MakeVector3(aircraft.x + turned.x, aircraft.y + turned.y,
                                        aircraft.z + turned.z);
             FetchProbe(StartProbe(aircraft, full, vehicle), result);

@@ -25,6 +25,9 @@ void LogLine(const char* text) {
 }
 
 const char* FormatToBuffer(const char* format, ...) {
+    // Every formatting replaces the block, so the previous text, and any
+    // pointer to it, is gone: callers use the returned text before formatting
+    // again. The last block lives until the process ends.
     delete[] plugin.formatBuffer;
     plugin.formatBuffer = new char[kFormatBufferSize];
 
@@ -39,6 +42,5 @@ const char* FormatToBuffer(const char* format, ...) {
 }
 
 void LogFormatted(const char* format, int32_t value) {
-    FormatToBuffer(format, value);
-    LogLine(plugin.formatBuffer);
+    LogLine(FormatToBuffer(format, value));
 }

@@ -8,12 +8,23 @@ struct HelpRow {
     const char* format;
 };
 
+// "jamyfafi" is a game label made of several substrings in a row, so the four
+// lines go in as four components; "STRING" would take only one.
+void DisplayHelpLines() {
+    BEGIN_TEXT_COMMAND_DISPLAY_HELP("jamyfafi");
+    for (const std::string& line : plugin.helpLines) {
+        ADD_TEXT_COMPONENT_SUBSTRING_PLAYER_NAME(line.c_str());
+    }
+    END_TEXT_COMMAND_DISPLAY_HELP(0, false, false, 5000);
+}
+
 }  // namespace
 
 void ShowControlsHelp() {
     // Built once: the box always shows the controls as they stood when bombing
     // mode first opened.
     if (plugin.helpLines.empty()) {
+        // "chnage" is the word players have always seen in the box; keep it.
         const HelpRow rows[] = {
             {&plugin.controlChangeBombModel, "~%s~ change bomb model~n~"},
             {&plugin.controlChangeCamera, "~%s~ chnage camera mode~n~"},
@@ -23,18 +34,9 @@ void ShowControlsHelp() {
         std::vector<std::string> lines;
         for (const HelpRow& row : rows) {
             std::string name = DescribeControl(*row.control);
-            FormatToBuffer(row.format, name.c_str());
-            lines.emplace_back(plugin.formatBuffer);
+            lines.emplace_back(FormatToBuffer(row.format, name.c_str()));
         }
         plugin.helpLines = std::move(lines);
     }
     DisplayHelpLines();
-}
-
-void DisplayHelpLines() {
-    BEGIN_TEXT_COMMAND_DISPLAY_HELP("jamyfafi");
-    for (const std::string& line : plugin.helpLines) {
-        ADD_TEXT_COMPONENT_SUBSTRING_PLAYER_NAME(line.c_str());
-    }
-    END_TEXT_COMMAND_DISPLAY_HELP(0, false, false, 5000);
 }

@@ -5,6 +5,18 @@
 
 PluginState plugin;
 
+namespace {
+
+// Never returns: the host simply stops resuming the script's fibre.
+void MainLoop() {
+    for (;;) {
+        Tick();
+        scriptWait(0);
+    }
+}
+
+}  // namespace
+
 int DllMain(void* module, uint32_t reason, void* /*reserved*/) {
     switch (reason) {
         case kProcessAttach:
@@ -25,11 +37,4 @@ void ScriptMain() {
     OpenLog();
     ReadConfiguration();
     MainLoop();
-}
-
-void MainLoop() {
-    for (;;) {
-        Tick();
-        scriptWait(0);
-    }
 }

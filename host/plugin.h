@@ -47,9 +47,16 @@ extern std::ofstream logStream;
 
 constexpr int kFormatBufferSize = 256;
 
+// The bomb-bay hatch bones. The left one is what makes an aircraft a bomber;
+// the right one only places the release points and the bay view.
+constexpr const char* kLeftHatchBone = "door_hatch_l";
+constexpr const char* kRightHatchBone = "door_hatch_r";
+
+// The chase view looks down this far, also after an obstacle moved it.
+constexpr float kChasePitch = -15.0f;
+
 // host/entry.cpp
 void ScriptMain();
-void MainLoop();
 
 // host/tick.cpp
 void Tick();
@@ -92,4 +99,3 @@ void UpdateChaseView(Vehicle vehicle);
 
 // help/help_overlay.cpp
 void ShowControlsHelp();
-void DisplayHelpLines();

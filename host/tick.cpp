@@ -23,7 +23,7 @@ bool IsFireControlDown() {
 
 bool IsEligibleAircraft(Vehicle vehicle) {
     return vehicle != 0 && DOES_ENTITY_EXIST(vehicle) &&
-           GET_ENTITY_BONE_INDEX_BY_NAME(vehicle, "door_hatch_l") != -1;
+           GET_ENTITY_BONE_INDEX_BY_NAME(vehicle, kLeftHatchBone) != -1;
 }
 
 // Kept out of line so that the frames in between pay for nothing but the two
@@ -42,6 +42,8 @@ __attribute__((noinline)) void ProcessTick(Ped ped, Vehicle vehicle) {
     if (!ARE_BOMB_BAY_DOORS_OPEN(vehicle)) return;
 
     if (IsFireControlDown()) {
+        // The doors are asked once more, right before the release: bombing mode
+        // is whatever the game says at each use, and the game sees both queries.
         if (ARE_BOMB_BAY_DOORS_OPEN(vehicle)) {
             LogLine("drop bombs on target");
             DropBombs(vehicle, ped);
