@@ -3,7 +3,9 @@
 #include "host/plugin.h"
 
 // The game's input control names, entry i for control i, kept in the
-// "NAME = i" form that reads like the game's own control list.
+// "NAME = i" form that reads like the game's own control list. The numbers are
+// the current game's, as config/game-controls.tsv lists them; a test holds the
+// two alike, so a change of the data shows here as a failing test.
 const char* const controlNameTable[kControlCount] = {
     "INPUT_NEXT_CAMERA = 0",
     "INPUT_LOOK_LR = 1",
@@ -342,7 +344,30 @@ const char* const controlNameTable[kControlCount] = {
     "INPUT_VEH_SLOWMO_UD = 334",
     "INPUT_VEH_SLOWMO_UP_ONLY = 335",
     "INPUT_VEH_SLOWMO_DOWN_ONLY = 336",
-    "INPUT_MAP_POI = 337",
+    "INPUT_VEH_HYDRAULICS_CONTROL_TOGGLE = 337",
+    "INPUT_VEH_HYDRAULICS_CONTROL_LEFT = 338",
+    "INPUT_VEH_HYDRAULICS_CONTROL_RIGHT = 339",
+    "INPUT_VEH_HYDRAULICS_CONTROL_UP = 340",
+    "INPUT_VEH_HYDRAULICS_CONTROL_DOWN = 341",
+    "INPUT_VEH_HYDRAULICS_CONTROL_UD = 342",
+    "INPUT_VEH_HYDRAULICS_CONTROL_LR = 343",
+    "INPUT_SWITCH_VISOR = 344",
+    "INPUT_VEH_MELEE_HOLD = 345",
+    "INPUT_VEH_MELEE_LEFT = 346",
+    "INPUT_VEH_MELEE_RIGHT = 347",
+    "INPUT_MAP_POI = 348",
+    "INPUT_REPLAY_SNAPMATIC_PHOTO = 349",
+    "INPUT_VEH_CAR_JUMP = 350",
+    "INPUT_VEH_ROCKET_BOOST = 351",
+    "INPUT_VEH_FLY_BOOST = 352",
+    "INPUT_VEH_PARACHUTE = 353",
+    "INPUT_VEH_BIKE_WINGS = 354",
+    "INPUT_VEH_FLY_BOMB_BAY = 355",
+    "INPUT_VEH_FLY_COUNTER = 356",
+    "INPUT_VEH_TRANSFORM = 357",
+    "INPUT_QUAD_LOCO_REVERSE = 358",
+    "INPUT_RESPAWN_FASTER = 359",
+    "INPUT_HUDMARKER_SELECT = 360",
 };
 
 namespace {
@@ -362,7 +387,6 @@ std::string DescribeControl(ControlId id) {
     }
     if (name.empty()) name = kUnknownControlName;
 
-    FormatToBuffer("control %d is %s", id, name.c_str());
-    LogLine(plugin.formatBuffer);
+    LogLine(FormatToBuffer("control %d is %s", id, name.c_str()));
     return name;
 }

@@ -55,16 +55,16 @@ wine_run() {
 }
 
 # ---- Reproducibility, started in the background: a second build of
-# Skyhatch.asi and the release zip.
-# Skyhatch.asi and the release zip, in another folder, another time zone and
-# with another umask.
+# Skyhatch.asi, Controls.txt and the release zip, in another folder, another
+# time zone and with another umask.
 cache_value() { sed -n "s/^$1:[A-Z]*=//p" "$BUILD/CMakeCache.txt"; }
 repro_build() {
     umask 077
     export TZ=Pacific/Chatham
     cmake -S "$(cache_value CMAKE_HOME_DIRECTORY)" -B "$WORK/repro" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$(cache_value CMAKE_TOOLCHAIN_FILE)" \
-        -DSKYHATCH_SOUND_TOOL_EXE="$(cache_value SKYHATCH_SOUND_TOOL_EXE)" &&
+        -DSKYHATCH_SOUND_TOOL_EXE="$(cache_value SKYHATCH_SOUND_TOOL_EXE)" \
+        -DSKYHATCH_CONTROLS_TOOL_EXE="$(cache_value SKYHATCH_CONTROLS_TOOL_EXE)" &&
         cmake --build "$WORK/repro" --target skyhatch_asi release_zip
 }
 repro_build >"$WORK/repro.log" 2>&1 &
@@ -78,12 +78,14 @@ if [ ! -f "$WINEPREFIX/.skyhatch-ready" ]; then
 fi
 
 # The games, all at once. The stand-in flies the example run of the log (with
-# every host check), the example run without its stick, no configuration
-# file, the demo sortie, a malformed script, a long soak and a flight through a
-# game that answers at random; and the other host.
+# every host check), the example run without its stick, the same with controls
+# of today's game numbers, no configuration file, the demo sortie, a malformed
+# script, a long soak and a flight through a game that answers at random; and
+# the other host.
 INI_LINE=$'47 80 74 79\r\n'
 SORTIE=$HERE/../../sim/sorties/demo.sortie
 HOST_A=$WORK/with-ini HOST_B=$WORK/no-ini OTHER=$WORK/other-host OPEN_CLOSE=$WORK/open-close
+NEW_NUMBERS=$WORK/new-numbers
 DEMO=$WORK/demo LINUX_DEMO=$WORK/demo-linux MALFORMED=$WORK/malformed LINUX_MALFORMED=$WORK/malformed-linux
 SOAK=$WORK/soak RANDOM_WORLD=$WORK/random-world LINUX_RANDOM_WORLD=$WORK/random-world-linux
 standin_game() {  # FOLDER [SCRIPT]: the stand-in, the shipped Skyhatch.ini and the script
@@ -133,6 +135,11 @@ printf '%s\n' load start 'advance 100ms' 'set answers random 1944' 'mash control
 
 standin_game "$HOST_A" "$HERE/example_run.sortie"
 standin_game "$OPEN_CLOSE" "$HERE/open_close.sortie"
+# Open and close with the game's own bomb-bay control (355) as the toggle, 337
+# (now the hydraulics toggle) for the bomb type and 361, one past the last control.
+standin_game "$NEW_NUMBERS"
+printf '355 80 337 361\r\n' >"$NEW_NUMBERS/Skyhatch.ini"
+sed 's/^press 47$/press 355/' "$HERE/open_close.sortie" >"$NEW_NUMBERS/new_numbers.sortie"
 game_folder "$HOST_B" "$DIST/sim/ScriptHookV.dll" "$DIST/sim/skyhatch_runner.exe"
 game_folder "$OTHER" "$BUILD/other-host/ScriptHookV.dll" "$BUILD/other-host/other_loader.exe"
 standin_game "$DEMO" "$SORTIE"
@@ -144,6 +151,7 @@ linux_game "$LINUX_DEMO" "$SORTIE"
 linux_game "$LINUX_MALFORMED" "$WORK/malformed.sortie"
 games=
 for game in "$HOST_A|--check example_run.sortie" "$OPEN_CLOSE|open_close.sortie" "$HOST_B|" \
+        "$NEW_NUMBERS|new_numbers.sortie" \
         "$DEMO|--svg sortie.svg demo.sortie" "$MALFORMED|--svg sortie.svg malformed.sortie" "$SOAK|soak.sortie"; do
     # shellcheck disable=SC2086 # the arguments are split on purpose
     wine_run "${game%%|*}" skyhatch_runner.exe ${game#*|} &
@@ -306,6 +314,23 @@ check_log_without_ini() { log_is "$HOST_B" 'control toggle bombing 0' 'control c
 check "the example run (open, one stick, close) logs its 14 lines, CR LF" check_log_example_run
 check "open and close log the example run's lines but the stick's, CR LF" check_log_open_close
 check "start-up without Skyhatch.ini logs the four controls as 0, CR LF" check_log_without_ini
+
+# ---- Today's control numbers: the names in the log and the buttons the help
+# box asks the game to draw.
+check_new_numbers() {
+    local help
+    log_is "$NEW_NUMBERS" 'control toggle bombing 355' 'control change camera 80' 'control change bomb model 337' \
+        'control return to game camera 361' 'control 337 is INPUT_VEH_HYDRAULICS_CONTROL_TOGGLE' \
+        'control 80 is INPUT_VEH_CIN_CAM' 'control 361 is b~ERROR~w' 'control 355 is INPUT_VEH_FLY_BOMB_BAY' \
+        'start camera' 'open bay doors' 'close bay doors' 'stop camera when toggle bombing' \
+        'stopping bomber camera' || return 1
+    help=$(sed -n 's/^frame .*  ADD_TEXT_COMPONENT_SUBSTRING_PLAYER_NAME(\(.*\))$/\1/p' "$NEW_NUMBERS/out")
+    [ "$help" = '"~INPUT_VEH_HYDRAULICS_CONTROL_TOGGLE~ change bomb model~n~"
+"~INPUT_VEH_CIN_CAM~ chnage camera mode~n~"
+"~b~ERROR~w~ return to game camera~n~"
+"~INPUT_VEH_FLY_BOMB_BAY~ toggle bombing mode~n~"' ] || { echo "the help box:" $help; return 1; }
+}
+check "controls 355, 337 and 361 by today's names (the bomb bay, hydraulics, ERROR) in log and help box" check_new_numbers
 
 # ---- The release sound of the example run: after the tenth salvo's pair of
 # shots and its 50 ms wait, before any other native call, with the module
@@ -481,18 +506,21 @@ check_release() {
     local zip=$DIST/Skyhatch-$VERSION.zip names file
     [ -n "$VERSION" ] && [ -f "$zip" ] || { echo "no $zip"; return 1; }
     names=$(cmake -E tar tf "$zip" | tr '\n' ' ')
-    [ "$names" = "README.txt Skyhatch.asi Skyhatch.ini " ] || { echo "the zip holds: $names"; return 1; }
+    [ "$names" = "Controls.txt README.txt Skyhatch.asi Skyhatch.ini " ] || { echo "the zip holds: $names"; return 1; }
     mkdir -p "$WORK/unzipped"
     (cd "$WORK/unzipped" && cmake -E tar xf "$zip") || return 1
-    for file in README.txt Skyhatch.asi Skyhatch.ini; do
+    for file in Controls.txt README.txt Skyhatch.asi Skyhatch.ini; do
         cmp "$WORK/unzipped/$file" "$DIST/$file" || return 1
     done
     cmp "$DIST/Skyhatch.ini" "$HERE/../../release/Skyhatch.ini" || return 1
     [ "$(head -1 "$DIST/README.txt")" = "Skyhatch $VERSION"$'\r' ] || { echo "README.txt begins:" $(head -1 "$DIST/README.txt"); return 1; }
     crlf_lines "$DIST/README.txt" || { echo "README.txt: a line without CR LF"; return 1; }
     ! grep -q '@[A-Z_]*@' "$DIST/README.txt" || { grep '@[A-Z_]*@' "$DIST/README.txt"; return 1; }
+    crlf_lines "$DIST/Controls.txt" || { echo "Controls.txt: a line without CR LF"; return 1; }
+    grep -q $'^   355  INPUT_VEH_FLY_BOMB_BAY  .*  E  .*DPAD RIGHT\r$' "$DIST/Controls.txt" ||
+        { echo "Controls.txt has no line for control 355"; return 1; }
 }
-check "Skyhatch-$VERSION.zip holds README.txt (version $VERSION, CR LF), Skyhatch.asi, Skyhatch.ini as in dist/" check_release
+check "Skyhatch-$VERSION.zip holds Controls.txt (CR LF), README.txt (version $VERSION, CR LF), Skyhatch.asi, Skyhatch.ini as in dist/" check_release
 
 # ---- Reproducibility: the second build.
 wait "$repro_pid"
@@ -500,9 +528,10 @@ repro_status=$?
 check_reproducible() {
     [ "$repro_status" = 0 ] || { echo "second build failed:"; tail -5 "$WORK/repro.log"; return 1; }
     cmp "$ASI" "$WORK/repro/Skyhatch.asi" || return 1
+    cmp "$DIST/Controls.txt" "$WORK/repro/release/Controls.txt" || return 1
     cmp "$DIST/Skyhatch-$VERSION.zip" "$WORK/repro/Skyhatch-$VERSION.zip" || return 1
 }
-check "a second build (other folder, time zone and umask) gives the same Skyhatch.asi and zip bytes" check_reproducible
+check "a second build (other folder, time zone and umask) gives the same Skyhatch.asi, Controls.txt and zip bytes" check_reproducible
 
 echo "(Wine: ${wine_seconds} s for the games)"
 echo "$passed passed, $failed failed"
