@@ -22,6 +22,8 @@ uint64_t Bits(float value) {
     std::memcpy(&bits, &value, sizeof bits);
     return bits;
 }
+// A float result is the low half of its slot; the game may fill the high half.
+uint64_t Low(uint64_t slot) { return static_cast<uint32_t>(slot); }
 float FromBits(uint32_t bits) {
     float value;
     std::memcpy(&value, &bits, sizeof value);
@@ -150,8 +152,8 @@ TEST_P(ChaseBranch, CallsLineAndPlacement) {
     const sim::CallRecord& attach = calls.back();
     EXPECT_EQ(attach.args,
               (std::vector<uint64_t>{static_cast<uint32_t>(plugin.bomberCam), kBomber, 0xFFFFFFFFu,
-                                     1, Bits(-15.0f), Bits(0.0f), Bits(0.0f), offsets[0]->result[0],
-                                     offsets[0]->result[1], offsets[0]->result[2], 1}));
+                                     1, Bits(-15.0f), Bits(0.0f), Bits(0.0f), Low(offsets[0]->result[0]),
+                                     Low(offsets[0]->result[1]), Low(offsets[0]->result[2]), 1}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ChaseBranch, ::testing::ValuesIn(kBranches),

@@ -78,15 +78,40 @@ TEST_F(NativeResults, BooleansAreTrueOnlyWhenExactlyOneSaveTheThreeQueries) {
 TEST_F(NativeResults, VectorResultsAndOutParametersUseTheGameLayout) {
     sim::SimVehicle& v = sim::AddBomber(7, {1.5f, -2.25f, 300.0f}, 0.0f, 0.0f);
     Vector3 position = GET_ENTITY_COORDS(7, false);
+    // The game's fillers are in the high halves of the slots; the values in the low.
+    ASSERT_NE(sim::world.calls.back().result[2] >> 32, 0u);
     EXPECT_EQ(position.x, 1.5f);
     EXPECT_EQ(position.y, -2.25f);
     EXPECT_EQ(position.z, 300.0f);
 
     Vector3 minimum, maximum;
-    minimum.xFiller = maximum.zFiller = 0xAAAAAAAAu;  // the game ignores fillers on write-back
     GET_MODEL_DIMENSIONS(v.model, &minimum, &maximum);
     EXPECT_EQ(minimum.z, -2.0f);
     EXPECT_EQ(maximum.y, 10.0f);
+}
+
+// The game's check on the fillers of vector out-parameters, which is what
+// holds the plug-in to building its vectors with zero fillers.
+TEST_F(NativeResults, TheGameRefusesAVectorBuiltWithFillersButTakesItsOwnBack) {
+    sim::AddBomber(7, {100.0f, 200.0f, 300.0f}, 0.0f, 0.0f);
+    sim::world.probeAnswers = {{true, {100.0f, 180.0f, 290.0f}}, {true, {100.0f, 170.0f, 290.0f}}};
+    int32_t hit = 0;
+    Vector3 endPoint, normal;
+    Entity entity = 0;
+    GET_SHAPE_TEST_RESULT(START_EXPENSIVE_SYNCHRONOUS_SHAPE_TEST_LOS_PROBE(0, 0, 0, 1, 1, 1, -1, 7, 0),
+                          &hit, &endPoint, &normal, &entity);
+    ASSERT_NE(endPoint.xFiller, 0u) << "the game writes fillers";
+    // Handed back with what the game left in them: taken.
+    GET_SHAPE_TEST_RESULT(START_EXPENSIVE_SYNCHRONOUS_SHAPE_TEST_LOS_PROBE(0, 0, 0, 1, 1, 1, -1, 7, 0),
+                          &hit, &endPoint, &normal, &entity);
+    EXPECT_TRUE(sim::world.errors.empty());
+
+    Vector3 built;
+    built.zFiller = 1;
+    GET_MODEL_DIMENSIONS(0, &built, &endPoint);
+    ASSERT_EQ(sim::world.errors.size(), 1u);
+    EXPECT_EQ(sim::world.errors[0], "GET_MODEL_DIMENSIONS: dirty vector filler");
+    sim::world.errors.clear();
 }
 
 }  // namespace
