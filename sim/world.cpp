@@ -1,9 +1,11 @@
 #include "sim/world.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "sim/host.h"
 
@@ -97,8 +99,12 @@ struct GameVector {
 };
 static_assert(sizeof(GameVector) == 24, "the game's vector layout");
 
+// Never zero, so that a plug-in reading a filler as a value, or a whole slot
+// as the float, gets a NaN or a wrong number rather than the right one.
+constexpr uint32_t kGameFiller = 0xFFFF0000u;
+
 void WriteVector(void* out, Vec v) {
-    GameVector g{v.x, 0, v.y, 0, v.z, 0};
+    GameVector g{v.x, kGameFiller, v.y, kGameFiller, v.z, kGameFiller};
     std::memcpy(out, &g, sizeof g);
 }
 
@@ -131,9 +137,9 @@ void SetInt(int32_t value) { resultSlots[0] = static_cast<uint32_t>(value); }
 void SetBool(bool value) { resultSlots[0] = value ? 1 : 0; }
 void SetFloat(float value) { resultSlots[0] = FloatSlot(value); }
 void SetVector(Vec v) {
-    resultSlots[0] = FloatSlot(v.x);
-    resultSlots[1] = FloatSlot(v.y);
-    resultSlots[2] = FloatSlot(v.z);
+    resultSlots[0] = FloatSlot(v.x) | uint64_t{kGameFiller} << 32;
+    resultSlots[1] = FloatSlot(v.y) | uint64_t{kGameFiller} << 32;
+    resultSlots[2] = FloatSlot(v.z) | uint64_t{kGameFiller} << 32;
 }
 
 SimVehicle* FindVehicle(int32_t handle) {
@@ -444,10 +450,72 @@ Vec World::Forward(const SimVehicle& vehicle) const {
     return Rotate(Vec{0.0f, 1.0f, 0.0f}, vehicle.heading);
 }
 
+namespace {
+
+// The out-parameters that are vectors; the signatures call every out-pointer 'p'.
+struct VectorOutParameter {
+    const char* native;
+    size_t arg;
+};
+const VectorOutParameter kVectorOutParameters[] = {
+    {"GET_MODEL_DIMENSIONS", 1},
+    {"GET_MODEL_DIMENSIONS", 2},
+    {"GET_SHAPE_TEST_RESULT", 2},
+    {"GET_SHAPE_TEST_RESULT", 3},
+};
+
+struct VectorFillers {
+    uint64_t address = 0;
+    uint32_t words[3] = {0, 0, 0};
+    bool operator==(const VectorFillers& o) const {
+        return address == o.address && std::memcmp(words, o.words, sizeof words) == 0;
+    }
+};
+
+VectorFillers ReadFillers(uint64_t pointerSlot) {
+    GameVector g;
+    std::memcpy(&g, reinterpret_cast<const void*>(static_cast<uintptr_t>(pointerSlot)), sizeof g);
+    VectorFillers fillers;
+    fillers.address = pointerSlot;
+    fillers.words[0] = g.xFiller;
+    fillers.words[1] = g.yFiller;
+    fillers.words[2] = g.zFiller;
+    return fillers;
+}
+
+// What the game left in the fillers of its latest vector out-parameters: a
+// plug-in that hands a vector back does so within a few calls.
+VectorFillers leftByGame[8];
+size_t leftByGameNext = 0;
+
+// Built vectors have zero fillers; one handed back may keep exactly what the game left there.
+bool VectorFillersClean(const CallRecord& call) {
+    for (const VectorOutParameter& parameter : kVectorOutParameters) {
+        if (std::strcmp(parameter.native, call.Name()) != 0 || call.args[parameter.arg] == 0) continue;
+        VectorFillers fillers = ReadFillers(call.args[parameter.arg]);
+        if (fillers.words[0] == 0 && fillers.words[1] == 0 && fillers.words[2] == 0) continue;
+        if (std::find(std::begin(leftByGame), std::end(leftByGame), fillers) == std::end(leftByGame)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void RememberVectorFillers(const CallRecord& call) {
+    for (const VectorOutParameter& parameter : kVectorOutParameters) {
+        if (std::strcmp(parameter.native, call.Name()) != 0 || call.args[parameter.arg] == 0) continue;
+        leftByGame[leftByGameNext] = ReadFillers(call.args[parameter.arg]);
+        leftByGameNext = (leftByGameNext + 1) % std::size(leftByGame);
+    }
+}
+
+}  // namespace
+
 void ResetWorld() {
     world = World{};
     shapeTests.clear();
     nextShapeTest = 0x100;
+    std::fill(std::begin(leftByGame), std::end(leftByGame), VectorFillers{});
     current = nullptr;
     nextSequence = 0;
     pendingInputs.clear();
@@ -535,7 +603,9 @@ uint64_t* RunNative() {
                 }
             }
             if (!slotsClean) world.errors.push_back(std::string(sig.name) + ": dirty argument slot");
+            else if (!VectorFillersClean(*call)) world.errors.push_back(std::string(sig.name) + ": dirty vector filler");
             else if (!world.answerNative || !world.answerNative(*call, resultSlots)) Dispatch(call->native);
+            RememberVectorFillers(*call);
         }
     }
     call->result[0] = resultSlots[0];

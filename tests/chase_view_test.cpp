@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ uint64_t Bits(float value) {
     std::memcpy(&bits, &value, sizeof bits);
     return bits;
 }
+// A float result is the low half of its slot; the game may fill the high half.
+uint64_t Low(uint64_t slot) { return static_cast<uint32_t>(slot); }
 float FromBits(uint32_t bits) {
     float value;
     std::memcpy(&value, &bits, sizeof value);
@@ -60,6 +63,9 @@ struct Branch {
     std::vector<sim::ProbeAnswer> probes;  // one more than used shows no extra probe
     std::vector<std::string> after;        // calls after the first probe's common part
     size_t lines;
+    // A game that writes this hit at every fetch and nothing else: no end
+    // point, no normal, no entity.
+    std::optional<int32_t> writesOnlyHit = std::nullopt;
 };
 
 const std::vector<std::string> kFirstProbe = {"GET_ENTITY_MODEL",
@@ -92,6 +98,11 @@ const Branch kBranches[] = {
     {"NearerAndSecondClearOnlyLogs", true, false, kNearer,
      {kClear, kClear, kBlockedSecond},
      {"VMAG", "START_EXPENSIVE_SYNCHRONOUS_SHAPE_TEST_LOS_PROBE", "GET_SHAPE_TEST_RESULT"}, 1},
+    {"AHitOf2IsNeitherClearNorBlocked", true, false, kNearer, {kBlockedFirst, kBlockedSecond}, {}, 0, 2},
+    {"AHitOfMinus1IsNeitherClearNorBlocked", true, false, kNearer, {kBlockedFirst, kBlockedSecond}, {}, 0,
+     -1},
+    {"BlockedWithoutAnEndPointLiftsTheZeroedPoint", true, false, kNearer, {kBlockedFirst, kBlockedSecond},
+     {"GET_OFFSET_FROM_ENTITY_GIVEN_WORLD_COORDS", "ATTACH_CAM_TO_VEHICLE_BONE"}, 0, 1},
 };
 
 class ChaseBranch : public ChaseView, public ::testing::WithParamInterface<Branch> {};
@@ -104,6 +115,13 @@ TEST_P(ChaseBranch, CallsLineAndPlacement) {
     plugin.bayView = b.bayView;
     sim::world.camCoordOverride = b.cameraAt;
     for (const sim::ProbeAnswer& probe : b.probes) sim::world.probeAnswers.push_back(probe);
+    if (b.writesOnlyHit) {
+        sim::world.answerNative = [hit = *b.writesOnlyHit](const sim::CallRecord& call, uint64_t*) {
+            if (std::string(call.Name()) != "GET_SHAPE_TEST_RESULT") return false;
+            *reinterpret_cast<int32_t*>(static_cast<uintptr_t>(call.args[1])) = hit;
+            return true;
+        };
+    }
 
     UpdateChaseView(kBomber);
 
@@ -144,14 +162,16 @@ TEST_P(ChaseBranch, CallsLineAndPlacement) {
     std::vector<const sim::CallRecord*> offsets =
         CallsNamed("GET_OFFSET_FROM_ENTITY_GIVEN_WORLD_COORDS");
     if (offsets.empty()) return;
-    const sim::Vec p = starts.size() == 1 ? kBlockedFirst.endPoint : kBlockedSecond.endPoint;
+    const sim::Vec p = b.writesOnlyHit     ? sim::Vec{}
+                       : starts.size() == 1 ? kBlockedFirst.endPoint
+                                            : kBlockedSecond.endPoint;
     EXPECT_EQ(offsets[0]->args,
               (std::vector<uint64_t>{kBomber, Bits(p.x), Bits(p.y), Bits(p.z + 2.0f)}));
     const sim::CallRecord& attach = calls.back();
     EXPECT_EQ(attach.args,
               (std::vector<uint64_t>{static_cast<uint32_t>(plugin.bomberCam), kBomber, 0xFFFFFFFFu,
-                                     1, Bits(-15.0f), Bits(0.0f), Bits(0.0f), offsets[0]->result[0],
-                                     offsets[0]->result[1], offsets[0]->result[2], 1}));
+                                     1, Bits(-15.0f), Bits(0.0f), Bits(0.0f), Low(offsets[0]->result[0]),
+                                     Low(offsets[0]->result[1]), Low(offsets[0]->result[2]), 1}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ChaseBranch, ::testing::ValuesIn(kBranches),

@@ -39,6 +39,7 @@ TEST_F(Configuration, EveryKindOfFileContent) {
         {"a directory named Skyhatch.ini", File::Directory, "", 0, 0, 0, 0},
         {"empty", File::Text, "", 0, 0, 0, 0},
         {"white space only", File::Text, " \t\r\n\v\f \n", 0, 0, 0, 0},
+        {"vertical tab and form feed are white space too", File::Text, "47\v80\f74\v\f79", 47, 80, 74, 79},
         {"four numbers", File::Text, "47 80 74 79", 47, 80, 74, 79},
         {"four numbers followed by other text", File::Text, "47 80 74 79 [Controls] toggle=1\nx", 47, 80,
          74, 79},

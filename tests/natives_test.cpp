@@ -1,5 +1,8 @@
 // The calling convention: what reaches the host's slots, and how results are read.
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <set>
 
 #include "host/natives.h"
@@ -66,7 +69,7 @@ TEST_F(NativeResults, ArgumentsArriveInPushOrderWithTheirTexts) {
 }
 
 TEST_F(NativeResults, BooleansAreTrueOnlyWhenExactlyOneSaveTheThreeQueries) {
-    // The game answers with raw slots; a 2 or a high bit must not count as 1.
+    // The world's own answers; the raw slots a game may give follow below.
     EXPECT_FALSE(IS_CONTROL_PRESSED(0, 22));
     sim::world.held.insert(22);
     EXPECT_TRUE(IS_CONTROL_PRESSED(0, 22));
@@ -75,18 +78,106 @@ TEST_F(NativeResults, BooleansAreTrueOnlyWhenExactlyOneSaveTheThreeQueries) {
     EXPECT_FALSE(HAS_MODEL_LOADED(98));
 }
 
+// Every boolean native, fed raw result slots. Only the low half of slot 0
+// counts; most natives take it as true only when it is 1, the three
+// existence and loaded queries as false only when it is 0.
+TEST_F(NativeResults, EveryBooleanReadsTheLowHalfOfSlot0ByItsOwnRule) {
+    enum Rule { TrueOnlyWhenOne, FalseOnlyWhenZero };
+    float height = 0.0f;
+    Hash weapon = 0;
+    const struct Native {
+        const char* name;
+        Rule rule;
+        std::function<bool()> call;
+    } natives[] = {
+        {"IS_CONTROL_JUST_PRESSED", TrueOnlyWhenOne, [] { return IS_CONTROL_JUST_PRESSED(0, 69); }},
+        {"IS_CONTROL_PRESSED", TrueOnlyWhenOne, [] { return IS_CONTROL_PRESSED(0, 69); }},
+        {"ARE_BOMB_BAY_DOORS_OPEN", TrueOnlyWhenOne, [] { return ARE_BOMB_BAY_DOORS_OPEN(7); }},
+        {"GET_GROUND_Z_FOR_3D_COORD", TrueOnlyWhenOne,
+         [&] { return GET_GROUND_Z_FOR_3D_COORD(1.0f, 2.0f, 800.0f, &height, false); }},
+        {"GET_WATER_HEIGHT_NO_WAVES", TrueOnlyWhenOne,
+         [&] { return GET_WATER_HEIGHT_NO_WAVES(1.0f, 2.0f, 3.0f, &height); }},
+        {"GET_CURRENT_PED_VEHICLE_WEAPON", TrueOnlyWhenOne,
+         [&] { return GET_CURRENT_PED_VEHICLE_WEAPON(1, &weapon); }},
+        {"IS_VEHICLE_WEAPON_DISABLED", TrueOnlyWhenOne,
+         [] { return IS_VEHICLE_WEAPON_DISABLED(0x5D6660ABu, 7, 1); }},
+        {"DOES_ENTITY_EXIST", FalseOnlyWhenZero, [] { return DOES_ENTITY_EXIST(7); }},
+        {"HAS_MODEL_LOADED", FalseOnlyWhenZero, [] { return HAS_MODEL_LOADED(0x9AF0B90Cu); }},
+        {"HAS_WEAPON_ASSET_LOADED", FalseOnlyWhenZero, [] { return HAS_WEAPON_ASSET_LOADED(0x9AF0B90Cu); }},
+    };
+    const struct Answer {
+        const char* shows;
+        uint64_t slot;
+        bool trueOnlyWhenOne;
+        bool falseOnlyWhenZero;
+    } answers[] = {
+        {"0", 0, false, false},
+        {"1", 1, true, true},
+        {"2: neither 1 nor 0", 2, false, true},
+        {"a high bit over 1: the low half is 1", 0x100000001ull, true, true},
+        {"a high bit over 0: the low half is 0", 0x100000000ull, false, false},
+    };
+    for (int i = 0; i < sim::nativeSignatureCount; ++i) {
+        const sim::NativeSignature& sig = sim::nativeSignatures[i];
+        if (sig.result != sim::Result::Bool) continue;
+        EXPECT_TRUE(std::any_of(std::begin(natives), std::end(natives),
+                                [&](const Native& n) { return std::strcmp(n.name, sig.name) == 0; }))
+            << sig.name << " returns a boolean and has no row";
+    }
+
+    uint64_t slot = 0;
+    sim::world.answerNative = [&slot](const sim::CallRecord&, uint64_t* result) {
+        result[0] = slot;
+        return true;
+    };
+    for (const Native& native : natives) {
+        for (const Answer& answer : answers) {
+            slot = answer.slot;
+            bool read = native.call();
+            ASSERT_STREQ(sim::world.calls.back().Name(), native.name);
+            EXPECT_EQ(read, native.rule == TrueOnlyWhenOne ? answer.trueOnlyWhenOne : answer.falseOnlyWhenZero)
+                << native.name << " answering " << answer.shows;
+        }
+    }
+}
+
 TEST_F(NativeResults, VectorResultsAndOutParametersUseTheGameLayout) {
     sim::SimVehicle& v = sim::AddBomber(7, {1.5f, -2.25f, 300.0f}, 0.0f, 0.0f);
     Vector3 position = GET_ENTITY_COORDS(7, false);
+    // The game's fillers are in the high halves of the slots; the values in the low.
+    ASSERT_NE(sim::world.calls.back().result[2] >> 32, 0u);
     EXPECT_EQ(position.x, 1.5f);
     EXPECT_EQ(position.y, -2.25f);
     EXPECT_EQ(position.z, 300.0f);
 
     Vector3 minimum, maximum;
-    minimum.xFiller = maximum.zFiller = 0xAAAAAAAAu;  // the game ignores fillers on write-back
     GET_MODEL_DIMENSIONS(v.model, &minimum, &maximum);
     EXPECT_EQ(minimum.z, -2.0f);
     EXPECT_EQ(maximum.y, 10.0f);
+}
+
+// The game's check on the fillers of vector out-parameters, which is what
+// holds the plug-in to building its vectors with zero fillers.
+TEST_F(NativeResults, TheGameRefusesAVectorBuiltWithFillersButTakesItsOwnBack) {
+    sim::AddBomber(7, {100.0f, 200.0f, 300.0f}, 0.0f, 0.0f);
+    sim::world.probeAnswers = {{true, {100.0f, 180.0f, 290.0f}}, {true, {100.0f, 170.0f, 290.0f}}};
+    int32_t hit = 0;
+    Vector3 endPoint, normal;
+    Entity entity = 0;
+    GET_SHAPE_TEST_RESULT(START_EXPENSIVE_SYNCHRONOUS_SHAPE_TEST_LOS_PROBE(0, 0, 0, 1, 1, 1, -1, 7, 0),
+                          &hit, &endPoint, &normal, &entity);
+    ASSERT_NE(endPoint.xFiller, 0u) << "the game writes fillers";
+    // Handed back with what the game left in them: taken.
+    GET_SHAPE_TEST_RESULT(START_EXPENSIVE_SYNCHRONOUS_SHAPE_TEST_LOS_PROBE(0, 0, 0, 1, 1, 1, -1, 7, 0),
+                          &hit, &endPoint, &normal, &entity);
+    EXPECT_TRUE(sim::world.errors.empty());
+
+    Vector3 built;
+    built.zFiller = 1;
+    GET_MODEL_DIMENSIONS(0, &built, &endPoint);
+    ASSERT_EQ(sim::world.errors.size(), 1u);
+    EXPECT_EQ(sim::world.errors[0], "GET_MODEL_DIMENSIONS: dirty vector filler");
+    sim::world.errors.clear();
 }
 
 }  // namespace

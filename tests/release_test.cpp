@@ -1,6 +1,8 @@
 // A stick of bombs: the order of the game calls, the shots' arguments to the
 // bit, and what the tick does around a release (its log line and its sound).
 #include <cstring>
+#include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,7 +62,11 @@ struct ReleaseCase {
     int probes;
     bool waterQuery;
     float aimHeight;
+    // The first hatch position, the one the ground and water are asked under, is NaN.
+    bool nanHatch = false;
 };
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 std::vector<ReleaseCase> ReleaseCases() {
     std::vector<ReleaseCase> cases;
@@ -83,6 +89,12 @@ std::vector<ReleaseCase> ReleaseCases() {
                      4.25f, 61.37f, 0, true, 1, true, 4.25f});
     cases.push_back({"GroundBelow10WithoutWaterAimsAtTheGround", {{true, -3.5f}},
                      std::nullopt, 61.37f, 0, true, 1, true, -3.5f});
+    cases.push_back({"NaNGroundIsNotAtLeast10SoTheWaterIsAsked", {{true, kNaN}}, 4.25f, 61.37f, 0,
+                     true, 1, true, 4.25f});
+    cases.push_back({"NaNHatchPositionStillProbesTheGround", {{true, 25.0f}}, std::nullopt, 61.37f, 0,
+                     true, 1, false, 25.0f, true});
+    cases.push_back({"NaNHatchPositionStillRetriesUpTo40Times", never, std::nullopt, 61.37f, 0, true,
+                     40, false, 800.0f, true});
     cases.push_back({"SpeedBelow5GivesANegativeLeadAndShotSpeed", {{true, 25.0f}}, std::nullopt,
                      3.25f, 0, true, 1, false, 25.0f});
     cases.push_back({"SpeedExactly5GivesZeroLead", {{true, 25.0f}}, std::nullopt, 5.0f, 0, true, 1,
@@ -112,6 +124,15 @@ TEST_P(Release, CallsInOrderAndShotsToTheBit) {
         sim::Vec& p = w.vehicles[kBomber].position;
         p = {p.x + 0.75f, p.y + 1.25f, p.z - 0.125f};
     };
+    if (c.nanHatch) {
+        auto asked = std::make_shared<bool>(false);
+        sim::world.answerNative = [asked](const sim::CallRecord& call, uint64_t* result) {
+            if (*asked || std::string(call.Name()) != "GET_WORLD_POSITION_OF_ENTITY_BONE") return false;
+            *asked = true;
+            result[0] = result[1] = result[2] = Bits(kNaN);
+            return true;
+        };
+    }
 
     DropBombs(kBomber, 1);
 

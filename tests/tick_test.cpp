@@ -150,6 +150,9 @@ TEST_F(TickController, PriorityTable) {
         {"a left hatch bone at index 0 is a bone",
          [] { sim::world.vehicles[kBomber].boneIndices["door_hatch_l"] = 0; }, NoCamera,
          kEligible + kNoToggle + kDoors, nullptr, {}, 0, false},
+        {"a left hatch bone at index -2 is a bone: only -1 means none",
+         [] { sim::world.vehicles[kBomber].boneIndices["door_hatch_l"] = -2; }, NoCamera,
+         kEligible + kNoToggle + kDoors, nullptr, {}, 0, false},
         {"priority 2, toggle just pressed, doors closed: bombing mode opens, no chase view after",
          [&] { press(47); }, NoCamera, kEligible + Calls{Just(47)}, "ARE_BOMB_BAY_DOORS_OPEN",
          kFirstHelpLines + Calls{"start camera", "open bay doors"}, 0, false},
@@ -257,17 +260,21 @@ TEST_F(TickController, ThrottleBoundary) {
         uint64_t clockMs;
         bool processed;
         uint64_t lastTickAfter;
+        bool releases = false;  // in bombing mode with 69 held: the tick waits in a stick
     } rows[] = {
         {"200 ms after the last processed tick is too soon", 1000, 1200, false, 1000},
         {"201 ms after it is processed, and the second reading is kept", 1000, 1201, true, 1206},
         {"right after load, a reading of 200 is too soon", 0, 200, false, 0},
         {"right after load, the first reading above 200 is processed", 0, 201, true, 206},
         {"a clock behind the stored reading is too soon", 1000, 900, false, 1000},
+        {"a tick that releases a stick keeps the reading from before the release", 1000, 1201, true, 1206,
+         true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.shows);
         FreshGame();
-        EnterBomber();
+        EnterBomber().doorsOpen = row.releases;
+        if (row.releases) sim::world.held.insert(69);
         sim::world.onClockRead = [](sim::World& w) { w.clockMs += 5; };
         plugin.lastTickMs = row.lastTickMs;
         sim::world.clockMs = row.clockMs;
@@ -276,6 +283,7 @@ TEST_F(TickController, ThrottleBoundary) {
 
         EXPECT_EQ(plugin.lastTickMs, row.lastTickAfter);
         EXPECT_EQ(sim::world.clockReads, row.processed ? 2u : 1u);
+        EXPECT_EQ(sim::world.sounds.size(), row.releases ? 1u : 0u);
         Calls trace = Trace();
         if (row.processed) {
             ASSERT_GE(trace.size(), 4u);

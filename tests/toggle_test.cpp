@@ -242,6 +242,26 @@ TEST_F(Toggle, PilotWithoutAVehicleWeaponLocksNothing) {
     EXPECT_FALSE(sim::world.vehicles[7].doorsOpen);
 }
 
+TEST_F(Toggle, TheHashTheGameWritesIsKeptAlsoWhenItReportsNoWeapon) {
+    EnterBomber();
+    LoadAndStart();
+    // A game that writes a hash through the pointer and still answers "no weapon".
+    sim::world.answerNative = [](const sim::CallRecord& call, uint64_t* result) {
+        if (std::string(call.Name()) != "GET_CURRENT_PED_VEHICLE_WEAPON") return false;
+        *reinterpret_cast<uint32_t*>(static_cast<uintptr_t>(call.args[1])) = 0x0BADF00Du;
+        result[0] = 0;
+        return true;
+    };
+
+    Press(47);
+    Press(47);
+
+    std::vector<const sim::CallRecord*> asked = CallsNamed("IS_VEHICLE_WEAPON_DISABLED");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0]->Unsigned(0), 0x0BADF00Du) << "the closing asks about what the game wrote";
+    EXPECT_TRUE(CallsNamed("DISABLE_VEHICLE_WEAPON").empty());
+}
+
 TEST_F(Toggle, DoorsOpenedByTheGameCloseOnTheNextToggle) {
     EnterBomber().doorsOpen = true;
     LoadAndStart();

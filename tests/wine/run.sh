@@ -391,12 +391,14 @@ check "resource WAVE 101, language 1033: 144222 bytes with the canonical header"
 
 # ---- The demo sortie: the Windows DLL under Wine reports what the Linux build
 # (which the unit tests check) reports, call for call.
+# The C libraries' one known difference: glibc prints a negative NaN "-nan", MinGW "nan" (one more blank in a padded field).
+nan_sign_free() { sed -E 's/ *-?nan/ nan/g'; }
 check_same_as_linux() {
     local wine linux
     [ "$(cat "$DEMO/status")" = "$(cat "$LINUX_DEMO/status")" ] ||
         { echo "exit status $(cat "$DEMO/status") under Wine, $(cat "$LINUX_DEMO/status") on Linux"; return 1; }
-    wine=$(grep -v '^runner: ' "$DEMO/out" | sed '/^=== script host ===$/,$d' | sed '1s/(Windows DLL under Wine)/(PLATFORM)/')
-    linux=$(sed '1s/(Linux build)/(PLATFORM)/' "$LINUX_DEMO/out")
+    wine=$(grep -v '^runner: ' "$DEMO/out" | sed '/^=== script host ===$/,$d' | sed '1s/(Windows DLL under Wine)/(PLATFORM)/' | nan_sign_free)
+    linux=$(sed '1s/(Linux build)/(PLATFORM)/' "$LINUX_DEMO/out" | nan_sign_free)
     [ -n "$linux" ] || { echo "no Linux report:" $(head -c 200 "$LINUX_DEMO/err"); return 1; }
     [ "$wine" = "$linux" ] || { diff <(echo "$wine") <(echo "$linux") | head -4; return 1; }
 }
@@ -492,8 +494,8 @@ check_random_world() {
         { grep '^runner: FreeLibrary' "$out"; return 1; }
     # The same random game gives the Linux build the same answers: the same
     # log, trace and summary.
-    wine=$(grep -v '^runner: ' "$out" | sed '/^=== script host ===$/,$d' | sed '1s/(Windows DLL under Wine)/(PLATFORM)/')
-    linux=$(sed '1s/(Linux build)/(PLATFORM)/' "$LINUX_RANDOM_WORLD/out")
+    wine=$(grep -v '^runner: ' "$out" | sed '/^=== script host ===$/,$d' | sed '1s/(Windows DLL under Wine)/(PLATFORM)/' | nan_sign_free)
+    linux=$(sed '1s/(Linux build)/(PLATFORM)/' "$LINUX_RANDOM_WORLD/out" | nan_sign_free)
     [ "$(cat "$LINUX_RANDOM_WORLD/status")" = 0 ] && [ -n "$linux" ] ||
         { echo "the Linux build: exit status $(cat "$LINUX_RANDOM_WORLD/status"):" $(head -c 200 "$LINUX_RANDOM_WORLD/err"); return 1; }
     [ "$wine" = "$linux" ] || { echo "not as on Linux:"; diff <(echo "$wine") <(echo "$linux") | head -4; return 1; }
