@@ -94,7 +94,7 @@ TEST_F(NativeResults, EveryBooleanReadsTheLowHalfOfSlot0ByItsOwnRule) {
         {"IS_CONTROL_PRESSED", TrueOnlyWhenOne, [] { return IS_CONTROL_PRESSED(0, 69); }},
         {"ARE_BOMB_BAY_DOORS_OPEN", TrueOnlyWhenOne, [] { return ARE_BOMB_BAY_DOORS_OPEN(7); }},
         {"GET_GROUND_Z_FOR_3D_COORD", TrueOnlyWhenOne,
-         [&] { return GET_GROUND_Z_FOR_3D_COORD(1.0f, 2.0f, 800.0f, &height, false); }},
+         [&] { return GET_GROUND_Z_FOR_3D_COORD(1.0f, 2.0f, 800.0f, &height, false, false); }},
         {"GET_WATER_HEIGHT_NO_WAVES", TrueOnlyWhenOne,
          [&] { return GET_WATER_HEIGHT_NO_WAVES(1.0f, 2.0f, 3.0f, &height); }},
         {"GET_CURRENT_PED_VEHICLE_WEAPON", TrueOnlyWhenOne,
