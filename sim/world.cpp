@@ -114,26 +114,22 @@ Vec Rotate(Vec v, float headingDegrees) {
 Vec Add(Vec a, Vec b) { return Vec{a.x + b.x, a.y + b.y, a.z + b.z}; }
 Vec Sub(Vec a, Vec b) { return Vec{a.x - b.x, a.y - b.y, a.z - b.z}; }
 
-CallRecord* current = nullptr;
-uint64_t resultSlots[3];
-uint64_t nextSequence = 0;
-
-int32_t ArgInt(size_t i) { return current->Int(i); }
-uint32_t ArgUnsigned(size_t i) { return current->Unsigned(i); }
-float ArgFloat(size_t i) { return current->Float(i); }
-bool ArgBool(size_t i) { return current->args.at(i) == 1; }
+int32_t ArgInt(size_t i) { return world.current->Int(i); }
+uint32_t ArgUnsigned(size_t i) { return world.current->Unsigned(i); }
+float ArgFloat(size_t i) { return world.current->Float(i); }
+bool ArgBool(size_t i) { return world.current->args.at(i) == 1; }
 template <typename T>
 T* ArgPointer(size_t i) {
-    return reinterpret_cast<T*>(static_cast<uintptr_t>(current->args.at(i)));
+    return reinterpret_cast<T*>(static_cast<uintptr_t>(world.current->args.at(i)));
 }
 
-void SetInt(int32_t value) { resultSlots[0] = static_cast<uint32_t>(value); }
-void SetBool(bool value) { resultSlots[0] = value ? 1 : 0; }
-void SetFloat(float value) { resultSlots[0] = FloatSlot(value); }
+void SetInt(int32_t value) { world.resultSlots[0] = static_cast<uint32_t>(value); }
+void SetBool(bool value) { world.resultSlots[0] = value ? 1 : 0; }
+void SetFloat(float value) { world.resultSlots[0] = FloatSlot(value); }
 void SetVector(Vec v) {
-    resultSlots[0] = FloatSlot(v.x);
-    resultSlots[1] = FloatSlot(v.y);
-    resultSlots[2] = FloatSlot(v.z);
+    world.resultSlots[0] = FloatSlot(v.x);
+    world.resultSlots[1] = FloatSlot(v.y);
+    world.resultSlots[2] = FloatSlot(v.z);
 }
 
 SimVehicle* FindVehicle(int32_t handle) {
@@ -164,13 +160,6 @@ ProbeAnswer LineOfSight(Vec from, Vec to) {
     return ProbeAnswer{};
 }
 
-struct ShapeTest {
-    int32_t handle;
-    ProbeAnswer answer;
-};
-std::vector<ShapeTest> shapeTests;
-int32_t nextShapeTest = 0x100;
-
 void Dispatch(int native) {
     const std::string name = nativeSignatures[native].name;
     World& w = world;
@@ -185,7 +174,7 @@ void Dispatch(int native) {
         SimVehicle* v = FindVehicle(ArgInt(0));
         int32_t index = -1;
         if (v != nullptr) {
-            auto it = v->boneIndices.find(current->Text(1));
+            auto it = v->boneIndices.find(world.current->Text(1));
             if (it != v->boneIndices.end()) index = it->second;
         }
         SetInt(index);
@@ -199,7 +188,7 @@ void Dispatch(int native) {
     } else if (name == "OPEN_BOMB_BAY_DOORS" || name == "CLOSE_BOMB_BAY_DOORS") {
         if (SimVehicle* v = FindVehicle(ArgInt(0))) v->doorsOpen = (name == "OPEN_BOMB_BAY_DOORS");
     } else if (name == "GET_HASH_KEY") {
-        resultSlots[0] = JoaatHash(current->Text(0));
+        world.resultSlots[0] = JoaatHash(world.current->Text(0));
     } else if (name == "HAS_MODEL_LOADED") {
         SetBool(w.loadedModels.count(ArgUnsigned(0)) != 0);
     } else if (name == "REQUEST_MODEL") {
@@ -211,10 +200,10 @@ void Dispatch(int native) {
     } else if (name == "BEGIN_TEXT_COMMAND_DISPLAY_HELP") {
         if (w.pendingHelp) w.errors.push_back("help text begun twice without an end");
         w.pendingHelp = HelpBox{};
-        w.pendingHelp->label = current->Text(0);
+        w.pendingHelp->label = world.current->Text(0);
     } else if (name == "ADD_TEXT_COMPONENT_SUBSTRING_PLAYER_NAME") {
         if (!w.pendingHelp) w.errors.push_back("help component outside a help text");
-        else w.pendingHelp->components.push_back(current->Text(0));
+        else w.pendingHelp->components.push_back(world.current->Text(0));
     } else if (name == "END_TEXT_COMMAND_DISPLAY_HELP") {
         if (!w.pendingHelp) {
             w.errors.push_back("help text ended without a beginning");
@@ -248,7 +237,7 @@ void Dispatch(int native) {
             w.groundAnswers.pop_front();
             if (a.written) {
                 *out = *a.written;
-                current->outFloats = {*a.written};
+                world.current->outFloats = {*a.written};
             }
             SetBool(a.found);
         } else {
@@ -256,7 +245,7 @@ void Dispatch(int native) {
             bool found = ArgFloat(2) >= ground;
             if (found) {
                 *out = ground;
-                current->outFloats = {ground};
+                world.current->outFloats = {ground};
             }
             SetBool(found);
         }
@@ -270,7 +259,7 @@ void Dispatch(int native) {
         }
         if (water) {
             *ArgPointer<float>(3) = *water;
-            current->outFloats = {*water};
+            world.current->outFloats = {*water};
         }
         SetBool(water.has_value());
     } else if (name == "GET_ENTITY_SPEED") {
@@ -284,7 +273,7 @@ void Dispatch(int native) {
     } else if (name == "CREATE_CAM") {
         SimCam cam;
         cam.handle = w.nextCamHandle++;
-        cam.name = current->Text(0);
+        cam.name = world.current->Text(0);
         cam.active = ArgBool(1);
         w.cams[cam.handle] = cam;
         SetInt(cam.handle);
@@ -314,7 +303,7 @@ void Dispatch(int native) {
         SetVector(EntityPosition(ArgInt(0)));
     } else if (name == "GET_ENTITY_MODEL") {
         SimVehicle* v = FindVehicle(ArgInt(0));
-        resultSlots[0] = v != nullptr ? v->model : 0;
+        world.resultSlots[0] = v != nullptr ? v->model : 0;
     } else if (name == "GET_MODEL_DIMENSIONS") {
         for (auto& entry : w.vehicles) {
             if (entry.second.model == ArgUnsigned(0) && ArgUnsigned(0) != 0) {
@@ -335,13 +324,13 @@ void Dispatch(int native) {
             answer = LineOfSight(Vec{ArgFloat(0), ArgFloat(1), ArgFloat(2)},
                                  Vec{ArgFloat(3), ArgFloat(4), ArgFloat(5)});
         }
-        int32_t handle = nextShapeTest++;
-        shapeTests.push_back({handle, answer});
+        int32_t handle = w.nextShapeTest++;
+        w.shapeTests.push_back({handle, answer});
         SetInt(handle);
     } else if (name == "GET_SHAPE_TEST_RESULT") {
         ProbeAnswer answer;
         bool known = false;
-        for (const ShapeTest& test : shapeTests) {
+        for (const ShapeTest& test : w.shapeTests) {
             if (test.handle == ArgInt(0)) {
                 answer = test.answer;
                 known = true;
@@ -353,7 +342,7 @@ void Dispatch(int native) {
         WriteVector(ArgPointer<void>(2), endPoint);
         WriteVector(ArgPointer<void>(3), answer.hit ? Vec{0.0f, 0.0f, 1.0f} : Vec{});
         *ArgPointer<int32_t>(4) = 0;
-        current->outFloats = {answer.hit ? 1.0f : 0.0f, endPoint.x, endPoint.y, endPoint.z};
+        world.current->outFloats = {answer.hit ? 1.0f : 0.0f, endPoint.x, endPoint.y, endPoint.z};
         SetInt(known ? 2 : 0);
     } else if (name == "VDIST") {
         float dx = ArgFloat(3) - ArgFloat(0);
@@ -377,31 +366,27 @@ void Dispatch(int native) {
 
 namespace {
 
-enum class InputEvent { Press, Release, Tap };
-std::vector<std::pair<InputEvent, int32_t>> pendingInputs;
-std::vector<int32_t> releaseNextFrame;
-
 // Inputs change only between frames, the way the game samples its pads.
-void ApplyInputs() {
-    world.justPressed.clear();
-    for (int32_t control : releaseNextFrame) world.held.erase(control);
-    releaseNextFrame.clear();
-    for (const auto& [event, control] : pendingInputs) {
+void ApplyInputs(World& w) {
+    w.justPressed.clear();
+    for (int32_t control : w.releaseNextFrame) w.held.erase(control);
+    w.releaseNextFrame.clear();
+    for (const auto& [event, control] : w.pendingInputs) {
         if (event == InputEvent::Release) {
-            world.held.erase(control);
+            w.held.erase(control);
             continue;
         }
-        if (world.held.insert(control).second) world.justPressed.insert(control);
-        if (event == InputEvent::Tap) releaseNextFrame.push_back(control);
+        if (w.held.insert(control).second) w.justPressed.insert(control);
+        if (event == InputEvent::Tap) w.releaseNextFrame.push_back(control);
     }
-    pendingInputs.clear();
+    w.pendingInputs.clear();
 }
 
 }  // namespace
 
-void PressControl(int32_t control) { pendingInputs.emplace_back(InputEvent::Press, control); }
-void ReleaseControl(int32_t control) { pendingInputs.emplace_back(InputEvent::Release, control); }
-void TapControl(int32_t control) { pendingInputs.emplace_back(InputEvent::Tap, control); }
+void PressControl(int32_t control) { world.pendingInputs.emplace_back(InputEvent::Press, control); }
+void ReleaseControl(int32_t control) { world.pendingInputs.emplace_back(InputEvent::Release, control); }
+void TapControl(int32_t control) { world.pendingInputs.emplace_back(InputEvent::Tap, control); }
 
 const char* CallRecord::Name() const {
     return native >= 0 ? nativeSignatures[native].name : "(unknown native)";
@@ -444,15 +429,7 @@ Vec World::Forward(const SimVehicle& vehicle) const {
     return Rotate(Vec{0.0f, 1.0f, 0.0f}, vehicle.heading);
 }
 
-void ResetWorld() {
-    world = World{};
-    shapeTests.clear();
-    nextShapeTest = 0x100;
-    current = nullptr;
-    nextSequence = 0;
-    pendingInputs.clear();
-    releaseNextFrame.clear();
-}
+void ResetWorld() { world = World{}; }
 
 uint32_t JoaatHash(const std::string& text) {
     uint32_t hash = 0;
@@ -481,35 +458,34 @@ SimVehicle& AddBomber(int32_t handle, Vec position, float heading, float speed) 
 }
 
 void BeginNative(uint64_t hash) {
-    if (current != nullptr) world.errors.push_back("nativeInit before the previous call ran");
-    static CallRecord unrecorded;  // reused, so its buffers stop allocating
-    CallRecord& record = world.recordCalls ? world.calls.emplace_back() : unrecorded;
+    if (world.current != nullptr) world.errors.push_back("nativeInit before the previous call ran");
+    CallRecord& record = world.recordCalls ? world.calls.emplace_back() : world.unrecorded;
     record.args.clear();
     record.texts.clear();
-    record.sequence = nextSequence++;
+    record.sequence = world.nextSequence++;
     record.frame = world.frame;
     record.clockMs = world.clockMs;
     record.hash = hash;
     record.native = FindNative(hash);
     if (record.native == 0) world.ticksStarted += 1;
-    current = &record;
+    world.current = &record;
 }
 
 void PushArgument(uint64_t slot) {
-    if (current == nullptr) {
+    if (world.current == nullptr) {
         world.errors.push_back("nativePush64 outside a call");
         return;
     }
-    current->args.push_back(slot);
+    world.current->args.push_back(slot);
 }
 
 uint64_t* RunNative() {
-    resultSlots[0] = resultSlots[1] = resultSlots[2] = 0;
-    if (current == nullptr) {
+    world.resultSlots[0] = world.resultSlots[1] = world.resultSlots[2] = 0;
+    if (world.current == nullptr) {
         world.errors.push_back("nativeCall without nativeInit");
-        return resultSlots;
+        return world.resultSlots;
     }
-    CallRecord* call = current;
+    CallRecord* call = world.current;
     if (call->native < 0) {
         char text[64];
         std::snprintf(text, sizeof text, "unknown native hash %016llX",
@@ -535,14 +511,14 @@ uint64_t* RunNative() {
                 }
             }
             if (!slotsClean) world.errors.push_back(std::string(sig.name) + ": dirty argument slot");
-            else if (!world.answerNative || !world.answerNative(*call, resultSlots)) Dispatch(call->native);
+            else if (!world.answerNative || !world.answerNative(*call, world.resultSlots)) Dispatch(call->native);
         }
     }
-    call->result[0] = resultSlots[0];
-    call->result[1] = resultSlots[1];
-    call->result[2] = resultSlots[2];
-    current = nullptr;
-    return resultSlots;
+    call->result[0] = world.resultSlots[0];
+    call->result[1] = world.resultSlots[1];
+    call->result[2] = world.resultSlots[2];
+    world.current = nullptr;
+    return world.resultSlots;
 }
 
 
@@ -558,7 +534,7 @@ void AdvanceFrame() {
                          v.position.y + forward.y * v.speed * seconds,
                          v.position.z + forward.z * v.speed * seconds};
     }
-    ApplyInputs();
+    ApplyInputs(world);
     if (world.onFrame) world.onFrame(world);
     if (host.scriptRunning && !InScriptFiber() && world.clockMs >= host.wakeAtMs) FiberResume();
 }

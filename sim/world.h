@@ -10,6 +10,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace sim {
@@ -121,6 +123,14 @@ struct Hill {
     float height = 0.0f;  // above the base ground height
 };
 
+// A line-of-sight probe the game has started: its result can be fetched later.
+struct ShapeTest {
+    int32_t handle = 0;
+    ProbeAnswer answer;
+};
+
+enum class InputEvent { Press, Release, Tap };
+
 struct SoundCall {
     uint64_t frame = 0;
     uint64_t clockMs = 0;
@@ -179,9 +189,17 @@ struct World {
     std::deque<std::optional<float>> waterAnswers;
     std::deque<ProbeAnswer> probeAnswers;
 
+    // Inputs wait for the next frame, the way the game samples its pads.
+    std::vector<std::pair<InputEvent, int32_t>> pendingInputs;
+    std::vector<int32_t> releaseNextFrame;  // tapped: down for this one frame
+
     // Help box.
     std::optional<HelpBox> pendingHelp;
     std::vector<HelpBox> helpBoxes;
+
+    // Shape tests, fetched by their handle.
+    std::vector<ShapeTest> shapeTests;
+    int32_t nextShapeTest = 0x100;
 
     // Records.
     std::vector<CallRecord> calls;
@@ -191,6 +209,14 @@ struct World {
     // Off: calls are still checked and answered but not kept, so a long run or
     // a benchmark does not grow the record (or allocate for it).
     bool recordCalls = true;
+
+    // The call in progress, from nativeInit to nativeCall: in calls, or while
+    // calls are not kept the one record reused for all, so that its buffers
+    // stop allocating.
+    CallRecord* current = nullptr;
+    CallRecord unrecorded;
+    uint64_t nextSequence = 0;
+    uint64_t resultSlots[3] = {0, 0, 0};  // what nativeCall hands the plug-in
 
     // Hooks for tests that need a world changing under the plug-in's feet.
     std::function<void(World&)> onFrame;
