@@ -616,67 +616,73 @@ std::pair<double, double> StickSpan(const SortieStick& stick) {
     return {low, high};
 }
 
-// Everything in one panel, in drawing order; the clip path keeps it inside.
-void DrawContent(Svg& svg, const View& view, const SortieFigure& figure, bool numberSalvos) {
-    // Sea and ground as the release sampled them, over the stretch of the stick.
-    for (const SortieStick& stick : figure.sticks) {
-        if (!stick.probed && !stick.waterAsked) continue;
-        const double sample = stick.probeY;
-        const auto [from, to] = StickSpan(stick);
-        if (view.topView) {
-            Pixel s = view.P(stick.probeY, stick.probeX);
-            if (view.Near(s)) svg.Diamond(s, 5.0, "sample-ground");
-            continue;
-        }
-        if (stick.water && stick.ground && *stick.ground < *stick.water) {
-            Pixel a = view.P(from, *stick.water);
-            Pixel b = view.P(to, *stick.ground);
-            if (view.Near(a, b)) svg.Rect(a.x, a.y, b.x - a.x, b.y - a.y, "sea");
-        }
-        if (stick.ground) {
-            Pixel a = view.P(from, *stick.ground), b = view.P(to, *stick.ground);
-            if (view.Near(a, b)) {
-                svg.Line(a, b, "ground");
-                svg.Diamond(view.P(sample, *stick.ground), 5.0, "sample-ground");
-            }
-        }
-        if (stick.water) {
-            Pixel a = view.P(from, *stick.water), b = view.P(to, *stick.water);
-            if (view.Near(a, b)) {
-                svg.Line(a, b, "water");
-                svg.Diamond(view.P(sample, *stick.water), 4.0, "sample-water");
-            }
-        }
-        // Named at the sample, when the sample is in sight.
-        if (stick.water && view.Inside(view.P(sample, *stick.water))) {
-            Pixel a = view.P(sample, *stick.water);
-            view.Label(svg, a.x + 8.0, a.y - 5.0, "water " + SvgNumber(*stick.water) + " m");
-        }
-        if (stick.ground && view.Inside(view.P(sample, *stick.ground))) {
-            Pixel a = view.P(sample, *stick.ground);
-            view.Label(svg, a.x + 8.0, a.y - 5.0, "ground " + SvgNumber(*stick.ground) + " m");
+// Sea and ground as a release sampled them, over the stretch of its stick:
+// from above just the sample point, from the side the heights, named at the
+// sample when the sample is in sight.
+void DrawSample(Svg& svg, const View& view, const SortieStick& stick) {
+    const double sample = stick.probeY;
+    if (view.topView) {
+        Pixel s = view.P(stick.probeY, stick.probeX);
+        if (view.Near(s)) svg.Diamond(s, 5.0, "sample-ground");
+        return;
+    }
+    const auto [from, to] = StickSpan(stick);
+    if (stick.water && stick.ground && *stick.ground < *stick.water) {
+        Pixel a = view.P(from, *stick.water);
+        Pixel b = view.P(to, *stick.ground);
+        if (view.Near(a, b)) svg.Rect(a.x, a.y, b.x - a.x, b.y - a.y, "sea");
+    }
+    if (stick.ground) {
+        Pixel a = view.P(from, *stick.ground), b = view.P(to, *stick.ground);
+        if (view.Near(a, b)) {
+            svg.Line(a, b, "ground");
+            svg.Diamond(view.P(sample, *stick.ground), 5.0, "sample-ground");
         }
     }
+    if (stick.water) {
+        Pixel a = view.P(from, *stick.water), b = view.P(to, *stick.water);
+        if (view.Near(a, b)) {
+            svg.Line(a, b, "water");
+            svg.Diamond(view.P(sample, *stick.water), 4.0, "sample-water");
+        }
+    }
+    if (stick.water && view.Inside(view.P(sample, *stick.water))) {
+        Pixel a = view.P(sample, *stick.water);
+        view.Label(svg, a.x + 8.0, a.y - 5.0, "water " + SvgNumber(*stick.water) + " m");
+    }
+    if (stick.ground && view.Inside(view.P(sample, *stick.ground))) {
+        Pixel a = view.P(sample, *stick.ground);
+        view.Label(svg, a.x + 8.0, a.y - 5.0, "ground " + SvgNumber(*stick.ground) + " m");
+    }
+}
 
-    // The terrain where probes were blocked, joined where the samples lie close.
+// Where probes were blocked, as far as the game said finitely.
+std::vector<Vec> BlockedPoints(const SortieFigure& figure) {
     std::vector<Vec> hits;
     for (const SortieProbe& probe : figure.probes) {
         if (probe.blocked && Finite(probe.hit)) hits.push_back(probe.hit);
     }
-    if (!view.topView && !hits.empty()) {
-        std::vector<Vec> sorted = hits;
-        std::stable_sort(sorted.begin(), sorted.end(), [](Vec a, Vec b) { return a.y < b.y; });
-        std::vector<Pixel> run{view.P(sorted[0])};
-        for (size_t i = 1; i <= sorted.size(); ++i) {
-            if (i == sorted.size() || sorted[i].y - sorted[i - 1].y > 25.0f) {
-                if (run.size() > 1) svg.Polyline(run, "terrain");
-                run.clear();
-            }
-            if (i < sorted.size()) run.push_back(view.P(sorted[i]));
-        }
-    }
+    return hits;
+}
 
-    // Probe lines: clear ones under the blocked ones.
+// The terrain where probes were blocked, seen from the side: the hit points
+// joined where they lie close along the track.
+void DrawTerrain(Svg& svg, const View& view, const std::vector<Vec>& hits) {
+    if (view.topView || hits.empty()) return;
+    std::vector<Vec> sorted = hits;
+    std::stable_sort(sorted.begin(), sorted.end(), [](Vec a, Vec b) { return a.y < b.y; });
+    std::vector<Pixel> run{view.P(sorted[0])};
+    for (size_t i = 1; i <= sorted.size(); ++i) {
+        if (i == sorted.size() || sorted[i].y - sorted[i - 1].y > 25.0f) {
+            if (run.size() > 1) svg.Polyline(run, "terrain");
+            run.clear();
+        }
+        if (i < sorted.size()) run.push_back(view.P(sorted[i]));
+    }
+}
+
+// Probe lines: clear ones under the blocked ones.
+void DrawProbes(Svg& svg, const View& view, const SortieFigure& figure) {
     for (const SortieProbe& probe : figure.probes) {
         if (probe.blocked) continue;
         Pixel a = view.P(probe.from), b = view.P(probe.to);
@@ -688,8 +694,10 @@ void DrawContent(Svg& svg, const View& view, const SortieFigure& figure, bool nu
         if (view.Near(h, b)) svg.Line(h, b, "probe-beyond");
         if (view.Near(a, h)) svg.Line(a, h, "probe-blocked");
     }
+}
 
-    // The aircraft's track, one line per entity asked for.
+// The aircraft's track, one line per entity asked for.
+void DrawTrack(Svg& svg, const View& view, const SortieFigure& figure) {
     std::vector<Pixel> run;
     for (size_t i = 0; i <= figure.track.size(); ++i) {
         bool breakHere = i == figure.track.size() || (i > 0 && figure.track[i].entity != figure.track[i - 1].entity);
@@ -703,8 +711,10 @@ void DrawContent(Svg& svg, const View& view, const SortieFigure& figure, bool nu
         Pixel p = view.P(point.position);
         if (view.Near(p)) svg.Circle(p, 1.3, "trackpt");
     }
+}
 
-    // Camera positions the game reported, then the placements.
+// Camera positions the game reported, then the placements.
+void DrawCameras(Svg& svg, const View& view, const SortieFigure& figure) {
     for (const SortieCameraFix& fix : figure.cameraFixes) {
         Pixel p = view.P(fix.position);
         if (view.Near(p)) svg.Circle(p, 2.5, PlacementClass(fix.placement, true));
@@ -718,8 +728,9 @@ void DrawContent(Svg& svg, const View& view, const SortieFigure& figure, bool nu
         else if (placement.kind == CameraPlacement::Bay) svg.Triangle(p, 6.0, false, cls);
         else svg.Square(p, 4.0, cls);
     }
+}
 
-    // Hatches.
+void DrawHatches(Svg& svg, const View& view, const SortieFigure& figure) {
     for (const SortieHatch& hatch : figure.hatches) {
         Pixel p = view.P(hatch.position);
         if (!view.Near(p)) continue;
@@ -728,8 +739,11 @@ void DrawContent(Svg& svg, const View& view, const SortieFigure& figure, bool nu
                                                            : "hatch-unknown";
         svg.Square(p, 2.5, cls);
     }
+}
 
-    // Salvos: each shot's line, its release point, and the aim points.
+// Seen from above, the two release points of a salvo lie side by side across
+// the track; a view that shows them as one says so.
+void NoteReleasePointsTogether(Svg& svg, const View& view, const SortieFigure& figure) {
     bool abApart = false, anyPair = false;
     for (const SortieStick& stick : figure.sticks) {
         for (const SortieSalvo& salvo : stick.salvos) {
@@ -739,41 +753,42 @@ void DrawContent(Svg& svg, const View& view, const SortieFigure& figure, bool nu
             abApart = abApart || std::fabs(a.x - b.x) >= 1.0 || std::fabs(a.y - b.y) >= 1.0;
         }
     }
-    if (numberSalvos && anyPair && !abApart) {
+    if (anyPair && !abApart) {
         view.Label(svg, view.panel.left + view.panel.width, view.panel.top + 13.0,
                    "A and B coincide in this view: they lie side by side across the track");
     }
-    for (const SortieStick& stick : figure.sticks) {
-        for (size_t s = 0; s < stick.salvos.size(); ++s) {
-            const SortieSalvo& salvo = stick.salvos[s];
-            for (size_t i = 0; i < salvo.shots.size(); ++i) {
-                Pixel a = view.P(salvo.shots[i].from), b = view.P(salvo.shots[i].to);
-                if (view.Near(a, b)) svg.Line(a, b, i == 0 ? "shot-a" : i == 1 ? "shot-b" : "shot-other");
-            }
-            for (size_t i = 0; i < salvo.shots.size(); ++i) {
-                Pixel a = view.P(salvo.shots[i].from);
-                if (view.Near(a))
-                    svg.Triangle(a, 4.0, i != 1, i == 0 ? "release-a" : i == 1 ? "release-b" : "release-other");
-            }
-            std::vector<Vec> aims;
-            for (const SortieShot& shot : salvo.shots) {
-                bool seen = false;
-                for (Vec t : aims) seen = seen || SameVec(t, shot.to);
-                if (!seen) aims.push_back(shot.to);
-            }
-            for (Vec t : aims) {
-                Pixel p = view.P(t);
-                if (!view.Near(p)) continue;
-                svg.Circle(p, 3.5, "aim");
-                if (numberSalvos) {
-                    double dy = view.topView ? -7.0 : 16.0;
-                    svg.Text(p.x, p.y + dy, std::to_string(s + 1), "label", "middle");
-                }
-            }
+}
+
+// One salvo: each shot's line, its release point, and the aim points, these
+// numbered (from 1) when asked.
+void DrawSalvo(Svg& svg, const View& view, const SortieSalvo& salvo, size_t number, bool numberSalvos) {
+    for (size_t i = 0; i < salvo.shots.size(); ++i) {
+        Pixel a = view.P(salvo.shots[i].from), b = view.P(salvo.shots[i].to);
+        if (view.Near(a, b)) svg.Line(a, b, i == 0 ? "shot-a" : i == 1 ? "shot-b" : "shot-other");
+    }
+    for (size_t i = 0; i < salvo.shots.size(); ++i) {
+        Pixel a = view.P(salvo.shots[i].from);
+        if (view.Near(a)) svg.Triangle(a, 4.0, i != 1, i == 0 ? "release-a" : i == 1 ? "release-b" : "release-other");
+    }
+    std::vector<Vec> aims;
+    for (const SortieShot& shot : salvo.shots) {
+        bool seen = false;
+        for (Vec t : aims) seen = seen || SameVec(t, shot.to);
+        if (!seen) aims.push_back(shot.to);
+    }
+    for (Vec t : aims) {
+        Pixel p = view.P(t);
+        if (!view.Near(p)) continue;
+        svg.Circle(p, 3.5, "aim");
+        if (numberSalvos) {
+            double dy = view.topView ? -7.0 : 16.0;
+            svg.Text(p.x, p.y + dy, std::to_string(number), "label", "middle");
         }
     }
+}
 
-    // Blocked points last, on top; the side views name the lowest one.
+// Blocked points go last, on top; the side views name the lowest one.
+void DrawHits(Svg& svg, const View& view, const std::vector<Vec>& hits) {
     const Vec* lowest = nullptr;
     for (const Vec& hit : hits) {
         Pixel p = view.P(hit);
@@ -784,6 +799,24 @@ void DrawContent(Svg& svg, const View& view, const SortieFigure& figure, bool nu
         Pixel p = view.P(*lowest);
         view.Label(svg, p.x + 6.0, p.y + 15.0, "ridge: probes blocked here");
     }
+}
+
+// Everything in one panel, in drawing order; the clip path keeps it inside.
+void DrawContent(Svg& svg, const View& view, const SortieFigure& figure, bool numberSalvos) {
+    for (const SortieStick& stick : figure.sticks) {
+        if (stick.probed || stick.waterAsked) DrawSample(svg, view, stick);
+    }
+    const std::vector<Vec> hits = BlockedPoints(figure);
+    DrawTerrain(svg, view, hits);
+    DrawProbes(svg, view, figure);
+    DrawTrack(svg, view, figure);
+    DrawCameras(svg, view, figure);
+    DrawHatches(svg, view, figure);
+    if (numberSalvos) NoteReleasePointsTogether(svg, view, figure);
+    for (const SortieStick& stick : figure.sticks) {
+        for (size_t s = 0; s < stick.salvos.size(); ++s) DrawSalvo(svg, view, stick.salvos[s], s + 1, numberSalvos);
+    }
+    DrawHits(svg, view, hits);
 }
 
 void DrawFrame(Svg& svg, const SortiePanel& panel, int clipId, const std::string& title, const std::string& hName,
