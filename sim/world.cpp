@@ -66,14 +66,22 @@ constexpr bool SameName(const char* a, const char* b) {
     return *a == *b;
 }
 
+constexpr bool IsArgLetter(char letter) {
+    switch (static_cast<Arg>(letter)) {
+        case Arg::Int:
+        case Arg::Hash:
+        case Arg::Float:
+        case Arg::Bool:
+        case Arg::Text:
+        case Arg::OutPointer: return true;
+    }
+    return false;
+}
+
 constexpr bool EveryArgKindKnown() {
     for (const NativeSignature& sig : nativeSignatures) {
-        for (const char* kind = sig.args; *kind != '\0'; ++kind) {
-            switch (static_cast<Arg>(*kind)) {
-                case Arg::Int: case Arg::Hash: case Arg::Float: case Arg::Bool: case Arg::Text: case Arg::OutPointer:
-                    continue;
-            }
-            return false;
+        for (const char* letter = sig.args; *letter != '\0'; ++letter) {
+            if (!IsArgLetter(*letter)) return false;
         }
     }
     return true;
@@ -664,8 +672,9 @@ uint64_t* RunNative() {
     }
     CallRecord* call = world.current;
     call->result[0] = call->result[1] = call->result[2] = 0;
-    if (AcceptArguments(world, *call) && (!world.answerNative || !world.answerNative(*call, call->result))) {
-        worldAnswers[call->Id()](world, *call);
+    if (AcceptArguments(world, *call)) {
+        bool answered = world.answerNative && world.answerNative(*call, call->result);
+        if (!answered) worldAnswers[call->Id()](world, *call);
     }
     slots[0] = call->result[0];
     slots[1] = call->result[1];

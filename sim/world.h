@@ -24,7 +24,8 @@ struct Vec {
     float z = 0.0f;
 };
 
-// Argument kinds, as the trace decodes them.
+// Argument kinds, the letters of a signature: how the game checks a slot and
+// how the trace decodes it.
 enum class Arg : char {
     Int = 'i',
     Hash = 'h',
@@ -51,9 +52,9 @@ extern const NativeSignature nativeSignatures[];
 extern const int nativeSignatureCount;
 int FindNative(uint64_t hash);           // index into nativeSignatures, -1 if unknown
 
-// The simulated game's ids for the natives: the rows of nativeSignatures, in
-// order (world.cpp holds every id to its row's name). Natives keep their
-// upper-case names here as everywhere.
+// The simulated game's own ids for the natives: the rows of nativeSignatures,
+// in order (world.cpp checks each id against its row's name as it compiles).
+// Natives keep their upper-case names here as everywhere.
 #define SIM_NATIVES(X)                                     \
     X(PLAYER_PED_ID)                                       \
     X(GET_VEHICLE_PED_IS_IN)                               \
