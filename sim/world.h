@@ -129,7 +129,7 @@ public:
     constexpr Entry operator[](NativeId id) const { return entries[Index(id)]; }
     constexpr bool Complete() const {
         for (int i = 0; i < kNativeCount; ++i) {
-            if (rowsOf[i] != 1 || entries[i] == nullptr) return false;
+            if (rowsOf[i] != 1) return false;
         }
         return true;
     }
