@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,10 @@ struct RandomGame {
     std::vector<uint64_t> callsByNative = std::vector<uint64_t>(static_cast<size_t>(nativeSignatureCount), 0);
 
 private:
+    // The answer to each native, by its id (random_game.cpp).
+    using RandomAnswer = void (RandomGame::*)(const CallRecord& call, uint64_t* result);
+    static const ByNative<RandomAnswer> answers;
+
     uint64_t Next() { return random(); }
     bool Chance(unsigned percent) { return Next() % 100 < percent; }
     uint32_t Garbage() { return static_cast<uint32_t>(Next()); }
@@ -71,6 +76,35 @@ private:
     void VectorResult(uint64_t* result);
     void WriteVector(uint64_t pointerSlot);
     void Violation(const std::string& what);
+
+    void GivePlayerPed(const CallRecord& call, uint64_t* result);
+    void GiveVehiclePedIsIn(const CallRecord& call, uint64_t* result);
+    void TellEntityExists(const CallRecord& call, uint64_t* result);
+    void LookUpBone(const CallRecord& call, uint64_t* result);
+    void TellControlJustPressed(const CallRecord& call, uint64_t* result);
+    void TellControlHeld(const CallRecord& call, uint64_t* result);
+    void TellControl(const CallRecord& call, const std::set<int32_t>& down, uint64_t* result);
+    void TellDoorsOpen(const CallRecord& call, uint64_t* result);
+    void OpenDoors(const CallRecord& call, uint64_t* result);
+    void CloseDoors(const CallRecord& call, uint64_t* result);
+    void AnyHash(const CallRecord& call, uint64_t* result);
+    void AnyBool(const CallRecord& call, uint64_t* result);
+    void AnyFloatResult(const CallRecord& call, uint64_t* result);
+    void AnyVector(const CallRecord& call, uint64_t* result);
+    void BeginHelp(const CallRecord& call, uint64_t* result);
+    void AddHelpComponent(const CallRecord& call, uint64_t* result);
+    void ShowHelp(const CallRecord& call, uint64_t* result);
+    void GiveVehicleWeapon(const CallRecord& call, uint64_t* result);
+    void FindGround(const CallRecord& call, uint64_t* result);
+    void FindWater(const CallRecord& call, uint64_t* result);
+    void CreateCam(const CallRecord& call, uint64_t* result);
+    void UseCam(const CallRecord& call, uint64_t* result);
+    void DestroyCam(const CallRecord& call, uint64_t* result);
+    void GiveCamPosition(const CallRecord& call, uint64_t* result);
+    void GiveModelDimensions(const CallRecord& call, uint64_t* result);
+    void StartProbe(const CallRecord& call, uint64_t* result);
+    void GiveProbeResult(const CallRecord& call, uint64_t* result);
+    void Nothing(const CallRecord& call, uint64_t* result);
 };
 
 }  // namespace sim

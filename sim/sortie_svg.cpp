@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <map>
 
@@ -29,7 +28,7 @@ struct Seen {
 
 // Only calls the game accepted with the arguments its signature names.
 bool Complete(const CallRecord& call) {
-    return call.native >= 0 && call.args.size() == std::strlen(nativeSignatures[call.native].args);
+    return call.native >= 0 && call.args.size() == nativeSignatures[call.native].ArgCount();
 }
 
 // A bay placement in world terms: the offset is relative to the aircraft, whose
@@ -48,122 +47,184 @@ std::optional<Vec> BayPoint(Vec vehicle, Vec left, Vec right, Vec offset) {
                static_cast<float>(static_cast<double>(vehicle.z) + offset.z)};
 }
 
-}  // namespace
-
-SortieFigure ExtractSortieFigure(const std::vector<CallRecord>& calls) {
+// Reads the recorded calls, in order, into the figure. What a call shows can
+// hang on the calls before it: which bone index is which hatch, which hatch
+// positions a salvo was fired from, whether a camera start read the hatches.
+class FigureReader {
+public:
     SortieFigure figure;
+
+    void Read(const CallRecord& call) {
+        if (!Complete(call)) return;
+        switch (call.Id()) {
+            case NativeId::GET_ENTITY_BONE_INDEX_BY_NAME: ReadBoneIndex(call); break;
+            case NativeId::GET_WORLD_POSITION_OF_ENTITY_BONE: ReadHatch(call); break;
+            case NativeId::GET_GROUND_Z_FOR_3D_COORD: ReadGround(call); break;
+            case NativeId::GET_WATER_HEIGHT_NO_WAVES: ReadWater(call); break;
+            case NativeId::SHOOT_SINGLE_BULLET_BETWEEN_COORDS_IGNORE_ENTITY_NEW: ReadShot(call); break;
+            case NativeId::GET_ENTITY_COORDS: ReadAircraftPosition(call); break;
+            case NativeId::CREATE_CAM: BeginCameraStart(); break;
+            case NativeId::START_EXPENSIVE_SYNCHRONOUS_SHAPE_TEST_LOS_PROBE: ReadProbe(call); break;
+            case NativeId::GET_SHAPE_TEST_RESULT: ReadProbeResult(call); break;
+            case NativeId::GET_OFFSET_FROM_ENTITY_GIVEN_WORLD_COORDS: ReadOffset(call); break;
+            case NativeId::ATTACH_CAM_TO_VEHICLE_BONE: ReadPlacement(call); break;
+            case NativeId::GET_CAM_COORD: ReadCameraFix(call); break;
+            default: break;  // nothing to draw
+        }
+    }
+
+private:
+    // A camera start: the calls from CREATE_CAM to the attach that places the
+    // new camera. Only a bay start reads the hatch positions, as the bay
+    // view's offset is made from them; a chase start asks for the model's box.
+    struct CameraStart {
+        bool open = false;
+        Seen left, right, vehicle;
+        bool ReadHatches() const { return left.known && right.known; }
+    };
+
     std::map<int32_t, HatchSide> boneSides;
     Seen salvoLeft, salvoRight;  // hatch positions read since the last shot
     bool hatchesSinceShot = true;
-    Seen startLeft, startRight, startVehicle;  // since the latest CREATE_CAM
-    Seen offsetPoint, offsetResult;            // the latest GET_OFFSET_FROM_ENTITY_GIVEN_WORLD_COORDS
+    CameraStart start;
+    Seen offsetPoint, offsetResult;  // the latest GET_OFFSET_FROM_ENTITY_GIVEN_WORLD_COORDS
     std::map<int32_t, size_t> placementOfCam;
     std::map<int32_t, size_t> probeOfHandle;
 
-    for (const CallRecord& call : calls) {
-        if (!Complete(call)) continue;
-        const std::string name = call.Name();
-        if (name == "GET_ENTITY_BONE_INDEX_BY_NAME") {
-            if (call.Text(1) == "door_hatch_l") boneSides[call.ResultInt()] = HatchSide::Left;
-            if (call.Text(1) == "door_hatch_r") boneSides[call.ResultInt()] = HatchSide::Right;
-        } else if (name == "GET_WORLD_POSITION_OF_ENTITY_BONE") {
-            auto side = boneSides.find(call.Int(1));
-            SortieHatch hatch{call.sequence, side != boneSides.end() ? side->second : HatchSide::Unknown,
-                              ResultVec(call)};
-            figure.hatches.push_back(hatch);
-            if (hatch.side == HatchSide::Left) salvoLeft.Set(hatch.position), startLeft.Set(hatch.position);
-            if (hatch.side == HatchSide::Right) salvoRight.Set(hatch.position), startRight.Set(hatch.position);
-            hatchesSinceShot = true;
-        } else if (name == "GET_GROUND_Z_FOR_3D_COORD") {
-            if (figure.sticks.empty() || !figure.sticks.back().salvos.empty() || !figure.sticks.back().probed)
-                figure.sticks.emplace_back();
-            SortieStick& stick = figure.sticks.back();
-            if (!stick.probed) {
-                stick.probed = true;
-                stick.probeX = call.Float(0);
-                stick.probeY = call.Float(1);
-            }
-            stick.groundAttempts += 1;
-            if (call.outFloats.size() == 1) stick.ground = call.outFloats[0];
-        } else if (name == "GET_WATER_HEIGHT_NO_WAVES") {
-            if (figure.sticks.empty() || !figure.sticks.back().salvos.empty()) {
-                figure.sticks.emplace_back();
-                figure.sticks.back().probeX = call.Float(0);
-                figure.sticks.back().probeY = call.Float(1);
-            }
-            SortieStick& stick = figure.sticks.back();
-            stick.waterAsked = true;
-            if (call.outFloats.size() == 1) stick.water = call.outFloats[0];
-        } else if (name == "SHOOT_SINGLE_BULLET_BETWEEN_COORDS_IGNORE_ENTITY_NEW") {
-            if (figure.sticks.empty()) figure.sticks.emplace_back();
-            SortieStick& stick = figure.sticks.back();
-            if (stick.salvos.empty() || hatchesSinceShot) {
-                stick.salvos.emplace_back();
-                stick.salvos.back().left = salvoLeft.Get();
-                stick.salvos.back().right = salvoRight.Get();
-                salvoLeft.Reset();
-                salvoRight.Reset();
-            }
-            stick.salvos.back().shots.push_back(SortieShot{call.sequence, ArgVec(call, 0), ArgVec(call, 3)});
-            hatchesSinceShot = false;
-        } else if (name == "GET_ENTITY_COORDS") {
-            figure.track.push_back(SortieTrackPoint{call.sequence, call.Int(0), ResultVec(call)});
-            startVehicle.Set(ResultVec(call));
-        } else if (name == "CREATE_CAM") {
-            startLeft.Reset();
-            startRight.Reset();
-            startVehicle.Reset();
-        } else if (name == "START_EXPENSIVE_SYNCHRONOUS_SHAPE_TEST_LOS_PROBE") {
-            probeOfHandle[call.ResultInt()] = figure.probes.size();
-            SortieProbe probe;
-            probe.sequence = call.sequence;
-            probe.from = ArgVec(call, 0);
-            probe.to = ArgVec(call, 3);
-            figure.probes.push_back(probe);
-        } else if (name == "GET_SHAPE_TEST_RESULT") {
-            auto it = probeOfHandle.find(call.Int(0));
-            if (it != probeOfHandle.end() && call.outFloats.size() == 4) {
-                SortieProbe& probe = figure.probes[it->second];
-                if (!probe.resultSeen) {
-                    probe.resultSeen = true;
-                    probe.blocked = call.outFloats[0] == 1.0f;
-                    probe.hit = Vec{call.outFloats[1], call.outFloats[2], call.outFloats[3]};
-                }
-            }
-        } else if (name == "GET_OFFSET_FROM_ENTITY_GIVEN_WORLD_COORDS") {
-            offsetPoint.Set(ArgVec(call, 1));
-            offsetResult.Set(ResultVec(call));
-        } else if (name == "ATTACH_CAM_TO_VEHICLE_BONE") {
-            SortiePlacement placement;
-            placement.sequence = call.sequence;
-            placement.cam = call.Int(0);
-            Vec offset = ArgVec(call, 7);
-            if (offsetResult.known && SameVec(offsetResult.value, offset)) {
-                placement.kind = CameraPlacement::Reattached;
-                placement.point = offsetPoint.value;
-            } else if (call.Float(4) < -45.0f) {  // pitched steeply down: the bay view
-                placement.kind = CameraPlacement::Bay;
-                if (startVehicle.known && startLeft.known && startRight.known)
-                    placement.point = BayPoint(startVehicle.value, startLeft.value, startRight.value, offset);
-            }
-            offsetPoint.Reset();
-            offsetResult.Reset();
-            placementOfCam[placement.cam] = figure.placements.size();
-            figure.placements.push_back(placement);
-        } else if (name == "GET_CAM_COORD") {
-            SortieCameraFix fix;
-            fix.sequence = call.sequence;
-            fix.position = ResultVec(call);
-            auto it = placementOfCam.find(call.Int(0));
-            if (it != placementOfCam.end()) {
-                SortiePlacement& placement = figure.placements[it->second];
-                fix.placement = placement.kind;
-                if (placement.kind == CameraPlacement::Chase && !placement.point) placement.point = fix.position;
-            }
-            figure.cameraFixes.push_back(fix);
-        }
+    void ReadBoneIndex(const CallRecord& call) {
+        if (call.Text(1) == "door_hatch_l") boneSides[call.ResultInt()] = HatchSide::Left;
+        if (call.Text(1) == "door_hatch_r") boneSides[call.ResultInt()] = HatchSide::Right;
     }
-    return figure;
+
+    void ReadHatch(const CallRecord& call) {
+        auto side = boneSides.find(call.Int(1));
+        SortieHatch hatch{call.sequence, side != boneSides.end() ? side->second : HatchSide::Unknown,
+                          ResultVec(call)};
+        figure.hatches.push_back(hatch);
+        if (hatch.side == HatchSide::Left) salvoLeft.Set(hatch.position);
+        if (hatch.side == HatchSide::Right) salvoRight.Set(hatch.position);
+        if (start.open && hatch.side == HatchSide::Left) start.left.Set(hatch.position);
+        if (start.open && hatch.side == HatchSide::Right) start.right.Set(hatch.position);
+        hatchesSinceShot = true;
+    }
+
+    // A release probes the ground first, perhaps again and again: the first
+    // probe after a stick's salvos begins the next stick.
+    void ReadGround(const CallRecord& call) {
+        if (figure.sticks.empty() || !figure.sticks.back().salvos.empty() || !figure.sticks.back().probed)
+            figure.sticks.emplace_back();
+        SortieStick& stick = figure.sticks.back();
+        if (!stick.probed) {
+            stick.probed = true;
+            stick.probeX = call.Float(0);
+            stick.probeY = call.Float(1);
+        }
+        stick.groundAttempts += 1;
+        if (call.outFloats.size() == 1) stick.ground = call.outFloats[0];
+    }
+
+    void ReadWater(const CallRecord& call) {
+        if (figure.sticks.empty() || !figure.sticks.back().salvos.empty()) {
+            figure.sticks.emplace_back();
+            figure.sticks.back().probeX = call.Float(0);
+            figure.sticks.back().probeY = call.Float(1);
+        }
+        SortieStick& stick = figure.sticks.back();
+        stick.waterAsked = true;
+        if (call.outFloats.size() == 1) stick.water = call.outFloats[0];
+    }
+
+    // The shots after one reading of the hatches make a salvo.
+    void ReadShot(const CallRecord& call) {
+        if (figure.sticks.empty()) figure.sticks.emplace_back();
+        SortieStick& stick = figure.sticks.back();
+        if (stick.salvos.empty() || hatchesSinceShot) {
+            stick.salvos.emplace_back();
+            stick.salvos.back().left = salvoLeft.Get();
+            stick.salvos.back().right = salvoRight.Get();
+            salvoLeft.Reset();
+            salvoRight.Reset();
+        }
+        stick.salvos.back().shots.push_back(SortieShot{call.sequence, ArgVec(call, 0), ArgVec(call, 3)});
+        hatchesSinceShot = false;
+    }
+
+    void ReadAircraftPosition(const CallRecord& call) {
+        figure.track.push_back(SortieTrackPoint{call.sequence, call.Int(0), ResultVec(call)});
+        if (start.open) start.vehicle.Set(ResultVec(call));
+    }
+
+    void BeginCameraStart() {
+        start = CameraStart{};
+        start.open = true;
+    }
+
+    void ReadProbe(const CallRecord& call) {
+        probeOfHandle[call.ResultInt()] = figure.probes.size();
+        SortieProbe probe;
+        probe.sequence = call.sequence;
+        probe.from = ArgVec(call, 0);
+        probe.to = ArgVec(call, 3);
+        figure.probes.push_back(probe);
+    }
+
+    // Only the first result fetched for a probe's handle counts.
+    void ReadProbeResult(const CallRecord& call) {
+        auto it = probeOfHandle.find(call.Int(0));
+        if (it == probeOfHandle.end() || call.outFloats.size() != 4) return;
+        SortieProbe& probe = figure.probes[it->second];
+        if (probe.resultSeen) return;
+        probe.resultSeen = true;
+        probe.blocked = call.outFloats[0] == 1.0f;
+        probe.hit = Vec{call.outFloats[1], call.outFloats[2], call.outFloats[3]};
+    }
+
+    void ReadOffset(const CallRecord& call) {
+        offsetPoint.Set(ArgVec(call, 1));
+        offsetResult.Set(ResultVec(call));
+    }
+
+    void ReadPlacement(const CallRecord& call) {
+        SortiePlacement placement;
+        placement.sequence = call.sequence;
+        placement.cam = call.Int(0);
+        Vec offset = ArgVec(call, 7);
+        if (offsetResult.known && SameVec(offsetResult.value, offset)) {
+            placement.kind = CameraPlacement::Reattached;
+            placement.point = offsetPoint.value;
+        } else if (start.open && start.ReadHatches()) {
+            placement.kind = CameraPlacement::Bay;
+            if (start.vehicle.known)
+                placement.point = BayPoint(start.vehicle.value, start.left.value, start.right.value, offset);
+        }
+        start = CameraStart{};
+        offsetPoint.Reset();
+        offsetResult.Reset();
+        placementOfCam[placement.cam] = figure.placements.size();
+        figure.placements.push_back(placement);
+    }
+
+    // The first fix after a chase start is where the game put the camera.
+    void ReadCameraFix(const CallRecord& call) {
+        SortieCameraFix fix;
+        fix.sequence = call.sequence;
+        fix.position = ResultVec(call);
+        auto it = placementOfCam.find(call.Int(0));
+        if (it != placementOfCam.end()) {
+            SortiePlacement& placement = figure.placements[it->second];
+            fix.placement = placement.kind;
+            if (placement.kind == CameraPlacement::Chase && !placement.point) placement.point = fix.position;
+        }
+        figure.cameraFixes.push_back(fix);
+    }
+};
+
+}  // namespace
+
+SortieFigure ExtractSortieFigure(const std::vector<CallRecord>& calls) {
+    FigureReader reader;
+    for (const CallRecord& call : calls) reader.Read(call);
+    return reader.figure;
 }
 
 // ---------------------------------------------------------------- numbers
@@ -555,67 +616,73 @@ std::pair<double, double> StickSpan(const SortieStick& stick) {
     return {low, high};
 }
 
-// Everything in one panel, in drawing order; the clip path keeps it inside.
-void DrawContent(Svg& svg, const View& view, const SortieFigure& figure, bool numberSalvos) {
-    // Sea and ground as the release sampled them, over the stretch of the stick.
-    for (const SortieStick& stick : figure.sticks) {
-        if (!stick.probed && !stick.waterAsked) continue;
-        const double sample = stick.probeY;
-        const auto [from, to] = StickSpan(stick);
-        if (view.topView) {
-            Pixel s = view.P(stick.probeY, stick.probeX);
-            if (view.Near(s)) svg.Diamond(s, 5.0, "sample-ground");
-            continue;
-        }
-        if (stick.water && stick.ground && *stick.ground < *stick.water) {
-            Pixel a = view.P(from, *stick.water);
-            Pixel b = view.P(to, *stick.ground);
-            if (view.Near(a, b)) svg.Rect(a.x, a.y, b.x - a.x, b.y - a.y, "sea");
-        }
-        if (stick.ground) {
-            Pixel a = view.P(from, *stick.ground), b = view.P(to, *stick.ground);
-            if (view.Near(a, b)) {
-                svg.Line(a, b, "ground");
-                svg.Diamond(view.P(sample, *stick.ground), 5.0, "sample-ground");
-            }
-        }
-        if (stick.water) {
-            Pixel a = view.P(from, *stick.water), b = view.P(to, *stick.water);
-            if (view.Near(a, b)) {
-                svg.Line(a, b, "water");
-                svg.Diamond(view.P(sample, *stick.water), 4.0, "sample-water");
-            }
-        }
-        // Named at the sample, when the sample is in sight.
-        if (stick.water && view.Inside(view.P(sample, *stick.water))) {
-            Pixel a = view.P(sample, *stick.water);
-            view.Label(svg, a.x + 8.0, a.y - 5.0, "water " + SvgNumber(*stick.water) + " m");
-        }
-        if (stick.ground && view.Inside(view.P(sample, *stick.ground))) {
-            Pixel a = view.P(sample, *stick.ground);
-            view.Label(svg, a.x + 8.0, a.y - 5.0, "ground " + SvgNumber(*stick.ground) + " m");
+// Sea and ground as a release sampled them, over the stretch of its stick:
+// from above just the sample point, from the side the heights, named at the
+// sample when the sample is in sight.
+void DrawSample(Svg& svg, const View& view, const SortieStick& stick) {
+    const double sample = stick.probeY;
+    if (view.topView) {
+        Pixel s = view.P(stick.probeY, stick.probeX);
+        if (view.Near(s)) svg.Diamond(s, 5.0, "sample-ground");
+        return;
+    }
+    const auto [from, to] = StickSpan(stick);
+    if (stick.water && stick.ground && *stick.ground < *stick.water) {
+        Pixel a = view.P(from, *stick.water);
+        Pixel b = view.P(to, *stick.ground);
+        if (view.Near(a, b)) svg.Rect(a.x, a.y, b.x - a.x, b.y - a.y, "sea");
+    }
+    if (stick.ground) {
+        Pixel a = view.P(from, *stick.ground), b = view.P(to, *stick.ground);
+        if (view.Near(a, b)) {
+            svg.Line(a, b, "ground");
+            svg.Diamond(view.P(sample, *stick.ground), 5.0, "sample-ground");
         }
     }
+    if (stick.water) {
+        Pixel a = view.P(from, *stick.water), b = view.P(to, *stick.water);
+        if (view.Near(a, b)) {
+            svg.Line(a, b, "water");
+            svg.Diamond(view.P(sample, *stick.water), 4.0, "sample-water");
+        }
+    }
+    if (stick.water && view.Inside(view.P(sample, *stick.water))) {
+        Pixel a = view.P(sample, *stick.water);
+        view.Label(svg, a.x + 8.0, a.y - 5.0, "water " + SvgNumber(*stick.water) + " m");
+    }
+    if (stick.ground && view.Inside(view.P(sample, *stick.ground))) {
+        Pixel a = view.P(sample, *stick.ground);
+        view.Label(svg, a.x + 8.0, a.y - 5.0, "ground " + SvgNumber(*stick.ground) + " m");
+    }
+}
 
-    // The terrain where probes were blocked, joined where the samples lie close.
+// Where probes were blocked, as far as the game said finitely.
+std::vector<Vec> BlockedPoints(const SortieFigure& figure) {
     std::vector<Vec> hits;
     for (const SortieProbe& probe : figure.probes) {
         if (probe.blocked && Finite(probe.hit)) hits.push_back(probe.hit);
     }
-    if (!view.topView && !hits.empty()) {
-        std::vector<Vec> sorted = hits;
-        std::stable_sort(sorted.begin(), sorted.end(), [](Vec a, Vec b) { return a.y < b.y; });
-        std::vector<Pixel> run{view.P(sorted[0])};
-        for (size_t i = 1; i <= sorted.size(); ++i) {
-            if (i == sorted.size() || sorted[i].y - sorted[i - 1].y > 25.0f) {
-                if (run.size() > 1) svg.Polyline(run, "terrain");
-                run.clear();
-            }
-            if (i < sorted.size()) run.push_back(view.P(sorted[i]));
-        }
-    }
+    return hits;
+}
 
-    // Probe lines: clear ones under the blocked ones.
+// The terrain where probes were blocked, seen from the side: the hit points
+// joined where they lie close along the track.
+void DrawTerrain(Svg& svg, const View& view, const std::vector<Vec>& hits) {
+    if (view.topView || hits.empty()) return;
+    std::vector<Vec> sorted = hits;
+    std::stable_sort(sorted.begin(), sorted.end(), [](Vec a, Vec b) { return a.y < b.y; });
+    std::vector<Pixel> run{view.P(sorted[0])};
+    for (size_t i = 1; i <= sorted.size(); ++i) {
+        if (i == sorted.size() || sorted[i].y - sorted[i - 1].y > 25.0f) {
+            if (run.size() > 1) svg.Polyline(run, "terrain");
+            run.clear();
+        }
+        if (i < sorted.size()) run.push_back(view.P(sorted[i]));
+    }
+}
+
+// Probe lines: clear ones under the blocked ones.
+void DrawProbes(Svg& svg, const View& view, const SortieFigure& figure) {
     for (const SortieProbe& probe : figure.probes) {
         if (probe.blocked) continue;
         Pixel a = view.P(probe.from), b = view.P(probe.to);
@@ -627,8 +694,10 @@ void DrawContent(Svg& svg, const View& view, const SortieFigure& figure, bool nu
         if (view.Near(h, b)) svg.Line(h, b, "probe-beyond");
         if (view.Near(a, h)) svg.Line(a, h, "probe-blocked");
     }
+}
 
-    // The aircraft's track, one line per entity asked for.
+// The aircraft's track, one line per entity asked for.
+void DrawTrack(Svg& svg, const View& view, const SortieFigure& figure) {
     std::vector<Pixel> run;
     for (size_t i = 0; i <= figure.track.size(); ++i) {
         bool breakHere = i == figure.track.size() || (i > 0 && figure.track[i].entity != figure.track[i - 1].entity);
@@ -642,8 +711,10 @@ void DrawContent(Svg& svg, const View& view, const SortieFigure& figure, bool nu
         Pixel p = view.P(point.position);
         if (view.Near(p)) svg.Circle(p, 1.3, "trackpt");
     }
+}
 
-    // Camera positions the game reported, then the placements.
+// Camera positions the game reported, then the placements.
+void DrawCameras(Svg& svg, const View& view, const SortieFigure& figure) {
     for (const SortieCameraFix& fix : figure.cameraFixes) {
         Pixel p = view.P(fix.position);
         if (view.Near(p)) svg.Circle(p, 2.5, PlacementClass(fix.placement, true));
@@ -657,8 +728,9 @@ void DrawContent(Svg& svg, const View& view, const SortieFigure& figure, bool nu
         else if (placement.kind == CameraPlacement::Bay) svg.Triangle(p, 6.0, false, cls);
         else svg.Square(p, 4.0, cls);
     }
+}
 
-    // Hatches.
+void DrawHatches(Svg& svg, const View& view, const SortieFigure& figure) {
     for (const SortieHatch& hatch : figure.hatches) {
         Pixel p = view.P(hatch.position);
         if (!view.Near(p)) continue;
@@ -667,8 +739,11 @@ void DrawContent(Svg& svg, const View& view, const SortieFigure& figure, bool nu
                                                            : "hatch-unknown";
         svg.Square(p, 2.5, cls);
     }
+}
 
-    // Salvos: each shot's line, its release point, and the aim points.
+// Seen from above, the two release points of a salvo lie side by side across
+// the track; a view that shows them as one says so.
+void NoteReleasePointsTogether(Svg& svg, const View& view, const SortieFigure& figure) {
     bool abApart = false, anyPair = false;
     for (const SortieStick& stick : figure.sticks) {
         for (const SortieSalvo& salvo : stick.salvos) {
@@ -678,41 +753,42 @@ void DrawContent(Svg& svg, const View& view, const SortieFigure& figure, bool nu
             abApart = abApart || std::fabs(a.x - b.x) >= 1.0 || std::fabs(a.y - b.y) >= 1.0;
         }
     }
-    if (numberSalvos && anyPair && !abApart) {
+    if (anyPair && !abApart) {
         view.Label(svg, view.panel.left + view.panel.width, view.panel.top + 13.0,
                    "A and B coincide in this view: they lie side by side across the track");
     }
-    for (const SortieStick& stick : figure.sticks) {
-        for (size_t s = 0; s < stick.salvos.size(); ++s) {
-            const SortieSalvo& salvo = stick.salvos[s];
-            for (size_t i = 0; i < salvo.shots.size(); ++i) {
-                Pixel a = view.P(salvo.shots[i].from), b = view.P(salvo.shots[i].to);
-                if (view.Near(a, b)) svg.Line(a, b, i == 0 ? "shot-a" : i == 1 ? "shot-b" : "shot-other");
-            }
-            for (size_t i = 0; i < salvo.shots.size(); ++i) {
-                Pixel a = view.P(salvo.shots[i].from);
-                if (view.Near(a))
-                    svg.Triangle(a, 4.0, i != 1, i == 0 ? "release-a" : i == 1 ? "release-b" : "release-other");
-            }
-            std::vector<Vec> aims;
-            for (const SortieShot& shot : salvo.shots) {
-                bool seen = false;
-                for (Vec t : aims) seen = seen || SameVec(t, shot.to);
-                if (!seen) aims.push_back(shot.to);
-            }
-            for (Vec t : aims) {
-                Pixel p = view.P(t);
-                if (!view.Near(p)) continue;
-                svg.Circle(p, 3.5, "aim");
-                if (numberSalvos) {
-                    double dy = view.topView ? -7.0 : 16.0;
-                    svg.Text(p.x, p.y + dy, std::to_string(s + 1), "label", "middle");
-                }
-            }
+}
+
+// One salvo: each shot's line, its release point, and the aim points, these
+// numbered (from 1) when asked.
+void DrawSalvo(Svg& svg, const View& view, const SortieSalvo& salvo, size_t number, bool numberSalvos) {
+    for (size_t i = 0; i < salvo.shots.size(); ++i) {
+        Pixel a = view.P(salvo.shots[i].from), b = view.P(salvo.shots[i].to);
+        if (view.Near(a, b)) svg.Line(a, b, i == 0 ? "shot-a" : i == 1 ? "shot-b" : "shot-other");
+    }
+    for (size_t i = 0; i < salvo.shots.size(); ++i) {
+        Pixel a = view.P(salvo.shots[i].from);
+        if (view.Near(a)) svg.Triangle(a, 4.0, i != 1, i == 0 ? "release-a" : i == 1 ? "release-b" : "release-other");
+    }
+    std::vector<Vec> aims;
+    for (const SortieShot& shot : salvo.shots) {
+        bool seen = false;
+        for (Vec t : aims) seen = seen || SameVec(t, shot.to);
+        if (!seen) aims.push_back(shot.to);
+    }
+    for (Vec t : aims) {
+        Pixel p = view.P(t);
+        if (!view.Near(p)) continue;
+        svg.Circle(p, 3.5, "aim");
+        if (numberSalvos) {
+            double dy = view.topView ? -7.0 : 16.0;
+            svg.Text(p.x, p.y + dy, std::to_string(number), "label", "middle");
         }
     }
+}
 
-    // Blocked points last, on top; the side views name the lowest one.
+// Blocked points go last, on top; the side views name the lowest one.
+void DrawHits(Svg& svg, const View& view, const std::vector<Vec>& hits) {
     const Vec* lowest = nullptr;
     for (const Vec& hit : hits) {
         Pixel p = view.P(hit);
@@ -723,6 +799,24 @@ void DrawContent(Svg& svg, const View& view, const SortieFigure& figure, bool nu
         Pixel p = view.P(*lowest);
         view.Label(svg, p.x + 6.0, p.y + 15.0, "ridge: probes blocked here");
     }
+}
+
+// Everything in one panel, in drawing order; the clip path keeps it inside.
+void DrawContent(Svg& svg, const View& view, const SortieFigure& figure, bool numberSalvos) {
+    for (const SortieStick& stick : figure.sticks) {
+        if (stick.probed || stick.waterAsked) DrawSample(svg, view, stick);
+    }
+    const std::vector<Vec> hits = BlockedPoints(figure);
+    DrawTerrain(svg, view, hits);
+    DrawProbes(svg, view, figure);
+    DrawTrack(svg, view, figure);
+    DrawCameras(svg, view, figure);
+    DrawHatches(svg, view, figure);
+    if (numberSalvos) NoteReleasePointsTogether(svg, view, figure);
+    for (const SortieStick& stick : figure.sticks) {
+        for (size_t s = 0; s < stick.salvos.size(); ++s) DrawSalvo(svg, view, stick.salvos[s], s + 1, numberSalvos);
+    }
+    DrawHits(svg, view, hits);
 }
 
 void DrawFrame(Svg& svg, const SortiePanel& panel, int clipId, const std::string& title, const std::string& hName,

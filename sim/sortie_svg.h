@@ -71,11 +71,13 @@ struct SortieProbe {
 };
 
 // The bomber camera's placements, one per ATTACH_CAM_TO_VEHICLE_BONE.
-//  Chase: the chase view as started; point = the first GET_CAM_COORD after it.
-//  Bay: looking steeply down; point = the aircraft position of that start
-//       moved by the attach offset along the aircraft (the hatch line's normal).
-//  Reattached: after GET_OFFSET_FROM_ENTITY_GIVEN_WORLD_COORDS; point = the
-//       world point passed to that call.
+//  Reattached: its offset is what GET_OFFSET_FROM_ENTITY_GIVEN_WORLD_COORDS
+//       just answered; point = the world point passed to that call.
+//  Bay: it ends a camera start (the calls since CREATE_CAM) that read both
+//       hatch positions, as only the bay view's offset is made from them;
+//       point = the aircraft position of that start moved by the attach
+//       offset along the aircraft (the hatch line's normal).
+//  Chase: any other; point = the first GET_CAM_COORD after it.
 enum class CameraPlacement { Chase, Bay, Reattached };
 struct SortiePlacement {
     uint64_t sequence = 0;

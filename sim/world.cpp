@@ -13,7 +13,7 @@ namespace sim {
 
 World world;
 
-const NativeSignature nativeSignatures[] = {
+constexpr NativeSignature nativeSignatures[] = {
     {"PLAYER_PED_ID", 0xD80958FC74E988A6ull, "", Result::Int},
     {"GET_VEHICLE_PED_IS_IN", 0x9A9112A0FE9A4713ull, "ib", Result::Int},
     {"DOES_ENTITY_EXIST", 0x7239B21A38F536BAull, "i", Result::Bool},
@@ -61,16 +61,47 @@ const NativeSignature nativeSignatures[] = {
 };
 const int nativeSignatureCount = sizeof nativeSignatures / sizeof nativeSignatures[0];
 
+namespace {
+
+constexpr bool SameName(const char* a, const char* b) {
+    while (*a != '\0' && *a == *b) ++a, ++b;
+    return *a == *b;
+}
+
+constexpr bool IsArgLetter(char letter) {
+    switch (static_cast<Arg>(letter)) {
+        case Arg::Int:
+        case Arg::Hash:
+        case Arg::Float:
+        case Arg::Bool:
+        case Arg::Text:
+        case Arg::OutPointer: return true;
+    }
+    return false;
+}
+
+constexpr bool EveryArgKindKnown() {
+    for (const NativeSignature& sig : nativeSignatures) {
+        for (const char* letter = sig.args; *letter != '\0'; ++letter) {
+            if (!IsArgLetter(*letter)) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+// Each id names its row, so a row moved without its id does not compile.
+static_assert(nativeSignatureCount == kNativeCount, "an id for every native");
+#define SIM_ID_NAMES_ITS_ROW(id) \
+    static_assert(SameName(nativeSignatures[Index(NativeId::id)].name, #id), #id " is not its row");
+SIM_NATIVES(SIM_ID_NAMES_ITS_ROW)
+#undef SIM_ID_NAMES_ITS_ROW
+static_assert(EveryArgKindKnown(), "every argument letter is an Arg");
+
 int FindNative(uint64_t hash) {
     for (int i = 0; i < nativeSignatureCount; ++i) {
         if (nativeSignatures[i].hash == hash) return i;
-    }
-    return -1;
-}
-
-int FindNativeByName(const std::string& name) {
-    for (int i = 0; i < nativeSignatureCount; ++i) {
-        if (name == nativeSignatures[i].name) return i;
     }
     return -1;
 }
@@ -120,294 +151,426 @@ Vec Rotate(Vec v, float headingDegrees) {
 Vec Add(Vec a, Vec b) { return Vec{a.x + b.x, a.y + b.y, a.z + b.z}; }
 Vec Sub(Vec a, Vec b) { return Vec{a.x - b.x, a.y - b.y, a.z - b.z}; }
 
-CallRecord* current = nullptr;
-uint64_t resultSlots[3];
-uint64_t nextSequence = 0;
-
-int32_t ArgInt(size_t i) { return current->Int(i); }
-uint32_t ArgUnsigned(size_t i) { return current->Unsigned(i); }
-float ArgFloat(size_t i) { return current->Float(i); }
-bool ArgBool(size_t i) { return current->args.at(i) == 1; }
-template <typename T>
-T* ArgPointer(size_t i) {
-    return reinterpret_cast<T*>(static_cast<uintptr_t>(current->args.at(i)));
+void SetInt(CallRecord& call, int32_t value) { call.result[0] = static_cast<uint32_t>(value); }
+void SetBool(CallRecord& call, bool value) { call.result[0] = value ? 1 : 0; }
+void SetFloat(CallRecord& call, float value) { call.result[0] = FloatSlot(value); }
+void SetVector(CallRecord& call, Vec v) {
+    call.result[0] = FloatSlot(v.x) | uint64_t{kGameFiller} << 32;
+    call.result[1] = FloatSlot(v.y) | uint64_t{kGameFiller} << 32;
+    call.result[2] = FloatSlot(v.z) | uint64_t{kGameFiller} << 32;
 }
 
-void SetInt(int32_t value) { resultSlots[0] = static_cast<uint32_t>(value); }
-void SetBool(bool value) { resultSlots[0] = value ? 1 : 0; }
-void SetFloat(float value) { resultSlots[0] = FloatSlot(value); }
-void SetVector(Vec v) {
-    resultSlots[0] = FloatSlot(v.x) | uint64_t{kGameFiller} << 32;
-    resultSlots[1] = FloatSlot(v.y) | uint64_t{kGameFiller} << 32;
-    resultSlots[2] = FloatSlot(v.z) | uint64_t{kGameFiller} << 32;
+Vec ArgVec(const CallRecord& call, size_t first) {
+    return Vec{call.Float(first), call.Float(first + 1), call.Float(first + 2)};
 }
 
-SimVehicle* FindVehicle(int32_t handle) {
-    auto it = world.vehicles.find(handle);
-    return it == world.vehicles.end() ? nullptr : &it->second;
-}
-
-Vec EntityPosition(int32_t handle) {
-    SimVehicle* v = FindVehicle(handle);
+Vec EntityPosition(World& w, int32_t handle) {
+    SimVehicle* v = w.FindVehicle(handle);
     return v != nullptr ? v->position : Vec{};
 }
 
-Vec CamPosition(const SimCam& cam) {
-    if (world.camCoordOverride) return *world.camCoordOverride;
-    SimVehicle* v = FindVehicle(cam.attachedVehicle);
+Vec CamPosition(World& w, const SimCam& cam) {
+    if (w.camCoordOverride) return *w.camCoordOverride;
+    SimVehicle* v = w.FindVehicle(cam.attachedVehicle);
     if (v == nullptr) return Vec{};
     return Add(v->position, Rotate(cam.offset, v->heading));
 }
 
 // First point along the segment that lies below the terrain, if any.
-ProbeAnswer LineOfSight(Vec from, Vec to) {
+ProbeAnswer LineOfSight(const World& w, Vec from, Vec to) {
     constexpr int kSteps = 64;
     for (int i = 1; i <= kSteps; ++i) {
         float t = static_cast<float>(i) / kSteps;
         Vec p{from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t, from.z + (to.z - from.z) * t};
-        if (p.z <= world.TerrainHeight(p.x, p.y)) return ProbeAnswer{true, p};
+        if (p.z <= w.TerrainHeight(p.x, p.y)) return ProbeAnswer{true, p};
     }
     return ProbeAnswer{};
 }
 
-struct ShapeTest {
-    int32_t handle;
-    ProbeAnswer answer;
-};
-std::vector<ShapeTest> shapeTests;
-int32_t nextShapeTest = 0x100;
+// ---- the answers, one per native, in the order of nativeSignatures
 
-void Dispatch(int native) {
-    const std::string name = nativeSignatures[native].name;
-    World& w = world;
-    if (name == "PLAYER_PED_ID") {
-        SetInt(w.playerPed);
-    } else if (name == "GET_VEHICLE_PED_IS_IN") {
-        SetInt(ArgInt(0) == w.playerPed ? w.playerVehicle : 0);
-    } else if (name == "DOES_ENTITY_EXIST") {
-        SimVehicle* v = FindVehicle(ArgInt(0));
-        SetBool(ArgInt(0) == w.playerPed || (v != nullptr && v->exists));
-    } else if (name == "GET_ENTITY_BONE_INDEX_BY_NAME") {
-        SimVehicle* v = FindVehicle(ArgInt(0));
-        int32_t index = -1;
-        if (v != nullptr) {
-            auto it = v->boneIndices.find(current->Text(1));
-            if (it != v->boneIndices.end()) index = it->second;
+void GivePlayerPed(World& w, CallRecord& call) { SetInt(call, w.playerPed); }
+
+void GiveVehiclePedIsIn(World& w, CallRecord& call) {
+    SetInt(call, call.Int(0) == w.playerPed ? w.playerVehicle : 0);
+}
+
+void TellEntityExists(World& w, CallRecord& call) {
+    SimVehicle* v = w.FindVehicle(call.Int(0));
+    SetBool(call, call.Int(0) == w.playerPed || (v != nullptr && v->exists));
+}
+
+void LookUpBone(World& w, CallRecord& call) {
+    SimVehicle* v = w.FindVehicle(call.Int(0));
+    int32_t index = -1;
+    if (v != nullptr) {
+        auto it = v->boneIndices.find(call.Text(1));
+        if (it != v->boneIndices.end()) index = it->second;
+    }
+    SetInt(call, index);
+}
+
+void TellControlJustPressed(World& w, CallRecord& call) {
+    SetBool(call, call.Int(0) == 0 && w.justPressed.count(call.Int(1)) != 0);
+}
+
+void TellControlHeld(World& w, CallRecord& call) {
+    SetBool(call, call.Int(0) == 0 && w.held.count(call.Int(1)) != 0);
+}
+
+void TellDoorsOpen(World& w, CallRecord& call) {
+    SimVehicle* v = w.FindVehicle(call.Int(0));
+    SetBool(call, v != nullptr && v->doorsOpen);
+}
+
+void HashName(World&, CallRecord& call) { call.result[0] = JoaatHash(call.Text(0)); }
+
+void TellModelLoaded(World& w, CallRecord& call) {
+    SetBool(call, w.loadedModels.count(call.Unsigned(0)) != 0);
+}
+
+void LoadModel(World& w, CallRecord& call) {
+    if (w.loadOnRequest) w.loadedModels.insert(call.Unsigned(0));
+}
+
+void TellWeaponAssetLoaded(World& w, CallRecord& call) {
+    SetBool(call, w.loadedWeaponAssets.count(call.Unsigned(0)) != 0);
+}
+
+void LoadWeaponAsset(World& w, CallRecord& call) {
+    if (w.loadOnRequest) w.loadedWeaponAssets.insert(call.Unsigned(0));
+}
+
+void BeginHelp(World& w, CallRecord& call) {
+    if (w.pendingHelp) w.errors.push_back("help text begun twice without an end");
+    w.pendingHelp = HelpBox{};
+    w.pendingHelp->label = call.Text(0);
+}
+
+void AddHelpComponent(World& w, CallRecord& call) {
+    if (!w.pendingHelp) w.errors.push_back("help component outside a help text");
+    else w.pendingHelp->components.push_back(call.Text(0));
+}
+
+void ShowHelp(World& w, CallRecord& call) {
+    if (!w.pendingHelp) {
+        w.errors.push_back("help text ended without a beginning");
+        return;
+    }
+    HelpBox box = *w.pendingHelp;
+    box.frame = w.frame;
+    box.shape = call.Int(0);
+    box.loop = call.Bool(1);
+    box.beep = call.Bool(2);
+    box.durationMs = call.Int(3);
+    w.helpBoxes.push_back(box);
+    w.pendingHelp.reset();
+}
+
+void OpenDoors(World& w, CallRecord& call) {
+    if (SimVehicle* v = w.FindVehicle(call.Int(0))) v->doorsOpen = true;
+}
+
+void CloseDoors(World& w, CallRecord& call) {
+    if (SimVehicle* v = w.FindVehicle(call.Int(0))) v->doorsOpen = false;
+}
+
+void GiveVehicleWeapon(World& w, CallRecord& call) {
+    // The game writes the out-parameter whether or not there is a weapon.
+    *call.Pointer<uint32_t>(1) = w.pedHasVehicleWeapon ? w.pedVehicleWeapon : 0;
+    SetBool(call, w.pedHasVehicleWeapon);
+}
+
+void DisableVehicleWeapon(World& w, CallRecord& call) {
+    auto key = std::make_tuple(call.Unsigned(1), call.Int(2), call.Int(3));
+    if (call.Bool(0)) w.disabledWeapons.insert(key);
+    else w.disabledWeapons.erase(key);
+}
+
+void TellVehicleWeaponDisabled(World& w, CallRecord& call) {
+    SetBool(call, w.disabledWeapons.count(std::make_tuple(call.Unsigned(0), call.Int(1), call.Int(2))) != 0);
+}
+
+void GiveBonePosition(World& w, CallRecord& call) {
+    SimVehicle* v = w.FindVehicle(call.Int(0));
+    SetVector(call, v != nullptr ? w.BoneWorldPosition(*v, call.Int(1)) : Vec{});
+}
+
+void FindGround(World& w, CallRecord& call) {
+    float* out = call.Pointer<float>(3);
+    if (!w.groundAnswers.empty()) {
+        GroundAnswer a = w.groundAnswers.front();
+        w.groundAnswers.pop_front();
+        if (a.written) {
+            *out = *a.written;
+            call.outFloats = {*a.written};
         }
-        SetInt(index);
-    } else if (name == "IS_CONTROL_JUST_PRESSED") {
-        SetBool(ArgInt(0) == 0 && w.justPressed.count(ArgInt(1)) != 0);
-    } else if (name == "IS_CONTROL_PRESSED") {
-        SetBool(ArgInt(0) == 0 && w.held.count(ArgInt(1)) != 0);
-    } else if (name == "ARE_BOMB_BAY_DOORS_OPEN") {
-        SimVehicle* v = FindVehicle(ArgInt(0));
-        SetBool(v != nullptr && v->doorsOpen);
-    } else if (name == "OPEN_BOMB_BAY_DOORS" || name == "CLOSE_BOMB_BAY_DOORS") {
-        if (SimVehicle* v = FindVehicle(ArgInt(0))) v->doorsOpen = (name == "OPEN_BOMB_BAY_DOORS");
-    } else if (name == "GET_HASH_KEY") {
-        resultSlots[0] = JoaatHash(current->Text(0));
-    } else if (name == "HAS_MODEL_LOADED") {
-        SetBool(w.loadedModels.count(ArgUnsigned(0)) != 0);
-    } else if (name == "REQUEST_MODEL") {
-        if (w.loadOnRequest) w.loadedModels.insert(ArgUnsigned(0));
-    } else if (name == "HAS_WEAPON_ASSET_LOADED") {
-        SetBool(w.loadedWeaponAssets.count(ArgUnsigned(0)) != 0);
-    } else if (name == "REQUEST_WEAPON_ASSET") {
-        if (w.loadOnRequest) w.loadedWeaponAssets.insert(ArgUnsigned(0));
-    } else if (name == "BEGIN_TEXT_COMMAND_DISPLAY_HELP") {
-        if (w.pendingHelp) w.errors.push_back("help text begun twice without an end");
-        w.pendingHelp = HelpBox{};
-        w.pendingHelp->label = current->Text(0);
-    } else if (name == "ADD_TEXT_COMPONENT_SUBSTRING_PLAYER_NAME") {
-        if (!w.pendingHelp) w.errors.push_back("help component outside a help text");
-        else w.pendingHelp->components.push_back(current->Text(0));
-    } else if (name == "END_TEXT_COMMAND_DISPLAY_HELP") {
-        if (!w.pendingHelp) {
-            w.errors.push_back("help text ended without a beginning");
-        } else {
-            HelpBox box = *w.pendingHelp;
-            box.frame = w.frame;
-            box.shape = ArgInt(0);
-            box.loop = ArgBool(1);
-            box.beep = ArgBool(2);
-            box.durationMs = ArgInt(3);
-            w.helpBoxes.push_back(box);
-            w.pendingHelp.reset();
+        SetBool(call, a.found);
+        return;
+    }
+    float ground = w.TerrainHeight(call.Float(0), call.Float(1));
+    bool found = call.Float(2) >= ground;
+    if (found) {
+        *out = ground;
+        call.outFloats = {ground};
+    }
+    SetBool(call, found);
+}
+
+void FindWater(World& w, CallRecord& call) {
+    std::optional<float> water = w.waterLevel;
+    if (!w.waterAnswers.empty()) {
+        water = w.waterAnswers.front();
+        w.waterAnswers.pop_front();
+    } else if (water && w.TerrainHeight(call.Float(0), call.Float(1)) >= *water) {
+        water.reset();
+    }
+    if (water) {
+        *call.Pointer<float>(3) = *water;
+        call.outFloats = {*water};
+    }
+    SetBool(call, water.has_value());
+}
+
+void GiveSpeed(World& w, CallRecord& call) {
+    SimVehicle* v = w.FindVehicle(call.Int(0));
+    SetFloat(call, v != nullptr ? v->speed : 0.0f);
+}
+
+void GiveForward(World& w, CallRecord& call) {
+    SimVehicle* v = w.FindVehicle(call.Int(0));
+    SetVector(call, v != nullptr ? w.Forward(*v) : Vec{});
+}
+
+// Recorded in the call log; the bombs themselves are the game's business.
+void FireShot(World&, CallRecord&) {}
+
+void CreateCam(World& w, CallRecord& call) {
+    SimCam cam;
+    cam.handle = w.nextCamHandle++;
+    cam.name = call.Text(0);
+    cam.active = call.Bool(1);
+    w.cams[cam.handle] = cam;
+    SetInt(call, cam.handle);
+}
+
+// The camera a call names, or none (and an error) when the game has no such camera.
+SimCam* ExistingCam(World& w, const CallRecord& call) {
+    auto it = w.cams.find(call.Int(0));
+    if (it != w.cams.end() && it->second.exists) return &it->second;
+    w.errors.push_back(std::string(call.Name()) + " on a camera that does not exist");
+    return nullptr;
+}
+
+void AttachCam(World& w, CallRecord& call) {
+    if (SimCam* cam = ExistingCam(w, call)) {
+        cam->attachedVehicle = call.Int(1);
+        cam->rotation = ArgVec(call, 4);
+        cam->offset = ArgVec(call, 7);
+    }
+}
+
+void RenderScriptCams(World& w, CallRecord& call) { w.renderingScriptCams = call.Bool(0); }
+
+void SetCamActive(World& w, CallRecord& call) {
+    if (SimCam* cam = ExistingCam(w, call)) cam->active = call.Bool(1);
+}
+
+void DetachCam(World& w, CallRecord& call) {
+    if (SimCam* cam = ExistingCam(w, call)) cam->attachedVehicle = 0;
+}
+
+void DestroyCam(World& w, CallRecord& call) {
+    if (SimCam* cam = ExistingCam(w, call)) cam->exists = false;
+}
+
+void GiveEntityPosition(World& w, CallRecord& call) { SetVector(call, EntityPosition(w, call.Int(0))); }
+
+void GiveModel(World& w, CallRecord& call) {
+    SimVehicle* v = w.FindVehicle(call.Int(0));
+    call.result[0] = v != nullptr ? v->model : 0;
+}
+
+void GiveModelDimensions(World& w, CallRecord& call) {
+    for (auto& entry : w.vehicles) {
+        if (entry.second.model == call.Unsigned(0) && call.Unsigned(0) != 0) {
+            WriteVector(call.Pointer<void>(1), entry.second.dimensionsMin);
+            WriteVector(call.Pointer<void>(2), entry.second.dimensionsMax);
+            break;
         }
-    } else if (name == "GET_CURRENT_PED_VEHICLE_WEAPON") {
-        // The game writes the out-parameter whether or not there is a weapon.
-        *ArgPointer<uint32_t>(1) = w.pedHasVehicleWeapon ? w.pedVehicleWeapon : 0;
-        SetBool(w.pedHasVehicleWeapon);
-    } else if (name == "DISABLE_VEHICLE_WEAPON") {
-        auto key = std::make_tuple(ArgUnsigned(1), ArgInt(2), ArgInt(3));
-        if (ArgBool(0)) w.disabledWeapons.insert(key);
-        else w.disabledWeapons.erase(key);
-    } else if (name == "IS_VEHICLE_WEAPON_DISABLED") {
-        SetBool(w.disabledWeapons.count(std::make_tuple(ArgUnsigned(0), ArgInt(1), ArgInt(2))) != 0);
-    } else if (name == "GET_WORLD_POSITION_OF_ENTITY_BONE") {
-        SimVehicle* v = FindVehicle(ArgInt(0));
-        SetVector(v != nullptr ? w.BoneWorldPosition(*v, ArgInt(1)) : Vec{});
-    } else if (name == "GET_GROUND_Z_FOR_3D_COORD") {
-        float* out = ArgPointer<float>(3);
-        if (!w.groundAnswers.empty()) {
-            GroundAnswer a = w.groundAnswers.front();
-            w.groundAnswers.pop_front();
-            if (a.written) {
-                *out = *a.written;
-                current->outFloats = {*a.written};
-            }
-            SetBool(a.found);
-        } else {
-            float ground = w.TerrainHeight(ArgFloat(0), ArgFloat(1));
-            bool found = ArgFloat(2) >= ground;
-            if (found) {
-                *out = ground;
-                current->outFloats = {ground};
-            }
-            SetBool(found);
+    }
+}
+
+void GiveCamPosition(World& w, CallRecord& call) {
+    auto it = w.cams.find(call.Int(0));
+    SetVector(call, it != w.cams.end() && it->second.exists ? CamPosition(w, it->second) : Vec{});
+}
+
+void StartProbe(World& w, CallRecord& call) {
+    ProbeAnswer answer;
+    if (!w.probeAnswers.empty()) {
+        answer = w.probeAnswers.front();
+        w.probeAnswers.pop_front();
+    } else {
+        answer = LineOfSight(w, ArgVec(call, 0), ArgVec(call, 3));
+    }
+    int32_t handle = w.nextShapeTest++;
+    w.shapeTests.push_back({handle, answer});
+    SetInt(call, handle);
+}
+
+void GiveProbeResult(World& w, CallRecord& call) {
+    ProbeAnswer answer;
+    bool known = false;
+    for (const ShapeTest& test : w.shapeTests) {
+        if (test.handle == call.Int(0)) {
+            answer = test.answer;
+            known = true;
         }
-    } else if (name == "GET_WATER_HEIGHT_NO_WAVES") {
-        std::optional<float> water = w.waterLevel;
-        if (!w.waterAnswers.empty()) {
-            water = w.waterAnswers.front();
-            w.waterAnswers.pop_front();
-        } else if (water && w.TerrainHeight(ArgFloat(0), ArgFloat(1)) >= *water) {
-            water.reset();
-        }
-        if (water) {
-            *ArgPointer<float>(3) = *water;
-            current->outFloats = {*water};
-        }
-        SetBool(water.has_value());
-    } else if (name == "GET_ENTITY_SPEED") {
-        SimVehicle* v = FindVehicle(ArgInt(0));
-        SetFloat(v != nullptr ? v->speed : 0.0f);
-    } else if (name == "GET_ENTITY_FORWARD_VECTOR") {
-        SimVehicle* v = FindVehicle(ArgInt(0));
-        SetVector(v != nullptr ? w.Forward(*v) : Vec{});
-    } else if (name == "SHOOT_SINGLE_BULLET_BETWEEN_COORDS_IGNORE_ENTITY_NEW") {
-        // Recorded in the call log; the bombs themselves are the game's business.
-    } else if (name == "CREATE_CAM") {
-        SimCam cam;
-        cam.handle = w.nextCamHandle++;
-        cam.name = current->Text(0);
-        cam.active = ArgBool(1);
-        w.cams[cam.handle] = cam;
-        SetInt(cam.handle);
-    } else if (name == "ATTACH_CAM_TO_VEHICLE_BONE") {
-        auto it = w.cams.find(ArgInt(0));
-        if (it == w.cams.end() || !it->second.exists) {
-            w.errors.push_back("ATTACH_CAM_TO_VEHICLE_BONE on a camera that does not exist");
-        } else {
-            it->second.attachedVehicle = ArgInt(1);
-            it->second.rotation = Vec{ArgFloat(4), ArgFloat(5), ArgFloat(6)};
-            it->second.offset = Vec{ArgFloat(7), ArgFloat(8), ArgFloat(9)};
-        }
-    } else if (name == "RENDER_SCRIPT_CAMS") {
-        w.renderingScriptCams = ArgBool(0);
-    } else if (name == "SET_CAM_ACTIVE" || name == "DETACH_CAM" || name == "DESTROY_CAM") {
-        auto it = w.cams.find(ArgInt(0));
-        if (it == w.cams.end() || !it->second.exists) {
-            w.errors.push_back(name + " on a camera that does not exist");
-        } else if (name == "SET_CAM_ACTIVE") {
-            it->second.active = ArgBool(1);
-        } else if (name == "DETACH_CAM") {
-            it->second.attachedVehicle = 0;
-        } else {
-            it->second.exists = false;
-        }
-    } else if (name == "GET_ENTITY_COORDS") {
-        SetVector(EntityPosition(ArgInt(0)));
-    } else if (name == "GET_ENTITY_MODEL") {
-        SimVehicle* v = FindVehicle(ArgInt(0));
-        resultSlots[0] = v != nullptr ? v->model : 0;
-    } else if (name == "GET_MODEL_DIMENSIONS") {
-        for (auto& entry : w.vehicles) {
-            if (entry.second.model == ArgUnsigned(0) && ArgUnsigned(0) != 0) {
-                WriteVector(ArgPointer<void>(1), entry.second.dimensionsMin);
-                WriteVector(ArgPointer<void>(2), entry.second.dimensionsMax);
+    }
+    if (!known) w.errors.push_back("GET_SHAPE_TEST_RESULT for an unknown shape test");
+    *call.Pointer<int32_t>(1) = answer.hit ? 1 : 0;
+    Vec endPoint = answer.hit ? answer.endPoint : Vec{};
+    WriteVector(call.Pointer<void>(2), endPoint);
+    WriteVector(call.Pointer<void>(3), answer.hit ? Vec{0.0f, 0.0f, 1.0f} : Vec{});
+    *call.Pointer<int32_t>(4) = 0;
+    call.outFloats = {answer.hit ? 1.0f : 0.0f, endPoint.x, endPoint.y, endPoint.z};
+    SetInt(call, known ? 2 : 0);
+}
+
+void MeasureDistance(World&, CallRecord& call) {
+    float dx = call.Float(3) - call.Float(0);
+    float dy = call.Float(4) - call.Float(1);
+    float dz = call.Float(5) - call.Float(2);
+    SetFloat(call, std::sqrt(dx * dx + dy * dy + dz * dz));
+}
+
+void MeasureLength(World&, CallRecord& call) {
+    SetFloat(call, std::sqrt(call.Float(0) * call.Float(0) + call.Float(1) * call.Float(1) +
+                             call.Float(2) * call.Float(2)));
+}
+
+void GiveHeading(World& w, CallRecord& call) {
+    SimVehicle* v = w.FindVehicle(call.Int(0));
+    SetFloat(call, v != nullptr ? v->heading : 0.0f);
+}
+
+void GiveOffsetFromEntity(World& w, CallRecord& call) {
+    SimVehicle* v = w.FindVehicle(call.Int(0));
+    Vec point = ArgVec(call, 1);
+    SetVector(call, v != nullptr ? Rotate(Sub(point, v->position), -v->heading) : point);
+}
+
+using Answer = void (*)(World&, CallRecord&);
+
+constexpr ByNative<Answer> worldAnswers = {
+    {NativeId::PLAYER_PED_ID, GivePlayerPed},
+    {NativeId::GET_VEHICLE_PED_IS_IN, GiveVehiclePedIsIn},
+    {NativeId::DOES_ENTITY_EXIST, TellEntityExists},
+    {NativeId::GET_ENTITY_BONE_INDEX_BY_NAME, LookUpBone},
+    {NativeId::IS_CONTROL_JUST_PRESSED, TellControlJustPressed},
+    {NativeId::IS_CONTROL_PRESSED, TellControlHeld},
+    {NativeId::ARE_BOMB_BAY_DOORS_OPEN, TellDoorsOpen},
+    {NativeId::GET_HASH_KEY, HashName},
+    {NativeId::HAS_MODEL_LOADED, TellModelLoaded},
+    {NativeId::REQUEST_MODEL, LoadModel},
+    {NativeId::HAS_WEAPON_ASSET_LOADED, TellWeaponAssetLoaded},
+    {NativeId::REQUEST_WEAPON_ASSET, LoadWeaponAsset},
+    {NativeId::BEGIN_TEXT_COMMAND_DISPLAY_HELP, BeginHelp},
+    {NativeId::ADD_TEXT_COMPONENT_SUBSTRING_PLAYER_NAME, AddHelpComponent},
+    {NativeId::END_TEXT_COMMAND_DISPLAY_HELP, ShowHelp},
+    {NativeId::OPEN_BOMB_BAY_DOORS, OpenDoors},
+    {NativeId::CLOSE_BOMB_BAY_DOORS, CloseDoors},
+    {NativeId::GET_CURRENT_PED_VEHICLE_WEAPON, GiveVehicleWeapon},
+    {NativeId::DISABLE_VEHICLE_WEAPON, DisableVehicleWeapon},
+    {NativeId::IS_VEHICLE_WEAPON_DISABLED, TellVehicleWeaponDisabled},
+    {NativeId::GET_WORLD_POSITION_OF_ENTITY_BONE, GiveBonePosition},
+    {NativeId::GET_GROUND_Z_FOR_3D_COORD, FindGround},
+    {NativeId::GET_WATER_HEIGHT_NO_WAVES, FindWater},
+    {NativeId::GET_ENTITY_SPEED, GiveSpeed},
+    {NativeId::GET_ENTITY_FORWARD_VECTOR, GiveForward},
+    {NativeId::SHOOT_SINGLE_BULLET_BETWEEN_COORDS_IGNORE_ENTITY_NEW, FireShot},
+    {NativeId::CREATE_CAM, CreateCam},
+    {NativeId::ATTACH_CAM_TO_VEHICLE_BONE, AttachCam},
+    {NativeId::RENDER_SCRIPT_CAMS, RenderScriptCams},
+    {NativeId::SET_CAM_ACTIVE, SetCamActive},
+    {NativeId::DETACH_CAM, DetachCam},
+    {NativeId::DESTROY_CAM, DestroyCam},
+    {NativeId::GET_ENTITY_COORDS, GiveEntityPosition},
+    {NativeId::GET_ENTITY_MODEL, GiveModel},
+    {NativeId::GET_MODEL_DIMENSIONS, GiveModelDimensions},
+    {NativeId::GET_CAM_COORD, GiveCamPosition},
+    {NativeId::START_EXPENSIVE_SYNCHRONOUS_SHAPE_TEST_LOS_PROBE, StartProbe},
+    {NativeId::GET_SHAPE_TEST_RESULT, GiveProbeResult},
+    {NativeId::VDIST, MeasureDistance},
+    {NativeId::VMAG, MeasureLength},
+    {NativeId::GET_ENTITY_HEADING, GiveHeading},
+    {NativeId::GET_OFFSET_FROM_ENTITY_GIVEN_WORLD_COORDS, GiveOffsetFromEntity},
+};
+static_assert(worldAnswers.Complete(), "the simulated game answers every native, each once");
+
+// The slots of a call the game accepts: the number its signature names, a
+// string copied while it can still be read, nothing in the high half of a
+// value, and a BOOL that is 0 or 1. A refusal is recorded and not answered.
+bool AcceptArguments(World& w, CallRecord& call) {
+    if (call.native < 0) {
+        char text[64];
+        std::snprintf(text, sizeof text, "unknown native hash %016llX", static_cast<unsigned long long>(call.hash));
+        w.errors.push_back(text);
+        return false;
+    }
+    const NativeSignature& sig = nativeSignatures[call.native];
+    size_t expected = sig.ArgCount();
+    if (call.args.size() != expected) {
+        w.errors.push_back(std::string(sig.name) + ": wrong number of arguments");
+        return false;
+    }
+    call.texts.resize(expected);
+    bool slotsClean = true;
+    for (size_t i = 0; i < expected; ++i) {
+        uint64_t slot = call.args[i];
+        switch (sig.ArgKind(i)) {
+            case Arg::Text: {
+                const char* text = reinterpret_cast<const char*>(static_cast<uintptr_t>(slot));
+                call.texts[i] = text != nullptr ? text : "";
                 break;
             }
+            case Arg::OutPointer: break;
+            case Arg::Bool: slotsClean = slotsClean && slot <= 1; break;
+            case Arg::Int:
+            case Arg::Hash:
+            case Arg::Float: slotsClean = slotsClean && (slot >> 32) == 0; break;
         }
-    } else if (name == "GET_CAM_COORD") {
-        auto it = w.cams.find(ArgInt(0));
-        SetVector(it != w.cams.end() && it->second.exists ? CamPosition(it->second) : Vec{});
-    } else if (name == "START_EXPENSIVE_SYNCHRONOUS_SHAPE_TEST_LOS_PROBE") {
-        ProbeAnswer answer;
-        if (!w.probeAnswers.empty()) {
-            answer = w.probeAnswers.front();
-            w.probeAnswers.pop_front();
-        } else {
-            answer = LineOfSight(Vec{ArgFloat(0), ArgFloat(1), ArgFloat(2)},
-                                 Vec{ArgFloat(3), ArgFloat(4), ArgFloat(5)});
-        }
-        int32_t handle = nextShapeTest++;
-        shapeTests.push_back({handle, answer});
-        SetInt(handle);
-    } else if (name == "GET_SHAPE_TEST_RESULT") {
-        ProbeAnswer answer;
-        bool known = false;
-        for (const ShapeTest& test : shapeTests) {
-            if (test.handle == ArgInt(0)) {
-                answer = test.answer;
-                known = true;
-            }
-        }
-        if (!known) w.errors.push_back("GET_SHAPE_TEST_RESULT for an unknown shape test");
-        *ArgPointer<int32_t>(1) = answer.hit ? 1 : 0;
-        Vec endPoint = answer.hit ? answer.endPoint : Vec{};
-        WriteVector(ArgPointer<void>(2), endPoint);
-        WriteVector(ArgPointer<void>(3), answer.hit ? Vec{0.0f, 0.0f, 1.0f} : Vec{});
-        *ArgPointer<int32_t>(4) = 0;
-        current->outFloats = {answer.hit ? 1.0f : 0.0f, endPoint.x, endPoint.y, endPoint.z};
-        SetInt(known ? 2 : 0);
-    } else if (name == "VDIST") {
-        float dx = ArgFloat(3) - ArgFloat(0);
-        float dy = ArgFloat(4) - ArgFloat(1);
-        float dz = ArgFloat(5) - ArgFloat(2);
-        SetFloat(std::sqrt(dx * dx + dy * dy + dz * dz));
-    } else if (name == "VMAG") {
-        SetFloat(std::sqrt(ArgFloat(0) * ArgFloat(0) + ArgFloat(1) * ArgFloat(1) +
-                           ArgFloat(2) * ArgFloat(2)));
-    } else if (name == "GET_ENTITY_HEADING") {
-        SimVehicle* v = FindVehicle(ArgInt(0));
-        SetFloat(v != nullptr ? v->heading : 0.0f);
-    } else if (name == "GET_OFFSET_FROM_ENTITY_GIVEN_WORLD_COORDS") {
-        SimVehicle* v = FindVehicle(ArgInt(0));
-        Vec point{ArgFloat(1), ArgFloat(2), ArgFloat(3)};
-        SetVector(v != nullptr ? Rotate(Sub(point, v->position), -v->heading) : point);
     }
+    if (!slotsClean) w.errors.push_back(std::string(sig.name) + ": dirty argument slot");
+    return slotsClean;
 }
 
 }  // namespace
 
 namespace {
 
-enum class InputEvent { Press, Release, Tap };
-std::vector<std::pair<InputEvent, int32_t>> pendingInputs;
-std::vector<int32_t> releaseNextFrame;
-
 // Inputs change only between frames, the way the game samples its pads.
-void ApplyInputs() {
-    world.justPressed.clear();
-    for (int32_t control : releaseNextFrame) world.held.erase(control);
-    releaseNextFrame.clear();
-    for (const auto& [event, control] : pendingInputs) {
+void ApplyInputs(World& w) {
+    w.justPressed.clear();
+    for (int32_t control : w.releaseNextFrame) w.held.erase(control);
+    w.releaseNextFrame.clear();
+    for (const auto& [event, control] : w.pendingInputs) {
         if (event == InputEvent::Release) {
-            world.held.erase(control);
+            w.held.erase(control);
             continue;
         }
-        if (world.held.insert(control).second) world.justPressed.insert(control);
-        if (event == InputEvent::Tap) releaseNextFrame.push_back(control);
+        if (w.held.insert(control).second) w.justPressed.insert(control);
+        if (event == InputEvent::Tap) w.releaseNextFrame.push_back(control);
     }
-    pendingInputs.clear();
+    w.pendingInputs.clear();
 }
 
 }  // namespace
 
-void PressControl(int32_t control) { pendingInputs.emplace_back(InputEvent::Press, control); }
-void ReleaseControl(int32_t control) { pendingInputs.emplace_back(InputEvent::Release, control); }
-void TapControl(int32_t control) { pendingInputs.emplace_back(InputEvent::Tap, control); }
+void PressControl(int32_t control) { world.pendingInputs.emplace_back(InputEvent::Press, control); }
+void ReleaseControl(int32_t control) { world.pendingInputs.emplace_back(InputEvent::Release, control); }
+void TapControl(int32_t control) { world.pendingInputs.emplace_back(InputEvent::Tap, control); }
 
 const char* CallRecord::Name() const {
     return native >= 0 ? nativeSignatures[native].name : "(unknown native)";
@@ -421,6 +584,11 @@ SimVehicle& World::Vehicle(int32_t handle) {
     SimVehicle& v = vehicles[handle];
     v.handle = handle;
     return v;
+}
+
+SimVehicle* World::FindVehicle(int32_t handle) {
+    auto it = vehicles.find(handle);
+    return it == vehicles.end() ? nullptr : &it->second;
 }
 
 float World::TerrainHeight(float x, float y) const {
@@ -454,22 +622,14 @@ namespace {
 
 // The out-parameters that are vectors; the signatures call every out-pointer 'p'.
 struct VectorOutParameter {
-    const char* native;
+    NativeId native;
     size_t arg;
 };
 const VectorOutParameter kVectorOutParameters[] = {
-    {"GET_MODEL_DIMENSIONS", 1},
-    {"GET_MODEL_DIMENSIONS", 2},
-    {"GET_SHAPE_TEST_RESULT", 2},
-    {"GET_SHAPE_TEST_RESULT", 3},
-};
-
-struct VectorFillers {
-    uint64_t address = 0;
-    uint32_t words[3] = {0, 0, 0};
-    bool operator==(const VectorFillers& o) const {
-        return address == o.address && std::memcmp(words, o.words, sizeof words) == 0;
-    }
+    {NativeId::GET_MODEL_DIMENSIONS, 1},
+    {NativeId::GET_MODEL_DIMENSIONS, 2},
+    {NativeId::GET_SHAPE_TEST_RESULT, 2},
+    {NativeId::GET_SHAPE_TEST_RESULT, 3},
 };
 
 VectorFillers ReadFillers(uint64_t pointerSlot) {
@@ -483,44 +643,30 @@ VectorFillers ReadFillers(uint64_t pointerSlot) {
     return fillers;
 }
 
-// What the game left in the fillers of its latest vector out-parameters: a
-// plug-in that hands a vector back does so within a few calls.
-VectorFillers leftByGame[8];
-size_t leftByGameNext = 0;
-
 // Built vectors have zero fillers; one handed back may keep exactly what the game left there.
-bool VectorFillersClean(const CallRecord& call) {
+bool VectorFillersClean(const World& w, const CallRecord& call) {
     for (const VectorOutParameter& parameter : kVectorOutParameters) {
-        if (std::strcmp(parameter.native, call.Name()) != 0 || call.args[parameter.arg] == 0) continue;
+        if (!call.Is(parameter.native) || call.args[parameter.arg] == 0) continue;
         VectorFillers fillers = ReadFillers(call.args[parameter.arg]);
         if (fillers.words[0] == 0 && fillers.words[1] == 0 && fillers.words[2] == 0) continue;
-        if (std::find(std::begin(leftByGame), std::end(leftByGame), fillers) == std::end(leftByGame)) {
+        if (std::find(std::begin(w.leftByGame), std::end(w.leftByGame), fillers) == std::end(w.leftByGame)) {
             return false;
         }
     }
     return true;
 }
 
-void RememberVectorFillers(const CallRecord& call) {
+void RememberVectorFillers(World& w, const CallRecord& call) {
     for (const VectorOutParameter& parameter : kVectorOutParameters) {
-        if (std::strcmp(parameter.native, call.Name()) != 0 || call.args[parameter.arg] == 0) continue;
-        leftByGame[leftByGameNext] = ReadFillers(call.args[parameter.arg]);
-        leftByGameNext = (leftByGameNext + 1) % std::size(leftByGame);
+        if (!call.Is(parameter.native) || call.args[parameter.arg] == 0) continue;
+        w.leftByGame[w.leftByGameNext] = ReadFillers(call.args[parameter.arg]);
+        w.leftByGameNext = (w.leftByGameNext + 1) % std::size(w.leftByGame);
     }
 }
 
 }  // namespace
 
-void ResetWorld() {
-    world = World{};
-    shapeTests.clear();
-    nextShapeTest = 0x100;
-    std::fill(std::begin(leftByGame), std::end(leftByGame), VectorFillers{});
-    current = nullptr;
-    nextSequence = 0;
-    pendingInputs.clear();
-    releaseNextFrame.clear();
-}
+void ResetWorld() { world = World{}; }
 
 uint32_t JoaatHash(const std::string& text) {
     uint32_t hash = 0;
@@ -549,72 +695,52 @@ SimVehicle& AddBomber(int32_t handle, Vec position, float heading, float speed) 
 }
 
 void BeginNative(uint64_t hash) {
-    if (current != nullptr) world.errors.push_back("nativeInit before the previous call ran");
-    static CallRecord unrecorded;  // reused, so its buffers stop allocating
-    CallRecord& record = world.recordCalls ? world.calls.emplace_back() : unrecorded;
+    if (world.current != nullptr) world.errors.push_back("nativeInit before the previous call ran");
+    CallRecord& record = world.recordCalls ? world.calls.emplace_back() : world.unrecorded;
     record.args.clear();
     record.texts.clear();
-    record.sequence = nextSequence++;
+    record.outFloats.clear();
+    record.sequence = world.nextSequence++;
     record.frame = world.frame;
     record.clockMs = world.clockMs;
     record.hash = hash;
     record.native = FindNative(hash);
-    if (record.native == 0) world.ticksStarted += 1;
-    current = &record;
+    if (record.Is(NativeId::PLAYER_PED_ID)) world.ticksStarted += 1;
+    world.current = &record;
 }
 
 void PushArgument(uint64_t slot) {
-    if (current == nullptr) {
+    if (world.current == nullptr) {
         world.errors.push_back("nativePush64 outside a call");
         return;
     }
-    current->args.push_back(slot);
+    world.current->args.push_back(slot);
 }
 
 uint64_t* RunNative() {
-    resultSlots[0] = resultSlots[1] = resultSlots[2] = 0;
-    if (current == nullptr) {
+    uint64_t* slots = world.resultSlots;
+    slots[0] = slots[1] = slots[2] = 0;
+    if (world.current == nullptr) {
         world.errors.push_back("nativeCall without nativeInit");
-        return resultSlots;
+        return slots;
     }
-    CallRecord* call = current;
-    if (call->native < 0) {
-        char text[64];
-        std::snprintf(text, sizeof text, "unknown native hash %016llX",
-                      static_cast<unsigned long long>(call->hash));
-        world.errors.push_back(text);
-    } else {
-        const NativeSignature& sig = nativeSignatures[call->native];
-        size_t expected = std::strlen(sig.args);
-        if (call->args.size() != expected) {
-            world.errors.push_back(std::string(sig.name) + ": wrong number of arguments");
+    CallRecord* call = world.current;
+    call->result[0] = call->result[1] = call->result[2] = 0;
+    if (AcceptArguments(world, *call)) {
+        if (!VectorFillersClean(world, *call)) {
+            world.errors.push_back(std::string(call->Name()) + ": dirty vector filler");
         } else {
-            call->texts.resize(expected);
-            bool slotsClean = true;
-            for (size_t i = 0; i < expected; ++i) {
-                char kind = sig.args[i];
-                if (kind == 's') {
-                    const char* text = reinterpret_cast<const char*>(static_cast<uintptr_t>(call->args[i]));
-                    call->texts[i] = text != nullptr ? text : "";
-                } else if (kind != 'p' && (call->args[i] >> 32) != 0) {
-                    slotsClean = false;
-                } else if (kind == 'b' && call->args[i] > 1) {
-                    slotsClean = false;
-                }
-            }
-            if (!slotsClean) world.errors.push_back(std::string(sig.name) + ": dirty argument slot");
-            else if (!VectorFillersClean(*call)) world.errors.push_back(std::string(sig.name) + ": dirty vector filler");
-            else if (!world.answerNative || !world.answerNative(*call, resultSlots)) Dispatch(call->native);
-            RememberVectorFillers(*call);
+            bool answered = world.answerNative && world.answerNative(*call, call->result);
+            if (!answered) worldAnswers[call->Id()](world, *call);
         }
+        RememberVectorFillers(world, *call);
     }
-    call->result[0] = resultSlots[0];
-    call->result[1] = resultSlots[1];
-    call->result[2] = resultSlots[2];
-    current = nullptr;
-    return resultSlots;
+    slots[0] = call->result[0];
+    slots[1] = call->result[1];
+    slots[2] = call->result[2];
+    world.current = nullptr;
+    return slots;
 }
-
 
 void AdvanceFrame() {
     world.frame += 1;
@@ -628,7 +754,7 @@ void AdvanceFrame() {
                          v.position.y + forward.y * v.speed * seconds,
                          v.position.z + forward.z * v.speed * seconds};
     }
-    ApplyInputs();
+    ApplyInputs(world);
     if (world.onFrame) world.onFrame(world);
     if (host.scriptRunning && !InScriptFiber() && world.clockMs >= host.wakeAtMs) FiberResume();
 }
@@ -649,30 +775,29 @@ void RecordSound(uintptr_t name, void* module, uint32_t flags) {
     world.sounds.push_back({world.frame, world.clockMs, name, module, flags});
 }
 
-std::string DescribeCall(const CallRecord& call) {
-    std::string line;
+namespace {
+
+std::string HexSlot(uint64_t slot) {
+    char buffer[24];
+    std::snprintf(buffer, sizeof buffer, "0x%llX", static_cast<unsigned long long>(slot));
+    return buffer;
+}
+
+std::string DescribeArgument(const CallRecord& call, size_t i, Arg kind) {
     char buffer[160];
-    std::snprintf(buffer, sizeof buffer, "frame %6llu  %8llu ms  %s(",
-                  static_cast<unsigned long long>(call.frame),
-                  static_cast<unsigned long long>(call.clockMs), call.Name());
-    line += buffer;
-    const char* kinds = call.native >= 0 ? nativeSignatures[call.native].args : "";
-    for (size_t i = 0; i < call.args.size(); ++i) {
-        if (i > 0) line += ", ";
-        char kind = i < std::strlen(kinds) ? kinds[i] : 'x';
-        switch (kind) {
-            case 'i': std::snprintf(buffer, sizeof buffer, "%d", call.Int(i)); break;
-            case 'h': std::snprintf(buffer, sizeof buffer, "0x%08X", call.Unsigned(i)); break;
-            case 'f': std::snprintf(buffer, sizeof buffer, "%.3f", static_cast<double>(call.Float(i))); break;
-            case 'b': std::snprintf(buffer, sizeof buffer, "%s", call.args[i] == 1 ? "true" : "false"); break;
-            case 's': std::snprintf(buffer, sizeof buffer, "\"%s\"", call.texts.size() > i ? call.texts[i].c_str() : "?"); break;
-            case 'p': std::snprintf(buffer, sizeof buffer, "&out"); break;
-            default: std::snprintf(buffer, sizeof buffer, "0x%llX", static_cast<unsigned long long>(call.args[i])); break;
-        }
-        line += buffer;
+    switch (kind) {
+        case Arg::Int: std::snprintf(buffer, sizeof buffer, "%d", call.Int(i)); break;
+        case Arg::Hash: std::snprintf(buffer, sizeof buffer, "0x%08X", call.Unsigned(i)); break;
+        case Arg::Float: std::snprintf(buffer, sizeof buffer, "%.3f", static_cast<double>(call.Float(i))); break;
+        case Arg::Bool: std::snprintf(buffer, sizeof buffer, "%s", call.args[i] == 1 ? "true" : "false"); break;
+        case Arg::Text: std::snprintf(buffer, sizeof buffer, "\"%s\"", call.texts.size() > i ? call.texts[i].c_str() : "?"); break;
+        case Arg::OutPointer: std::snprintf(buffer, sizeof buffer, "&out"); break;
     }
-    line += ")";
-    Result kind = call.native >= 0 ? nativeSignatures[call.native].result : Result::None;
+    return buffer;
+}
+
+std::string DescribeResult(const CallRecord& call, Result kind) {
+    char buffer[160];
     switch (kind) {
         case Result::Int: std::snprintf(buffer, sizeof buffer, " -> %d", call.ResultInt()); break;
         case Result::Hash: std::snprintf(buffer, sizeof buffer, " -> 0x%08X", static_cast<uint32_t>(call.result[0])); break;
@@ -684,8 +809,27 @@ std::string DescribeCall(const CallRecord& call) {
             break;
         case Result::None: buffer[0] = '\0'; break;
     }
+    return buffer;
+}
+
+}  // namespace
+
+std::string DescribeCall(const CallRecord& call) {
+    std::string line;
+    char buffer[160];
+    std::snprintf(buffer, sizeof buffer, "frame %6llu  %8llu ms  %s(",
+                  static_cast<unsigned long long>(call.frame),
+                  static_cast<unsigned long long>(call.clockMs), call.Name());
     line += buffer;
-    return line;
+    const NativeSignature* sig = call.native >= 0 ? &nativeSignatures[call.native] : nullptr;
+    const size_t known = sig != nullptr ? sig->ArgCount() : 0;
+    for (size_t i = 0; i < call.args.size(); ++i) {
+        if (i > 0) line += ", ";
+        line += i < known ? DescribeArgument(call, i, sig->ArgKind(i))
+                          : HexSlot(call.args[i]);  // a slot beyond the signature
+    }
+    line += ")";
+    return line + DescribeResult(call, sig != nullptr ? sig->result : Result::None);
 }
 
 

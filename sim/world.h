@@ -4,12 +4,16 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace sim {
@@ -20,7 +24,8 @@ struct Vec {
     float z = 0.0f;
 };
 
-// Argument kinds, as the trace decodes them.
+// Argument kinds, the letters of a signature: how the game checks a slot and
+// how the trace decodes it.
 enum class Arg : char {
     Int = 'i',
     Hash = 'h',
@@ -36,6 +41,9 @@ struct NativeSignature {
     uint64_t hash;
     const char* args;  // one Arg letter per slot
     Result result;
+
+    size_t ArgCount() const { return std::strlen(args); }
+    Arg ArgKind(size_t i) const { return static_cast<Arg>(args[i]); }
 };
 
 // The game's side of the 42 natives. Kept apart from the plug-in's table on
@@ -43,7 +51,93 @@ struct NativeSignature {
 extern const NativeSignature nativeSignatures[];
 extern const int nativeSignatureCount;
 int FindNative(uint64_t hash);           // index into nativeSignatures, -1 if unknown
-int FindNativeByName(const std::string& name);
+
+// The simulated game's own ids for the natives: the rows of nativeSignatures,
+// in order (world.cpp checks each id against its row's name as it compiles).
+// Natives keep their upper-case names here as everywhere.
+#define SIM_NATIVES(X)                                     \
+    X(PLAYER_PED_ID)                                       \
+    X(GET_VEHICLE_PED_IS_IN)                               \
+    X(DOES_ENTITY_EXIST)                                   \
+    X(GET_ENTITY_BONE_INDEX_BY_NAME)                       \
+    X(IS_CONTROL_JUST_PRESSED)                             \
+    X(IS_CONTROL_PRESSED)                                  \
+    X(ARE_BOMB_BAY_DOORS_OPEN)                             \
+    X(GET_HASH_KEY)                                        \
+    X(HAS_MODEL_LOADED)                                    \
+    X(REQUEST_MODEL)                                       \
+    X(HAS_WEAPON_ASSET_LOADED)                             \
+    X(REQUEST_WEAPON_ASSET)                                \
+    X(BEGIN_TEXT_COMMAND_DISPLAY_HELP)                     \
+    X(ADD_TEXT_COMPONENT_SUBSTRING_PLAYER_NAME)            \
+    X(END_TEXT_COMMAND_DISPLAY_HELP)                       \
+    X(OPEN_BOMB_BAY_DOORS)                                 \
+    X(CLOSE_BOMB_BAY_DOORS)                                \
+    X(GET_CURRENT_PED_VEHICLE_WEAPON)                      \
+    X(DISABLE_VEHICLE_WEAPON)                              \
+    X(IS_VEHICLE_WEAPON_DISABLED)                          \
+    X(GET_WORLD_POSITION_OF_ENTITY_BONE)                   \
+    X(GET_GROUND_Z_FOR_3D_COORD)                           \
+    X(GET_WATER_HEIGHT_NO_WAVES)                           \
+    X(GET_ENTITY_SPEED)                                    \
+    X(GET_ENTITY_FORWARD_VECTOR)                           \
+    X(SHOOT_SINGLE_BULLET_BETWEEN_COORDS_IGNORE_ENTITY_NEW) \
+    X(CREATE_CAM)                                          \
+    X(ATTACH_CAM_TO_VEHICLE_BONE)                          \
+    X(RENDER_SCRIPT_CAMS)                                  \
+    X(SET_CAM_ACTIVE)                                      \
+    X(DETACH_CAM)                                          \
+    X(DESTROY_CAM)                                         \
+    X(GET_ENTITY_COORDS)                                   \
+    X(GET_ENTITY_MODEL)                                    \
+    X(GET_MODEL_DIMENSIONS)                                \
+    X(GET_CAM_COORD)                                       \
+    X(START_EXPENSIVE_SYNCHRONOUS_SHAPE_TEST_LOS_PROBE)    \
+    X(GET_SHAPE_TEST_RESULT)                               \
+    X(VDIST)                                               \
+    X(VMAG)                                                \
+    X(GET_ENTITY_HEADING)                                  \
+    X(GET_OFFSET_FROM_ENTITY_GIVEN_WORLD_COORDS)
+
+enum class NativeId : int {
+#define SIM_NATIVE_ID(id) id,
+    SIM_NATIVES(SIM_NATIVE_ID)
+#undef SIM_NATIVE_ID
+};
+#define SIM_NATIVE_ONE(id) +1
+constexpr int kNativeCount = 0 SIM_NATIVES(SIM_NATIVE_ONE);
+#undef SIM_NATIVE_ONE
+
+constexpr int Index(NativeId id) { return static_cast<int>(id); }
+
+// Something for every native, found by its id: the simulated game's answers,
+// the random game's. Written as rows that each name their native, so a table
+// reads like the list of natives; Complete says every native has one row.
+template <typename Entry>
+class ByNative {
+public:
+    struct Row {
+        NativeId id;
+        Entry entry;
+    };
+    constexpr ByNative(std::initializer_list<Row> rows) {
+        for (const Row& row : rows) {
+            entries[Index(row.id)] = row.entry;
+            rowsOf[Index(row.id)] += 1;
+        }
+    }
+    constexpr Entry operator[](NativeId id) const { return entries[Index(id)]; }
+    constexpr bool Complete() const {
+        for (int i = 0; i < kNativeCount; ++i) {
+            if (rowsOf[i] != 1) return false;
+        }
+        return true;
+    }
+
+private:
+    Entry entries[kNativeCount] = {};
+    int rowsOf[kNativeCount] = {};
+};
 
 struct CallRecord {
     uint64_t sequence = 0;
@@ -60,10 +154,17 @@ struct CallRecord {
     std::vector<float> outFloats;
 
     const char* Name() const;
+    NativeId Id() const { return static_cast<NativeId>(native); }  // of a known native
+    bool Is(NativeId id) const { return native == Index(id); }
     int32_t Int(size_t i) const { return static_cast<int32_t>(static_cast<uint32_t>(args.at(i))); }
     uint32_t Unsigned(size_t i) const { return static_cast<uint32_t>(args.at(i)); }
     float Float(size_t i) const;
+    bool Bool(size_t i) const { return args.at(i) == 1; }
     const std::string& Text(size_t i) const { return texts.at(i); }
+    template <typename T>
+    T* Pointer(size_t i) const {
+        return reinterpret_cast<T*>(static_cast<uintptr_t>(args.at(i)));
+    }
     float ResultFloat(size_t slot) const;
     int32_t ResultInt() const { return static_cast<int32_t>(static_cast<uint32_t>(result[0])); }
 };
@@ -121,6 +222,14 @@ struct Hill {
     float height = 0.0f;  // above the base ground height
 };
 
+// A line-of-sight probe the game has started: its result can be fetched later.
+struct ShapeTest {
+    int32_t handle = 0;
+    ProbeAnswer answer;
+};
+
+enum class InputEvent { Press, Release, Tap };
+
 struct SoundCall {
     uint64_t frame = 0;
     uint64_t clockMs = 0;
@@ -133,6 +242,16 @@ struct WaitRecord {
     uint64_t frame = 0;
     uint64_t clockMs = 0;
     uint32_t milliseconds = 0;
+};
+
+// The filler words of a vector out-parameter, at the address it was passed.
+struct VectorFillers {
+    uint64_t address = 0;
+    uint32_t words[3] = {0, 0, 0};
+    bool operator==(const VectorFillers& o) const {
+        return address == o.address && words[0] == o.words[0] && words[1] == o.words[1] &&
+               words[2] == o.words[2];
+    }
 };
 
 struct World {
@@ -179,9 +298,17 @@ struct World {
     std::deque<std::optional<float>> waterAnswers;
     std::deque<ProbeAnswer> probeAnswers;
 
+    // Inputs wait for the next frame, the way the game samples its pads.
+    std::vector<std::pair<InputEvent, int32_t>> pendingInputs;
+    std::vector<int32_t> releaseNextFrame;  // tapped: down for this one frame
+
     // Help box.
     std::optional<HelpBox> pendingHelp;
     std::vector<HelpBox> helpBoxes;
+
+    // Shape tests, fetched by their handle.
+    std::vector<ShapeTest> shapeTests;
+    int32_t nextShapeTest = 0x100;
 
     // Records.
     std::vector<CallRecord> calls;
@@ -192,6 +319,18 @@ struct World {
     // a benchmark does not grow the record (or allocate for it).
     bool recordCalls = true;
 
+    // The call in progress, from nativeInit to nativeCall: in calls, or while
+    // calls are not kept the one record reused for all, so that its buffers
+    // stop allocating.
+    CallRecord* current = nullptr;
+    CallRecord unrecorded;
+    uint64_t nextSequence = 0;
+    uint64_t resultSlots[3] = {0, 0, 0};  // what nativeCall hands the plug-in
+    // What the game left in the fillers of its latest vector out-parameters: a
+    // plug-in that hands a vector back does so within a few calls.
+    VectorFillers leftByGame[8];
+    size_t leftByGameNext = 0;
+
     // Hooks for tests that need a world changing under the plug-in's feet.
     std::function<void(World&)> onFrame;
     // Runs after each clock reading has been taken: lets time pass between
@@ -201,7 +340,8 @@ struct World {
     // returning false leaves the call to the model. result holds the three slots.
     std::function<bool(const CallRecord& call, uint64_t* result)> answerNative;
 
-    SimVehicle& Vehicle(int32_t handle);
+    SimVehicle& Vehicle(int32_t handle);  // made when there is none
+    SimVehicle* FindVehicle(int32_t handle);
     float TerrainHeight(float x, float y) const;
     Vec BoneWorldPosition(const SimVehicle& vehicle, int32_t bone) const;
     Vec Forward(const SimVehicle& vehicle) const;
