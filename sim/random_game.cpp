@@ -30,12 +30,7 @@ float RandomGame::AnyFloat() {
         case 4: return -std::numeric_limits<float>::infinity();
         case 5: return (Next() & 1) ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max();
         case 6: return std::numeric_limits<float>::denorm_min();
-        case 7: {
-            uint32_t bits = Garbage();
-            float value;
-            std::memcpy(&value, &bits, sizeof value);
-            return value;
-        }
+        case 7: return BitsFloat(Garbage());
         default:  // an ordinary value, most of the time
             return static_cast<float>(static_cast<int64_t>(Next() % 400001) - 200000) / 100.0f;
     }
@@ -45,11 +40,7 @@ float RandomGame::AnyFloat() {
 // anything in the high half.
 uint64_t RandomGame::Slot(uint32_t low) { return (Next() & 1 ? Next() << 32 : 0) | low; }
 
-uint64_t RandomGame::FloatSlot(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return Slot(bits);
-}
+uint64_t RandomGame::FloatSlot(float value) { return Slot(FloatBits(value)); }
 
 uint64_t RandomGame::BoolSlot(unsigned percentTrue) {
     if (Odd(3)) return Slot(Garbage());  // neither 0 nor 1, most likely

@@ -108,16 +108,7 @@ int FindNative(uint64_t hash) {
 
 namespace {
 
-float BitsToFloat(uint32_t bits) {
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-uint64_t FloatSlot(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
+uint64_t FloatSlot(float value) { return FloatBits(value); }
 
 // The game's vectors: three floats, each in its own 8-byte slot.
 struct GameVector {
@@ -575,9 +566,9 @@ void TapControl(int32_t control) { world.pendingInputs.emplace_back(InputEvent::
 const char* CallRecord::Name() const {
     return native >= 0 ? nativeSignatures[native].name : "(unknown native)";
 }
-float CallRecord::Float(size_t i) const { return BitsToFloat(static_cast<uint32_t>(args.at(i))); }
+float CallRecord::Float(size_t i) const { return BitsFloat(static_cast<uint32_t>(args.at(i))); }
 float CallRecord::ResultFloat(size_t slot) const {
-    return BitsToFloat(static_cast<uint32_t>(result[slot]));
+    return BitsFloat(static_cast<uint32_t>(result[slot]));
 }
 
 SimVehicle& World::Vehicle(int32_t handle) {
@@ -667,6 +658,18 @@ void RememberVectorFillers(World& w, const CallRecord& call) {
 }  // namespace
 
 void ResetWorld() { world = World{}; }
+
+uint32_t FloatBits(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+float BitsFloat(uint32_t bits) {
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
 
 uint32_t JoaatHash(const std::string& text) {
     uint32_t hash = 0;

@@ -351,6 +351,9 @@ extern World world;
 
 void ResetWorld();
 uint32_t JoaatHash(const std::string& text);  // the game's name hash, case-insensitive
+// A float's single-precision bits and back: how a float travels in a slot.
+uint32_t FloatBits(float value);
+float BitsFloat(uint32_t bits);
 
 // A ready-made bomber for tests and the demo: both hatch bones, a box of
 // max y 10.0 and min z -2.0, flying level along +y.
