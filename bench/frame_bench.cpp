@@ -2,8 +2,9 @@
 //
 // Most frames are unprocessed: Tick asks for the ped and the vehicle, reads the
 // clock once and returns. Its cost is set against the floor, the same three
-// calls made directly through the same wrappers and host, so the ratio shows
-// what the plug-in adds of its own. The two are timed in pairs of short
+// calls and the throttle's comparison in a function of their own, made
+// through the same wrappers and host, so the ratio shows what the plug-in adds
+// of its own. The two are timed in pairs of short
 // batches, back to back, so that both halves of a pair see the same machine:
 // on a loaded machine a fastest-of-many figure for each, taken at different
 // moments, moved the ratio by more than the margin it is judged by.
@@ -217,13 +218,17 @@ inline void OneFrame(const Mode& mode) {
     Tick();
 }
 
-inline void Floor() {
+// The least a tick can be: a call from the main loop, the two queries, the
+// clock and the throttle's comparison, so that the ratio holds the plug-in to
+// what it adds beyond the work it must do on every frame.
+[[gnu::noinline]] void Floor() {
     Ped ped = PLAYER_PED_ID();
     benchmark::DoNotOptimize(ped);
     Vehicle vehicle = GET_VEHICLE_PED_IS_IN(ped, false);
     benchmark::DoNotOptimize(vehicle);
     uint64_t now = GetTickCount64();
-    benchmark::DoNotOptimize(now);
+    bool throttled = plugin.lastTickMs + 200 >= now;
+    benchmark::DoNotOptimize(throttled);
 }
 
 void BM_Mode(benchmark::State& state) {
@@ -348,7 +353,7 @@ int main(int argc, char** argv) {
                 "processed ticks: fastest of %d repetitions; allocations counted over 10000 frames):\n",
                 kPairs, kBatchFrames, kRepetitions);
     bool allocationsMet = true;
-    std::printf("  %-60s %8.1f ns\n", "floor (PLAYER_PED_ID + GET_VEHICLE_PED_IS_IN + clock)",
+    std::printf("  %-60s %8.1f ns\n", "floor (call, PLAYER_PED_ID, GET_VEHICLE_PED_IS_IN, clock, compare)",
                 Quantile(pairs.floorNs, 0.5));
     for (size_t i = 0; i < sizeof kModes / sizeof kModes[0]; ++i) {
         const Mode& mode = kModes[i];
