@@ -353,7 +353,7 @@ int main(int argc, char** argv) {
                 "processed ticks: fastest of %d repetitions; allocations counted over 10000 frames):\n",
                 kPairs, kBatchFrames, kRepetitions);
     bool allocationsMet = true;
-    std::printf("  %-60s %8.1f ns\n", "floor (call, PLAYER_PED_ID, GET_VEHICLE_PED_IS_IN, clock, compare)",
+    std::printf("  %-60s %8.1f ns\n", "floor (PLAYER_PED_ID, GET_VEHICLE_PED_IS_IN, clock, compare)",
                 Quantile(pairs.floorNs, 0.5));
     for (size_t i = 0; i < sizeof kModes / sizeof kModes[0]; ++i) {
         const Mode& mode = kModes[i];
