@@ -83,11 +83,7 @@ enum class Answer { PedId, VehicleIn, Exists, Bone, Control, Doors, Model, Dimen
                     CamCoord, Probe, ProbeResult, Distance, Length, Heading, Nothing };
 std::vector<Answer> answerByNative;
 
-uint64_t FloatSlot(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
+uint64_t FloatSlot(float value) { return sim::FloatBits(value); }
 void WriteVector(uint64_t pointerSlot, sim::Vec v) {
     Vector3 out = MakeVector3(v.x, v.y, v.z);
     std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(pointerSlot)), &out, sizeof out);
