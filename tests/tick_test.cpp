@@ -30,8 +30,10 @@ Calls Trace() {
     for (const sim::CallRecord& call : sim::world.calls) {
         std::string name = call.Name();
         if (name == "IS_CONTROL_JUST_PRESSED" || name == "IS_CONTROL_PRESSED") {
-            if (call.Int(0) != 0) name += " pad " + std::to_string(call.Int(0));
-            name += " " + std::to_string(call.Int(1));
+            // Appended piece by piece: GCC 12 in C++20 takes " " + to_string(...)
+            // for an overlapping copy and stops the build (a false -Wrestrict).
+            if (call.Int(0) != 0) name.append(" pad ").append(std::to_string(call.Int(0)));
+            name.append(" ").append(std::to_string(call.Int(1)));
         }
         names.push_back(name);
     }
