@@ -1,28 +1,15 @@
 // The bomber camera: where each view puts it, how a start replaces a camera,
 // and which view the player gets after switching and reopening.
 #include <algorithm>
-#include <cstdio>
 
 #include "tests/sim_fixture.h"
 
 namespace {
 
-// A recorded call as the trace prints it, without its frame and clock.
-std::string Described(const sim::CallRecord& call) {
-    std::string line = sim::DescribeCall(call);
-    return line.substr(line.find("ms  ") + 4);
-}
-
 std::vector<std::string> DescribedCalls() {
     std::vector<std::string> lines;
     for (const sim::CallRecord& call : sim::world.calls) lines.push_back(Described(call));
     return lines;
-}
-
-std::string HashText(uint32_t hash) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", hash);
-    return text;
 }
 
 // The attach call leaves bone -1, a relative rotation and a fixed direction

@@ -8,23 +8,6 @@
 
 namespace {
 
-constexpr const char* kShoot = "SHOOT_SINGLE_BULLET_BETWEEN_COORDS_IGNORE_ENTITY_NEW";
-
-// The game's name hash, written out here so the plug-in's hashes are checked
-// against something other than the simulated game's own implementation.
-uint32_t Joaat(const std::string& text) {
-    uint32_t hash = 0;
-    for (char ch : text) {
-        hash += static_cast<uint32_t>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
-        hash += hash << 10;
-        hash ^= hash >> 6;
-    }
-    hash += hash << 3;
-    hash ^= hash >> 11;
-    hash += hash << 15;
-    return hash;
-}
-
 const char* const kWeapons[] = {"VEHICLE_WEAPON_BOMB", "VEHICLE_WEAPON_BOMB_CLUSTER",
                                 "VEHICLE_WEAPON_BOMB_GAS", "VEHICLE_WEAPON_BOMB_INCENDIARY"};
 const char* const kModels[] = {"w_smug_bomb_01", "w_smug_bomb_02", "w_smug_bomb_03",
@@ -70,7 +53,7 @@ TEST_F(Catalogue, CyclingAnnouncesTheNextTypeAndTakesEffectAtTheNextRelease) {
         if (step.control == 69) sim::AdvanceMs(800);  // let the stick finish
 
         EXPECT_EQ(plugin.currentBombIndex, step.index);
-        EXPECT_EQ(plugin.currentBombWeaponHash, step.weaponInUse ? Joaat(step.weaponInUse) : 0u);
+        EXPECT_EQ(plugin.currentBombWeaponHash, step.weaponInUse ? sim::JoaatHash(step.weaponInUse) : 0u);
         if (step.announced != nullptr) {
             ASSERT_EQ(sim::world.helpBoxes.size(), boxes + 1);
             const sim::HelpBox& box = sim::world.helpBoxes.back();
@@ -86,7 +69,7 @@ TEST_F(Catalogue, CyclingAnnouncesTheNextTypeAndTakesEffectAtTheNextRelease) {
             std::vector<const sim::CallRecord*> shots = CallsNamed(kShoot);
             ASSERT_EQ(shots.size(), 20u);
             for (const sim::CallRecord* shot : shots) {
-                EXPECT_EQ(shot->Unsigned(8), Joaat(step.weaponInUse));
+                EXPECT_EQ(shot->Unsigned(8), sim::JoaatHash(step.weaponInUse));
             }
         }
     }
@@ -94,9 +77,10 @@ TEST_F(Catalogue, CyclingAnnouncesTheNextTypeAndTakesEffectAtTheNextRelease) {
 
 TEST_F(Catalogue, PreparingHashesTheNamesOnceWithTheGamesHash) {
     OpenLog();
-    // Anchor the test's own hash on names whose game hashes are well known.
-    EXPECT_EQ(Joaat("adder"), 0xB779A091u);
-    EXPECT_EQ(Joaat("CUBAN800"), 0xD9927FE3u);
+    // The simulated game answers GET_HASH_KEY with this hash: anchor it on
+    // names whose game hashes are well known.
+    EXPECT_EQ(sim::JoaatHash("adder"), 0xB779A091u);
+    EXPECT_EQ(sim::JoaatHash("CUBAN800"), 0xD9927FE3u);
 
     PrepareBombCatalogue();
 
@@ -110,8 +94,8 @@ TEST_F(Catalogue, PreparingHashesTheNamesOnceWithTheGamesHash) {
     }
     std::vector<Hash> weapons, models;
     for (size_t i = 0; i < 4; ++i) {
-        weapons.push_back(Joaat(kWeapons[i]));
-        models.push_back(Joaat(kModels[i]));
+        weapons.push_back(sim::JoaatHash(kWeapons[i]));
+        models.push_back(sim::JoaatHash(kModels[i]));
     }
     EXPECT_EQ(plugin.bombWeaponHashes, weapons);
     EXPECT_EQ(plugin.bombModelHashes, models);

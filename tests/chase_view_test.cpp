@@ -1,7 +1,6 @@
 // Keeping the chase view clear: when the probes run, where the camera goes
 // when a line is blocked, and the "matrix rotated" line.
 #include <cmath>
-#include <cstring>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -12,24 +11,13 @@
 
 namespace {
 
-constexpr int32_t kBomber = 7;
 const sim::Vec kAircraft{100.0f, 200.0f, 300.0f};
 // AddBomber's box (max y 10.0, min z -2.0) puts the full chase offset here.
 constexpr float kOffsetY = -50.0f;
 constexpr float kOffsetZ = -3.0f;
 
-uint64_t Bits(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
 // A float result is the low half of its slot; the game may fill the high half.
 uint64_t Low(uint64_t slot) { return static_cast<uint32_t>(slot); }
-float FromBits(uint32_t bits) {
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
 
 sim::Vec Behind(float y, float z) { return {kAircraft.x, kAircraft.y + y, kAircraft.z + z}; }
 // Nearer than the full chase distance, and off to one side so that no
@@ -38,7 +26,7 @@ const sim::Vec kNearer{kAircraft.x + 3.0f, kAircraft.y - 19.0f, kAircraft.z - 2.
 
 // The full chase position V + R, turned by the heading in single precision.
 sim::Vec FullChasePosition(float heading, uint32_t radiansPerDegreeBits) {
-    float radians = heading * FromBits(radiansPerDegreeBits);
+    float radians = heading * FloatFromBits(radiansPerDegreeBits);
     float s = std::sin(radians);
     float c = std::cos(radians);
     return {kAircraft.x + -(s * kOffsetY), kAircraft.y + c * kOffsetY, kAircraft.z + kOffsetZ};
@@ -139,14 +127,17 @@ TEST_P(ChaseBranch, CallsLineAndPlacement) {
 
     const auto& calls = sim::world.calls;
     const sim::Vec c = b.cameraAt;
-    const std::vector<uint64_t> first = {Bits(kAircraft.x), Bits(kAircraft.y), Bits(kAircraft.z),
-                                         Bits(c.x), Bits(c.y), Bits(c.z), 0xFFFFFFFFu, kBomber, 0};
+    const std::vector<uint64_t> first = {FloatBits(kAircraft.x), FloatBits(kAircraft.y),
+                                         FloatBits(kAircraft.z), FloatBits(c.x),
+                                         FloatBits(c.y), FloatBits(c.z),
+                                         0xFFFFFFFFu, kBomber, 0};
     EXPECT_EQ(starts[0]->args, first);
     EXPECT_EQ(CallsNamed("VDIST")[0]->args,
               std::vector<uint64_t>(first.begin(), first.begin() + 6));
     EXPECT_EQ(CallsNamed("GET_MODEL_DIMENSIONS")[0]->Unsigned(0), calls[0].result[0]);
     for (const sim::CallRecord* vmag : CallsNamed("VMAG")) {
-        EXPECT_EQ(vmag->args, (std::vector<uint64_t>{Bits(0.0f), Bits(kOffsetY), Bits(kOffsetZ)}));
+        EXPECT_EQ(vmag->args,
+                  (std::vector<uint64_t>{FloatBits(0.0f), FloatBits(kOffsetY), FloatBits(kOffsetZ)}));
     }
     if (b.cameraAt.y == kAircraft.y + kOffsetY) {
         EXPECT_EQ(CallsNamed("VDIST")[0]->result[0], CallsNamed("VMAG")[0]->result[0])
@@ -154,9 +145,10 @@ TEST_P(ChaseBranch, CallsLineAndPlacement) {
     }
     if (starts.size() == 2) {
         sim::Vec t = FullChasePosition(heading, 0x3C8EFA36u);
-        EXPECT_EQ(starts[1]->args, (std::vector<uint64_t>{Bits(kAircraft.x), Bits(kAircraft.y),
-                                                          Bits(kAircraft.z), Bits(t.x), Bits(t.y),
-                                                          Bits(t.z), 0xFFFFFFFFu, kBomber, 0}));
+        EXPECT_EQ(starts[1]->args, (std::vector<uint64_t>{FloatBits(kAircraft.x), FloatBits(kAircraft.y),
+                                                          FloatBits(kAircraft.z), FloatBits(t.x),
+                                                          FloatBits(t.y), FloatBits(t.z),
+                                                          0xFFFFFFFFu, kBomber, 0}));
     }
 
     std::vector<const sim::CallRecord*> offsets =
@@ -166,12 +158,13 @@ TEST_P(ChaseBranch, CallsLineAndPlacement) {
                        : starts.size() == 1 ? kBlockedFirst.endPoint
                                             : kBlockedSecond.endPoint;
     EXPECT_EQ(offsets[0]->args,
-              (std::vector<uint64_t>{kBomber, Bits(p.x), Bits(p.y), Bits(p.z + 2.0f)}));
+              (std::vector<uint64_t>{kBomber, FloatBits(p.x), FloatBits(p.y), FloatBits(p.z + 2.0f)}));
     const sim::CallRecord& attach = calls.back();
     EXPECT_EQ(attach.args,
               (std::vector<uint64_t>{static_cast<uint32_t>(plugin.bomberCam), kBomber, 0xFFFFFFFFu,
-                                     1, Bits(-15.0f), Bits(0.0f), Bits(0.0f), Low(offsets[0]->result[0]),
-                                     Low(offsets[0]->result[1]), Low(offsets[0]->result[2]), 1}));
+                                     1, FloatBits(-15.0f), FloatBits(0.0f), FloatBits(0.0f),
+                                     Low(offsets[0]->result[0]), Low(offsets[0]->result[1]),
+                                     Low(offsets[0]->result[2]), 1}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ChaseBranch, ::testing::ValuesIn(kBranches),
@@ -180,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ChaseBranch, ::testing::ValuesIn(kBranches),
                          });
 
 TEST_F(ChaseView, MatrixLineForEveryNearerClearCallAndTheFullChasePoint) {
-    EXPECT_EQ(Bits(0.017453294f), 0x3C8EFA36u);
+    EXPECT_EQ(FloatBits(0.017453294f), 0x3C8EFA36u);
     struct Row {
         float heading;
         const char* line;
@@ -207,15 +200,15 @@ TEST_F(ChaseView, MatrixLineForEveryNearerClearCallAndTheFullChasePoint) {
             CallsNamed("START_EXPENSIVE_SYNCHRONOUS_SHAPE_TEST_LOS_PROBE");
         ASSERT_EQ(starts.size(), 2u);
         sim::Vec t = FullChasePosition(row.heading, 0x3C8EFA36u);
-        EXPECT_EQ(starts[1]->args[3], Bits(t.x));
-        EXPECT_EQ(starts[1]->args[4], Bits(t.y));
-        EXPECT_EQ(starts[1]->args[5], Bits(t.z));
+        EXPECT_EQ(starts[1]->args[3], FloatBits(t.x));
+        EXPECT_EQ(starts[1]->args[4], FloatBits(t.y));
+        EXPECT_EQ(starts[1]->args[5], FloatBits(t.z));
         EXPECT_TRUE(CallsNamed("ATTACH_CAM_TO_VEHICLE_BONE").empty());
     }
     // The end point tells the constant from its neighbour, the float nearest pi/180.
     for (float heading : {90.0f, 45.0f}) {
-        EXPECT_NE(Bits(FullChasePosition(heading, 0x3C8EFA36u).y),
-                  Bits(FullChasePosition(heading, 0x3C8EFA35u).y))
+        EXPECT_NE(FloatBits(FullChasePosition(heading, 0x3C8EFA36u).y),
+                  FloatBits(FullChasePosition(heading, 0x3C8EFA35u).y))
             << heading;
     }
 }

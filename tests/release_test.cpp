@@ -1,6 +1,5 @@
 // A stick of bombs: the order of the game calls, the shots' arguments to the
 // bit, and what the tick does around a release (its log line and its sound).
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -13,21 +12,8 @@
 
 namespace {
 
-constexpr int32_t kBomber = 7;
 constexpr int32_t kLeftBone = 41;  // AddBomber's hatch bones
 constexpr int32_t kRightBone = 42;
-constexpr const char* kShoot = "SHOOT_SINGLE_BULLET_BETWEEN_COORDS_IGNORE_ENTITY_NEW";
-
-uint64_t Bits(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-sim::Vec ResultVec(const sim::CallRecord& call) {
-    return {call.ResultFloat(0), call.ResultFloat(1), call.ResultFloat(2)};
-}
-
 // The recorded calls by name with the waits slotted in. A wait always lets at
 // least one frame pass, so it sits after every call of its own frame.
 std::vector<std::string> Trace() {
@@ -129,7 +115,7 @@ TEST_P(Release, CallsInOrderAndShotsToTheBit) {
         sim::world.answerNative = [asked](const sim::CallRecord& call, uint64_t* result) {
             if (*asked || std::string(call.Name()) != "GET_WORLD_POSITION_OF_ENTITY_BONE") return false;
             *asked = true;
-            result[0] = result[1] = result[2] = Bits(kNaN);
+            result[0] = result[1] = result[2] = FloatBits(kNaN);
             return true;
         };
     }
@@ -167,9 +153,9 @@ TEST_P(Release, CallsInOrderAndShotsToTheBit) {
     float h = 800.0f;
     std::vector<const sim::CallRecord*> probes = CallsNamed("GET_GROUND_Z_FOR_3D_COORD");
     for (size_t i = 0; i < probes.size(); ++i) {
-        EXPECT_EQ(probes[i]->args[0], Bits(l0.x)) << "attempt " << i;
-        EXPECT_EQ(probes[i]->args[1], Bits(l0.y)) << "attempt " << i;
-        EXPECT_EQ(probes[i]->args[2], Bits(h)) << "attempt " << i;
+        EXPECT_EQ(probes[i]->args[0], FloatBits(l0.x)) << "attempt " << i;
+        EXPECT_EQ(probes[i]->args[1], FloatBits(l0.y)) << "attempt " << i;
+        EXPECT_EQ(probes[i]->args[2], FloatBits(h)) << "attempt " << i;
         EXPECT_EQ(probes[i]->args[4], 0u) << "attempt " << i;
         EXPECT_EQ(probes[i]->args[5], 0u) << "attempt " << i;
         if (c.ground[i].written) h = *c.ground[i].written;
@@ -177,9 +163,9 @@ TEST_P(Release, CallsInOrderAndShotsToTheBit) {
     EXPECT_EQ(sim::world.groundAnswers.size(), c.ground.size() - probes.size());
     if (c.waterQuery) {
         const sim::CallRecord* water = CallsNamed("GET_WATER_HEIGHT_NO_WAVES").at(0);
-        EXPECT_EQ(water->args[0], Bits(l0.x));
-        EXPECT_EQ(water->args[1], Bits(l0.y));
-        EXPECT_EQ(water->args[2], Bits(h));
+        EXPECT_EQ(water->args[0], FloatBits(l0.x));
+        EXPECT_EQ(water->args[1], FloatBits(l0.y));
+        EXPECT_EQ(water->args[2], FloatBits(h));
     } else {
         EXPECT_EQ(sim::world.waterAnswers.size(), 1u);
     }
@@ -212,14 +198,15 @@ TEST_P(Release, CallsInOrderAndShotsToTheBit) {
         sim::Vec b{(m.x + right.x) * 0.5f, (m.y + right.y) * 0.5f, (m.z + right.z) * 0.5f};
         sim::Vec t{forward.x * lead + a.x, forward.y * lead + a.y, c.aimHeight};
         if (salvo > 0) {
-            EXPECT_NE(Bits(left.y), Bits(previousLeft.y)) << "stale bones, salvo " << salvo;
+            EXPECT_NE(FloatBits(left.y), FloatBits(previousLeft.y)) << "stale bones, salvo " << salvo;
         }
         previousLeft = left;
         for (int shot = 0; shot < 2; ++shot) {
             const sim::Vec& from = shot == 0 ? a : b;
             std::vector<uint64_t> args = {
-                Bits(from.x), Bits(from.y), Bits(from.z), Bits(t.x), Bits(t.y), Bits(t.z),
-                10000, 0, weapon, 1, 1, 0, Bits(lead), 0, 1, 1, 1, 1, 0, 0, 0};
+                FloatBits(from.x), FloatBits(from.y), FloatBits(from.z),
+                FloatBits(t.x), FloatBits(t.y), FloatBits(t.z),
+                10000, 0, weapon, 1, 1, 0, FloatBits(lead), 0, 1, 1, 1, 1, 0, 0, 0};
             EXPECT_EQ(s[4 + shot].args, args) << "salvo " << salvo << " shot " << shot;
         }
     }

@@ -91,8 +91,7 @@ TEST_F(SortieSvg, FigureHoldsTheTracePointsAndTheSvgMarksEveryAim) {
     ASSERT_EQ(figure.track.size(), coords.size());
     for (size_t i = 0; i < coords.size(); ++i) {
         const sim::CallRecord& call = *coords[i];
-        ExpectSame(figure.track[i].position, {call.ResultFloat(0), call.ResultFloat(1), call.ResultFloat(2)},
-                   "track point " + std::to_string(i));
+        ExpectSame(figure.track[i].position, ResultVec(call), "track point " + std::to_string(i));
     }
 
     // Probe lines: endpoints from the probe's arguments, blocked and hit from

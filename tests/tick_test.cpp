@@ -13,8 +13,6 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-constexpr int32_t kBomber = 7;
-
 std::string Just(int32_t control) { return "IS_CONTROL_JUST_PRESSED " + std::to_string(control); }
 std::string Held(int32_t control) { return "IS_CONTROL_PRESSED " + std::to_string(control); }
 

@@ -1,24 +1,11 @@
 // Bombing mode switched on and off from the cockpit: the calls to the game in
 // the order they happen, the log lines written between them, and the help box.
-#include <cstdio>
 #include <set>
 #include <tuple>
 
 #include "tests/sim_fixture.h"
 
 namespace {
-
-// A recorded call as the trace prints it, without its frame and clock.
-std::string Described(const sim::CallRecord& call) {
-    std::string line = sim::DescribeCall(call);
-    return line.substr(line.find("ms  ") + 4);
-}
-
-std::string HashText(uint32_t hash) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", hash);
-    return text;
-}
 
 class Toggle : public SimTest {
 protected:
