@@ -11,7 +11,7 @@ class Toggle : public SimTest {
 protected:
     void SetUp() override {
         SimTest::SetUp();
-        WriteConfig("47 80 74 79");
+        WriteConfig(kDefaultControls);
         gun = HashText(sim::world.pedVehicleWeapon);
     }
 
@@ -103,7 +103,7 @@ TEST_F(Toggle, OpenThenCloseBombingMode) {
     const std::string model = HashText(EnterBomber().model);
     LoadAndStart();
 
-    std::vector<std::string> opening = PressAndTrace(47);
+    std::vector<std::string> opening = PressAndTrace(kToggleBombing);
 
     const Cam cam = plugin.bomberCam;
     const std::string c = std::to_string(cam);
@@ -142,7 +142,7 @@ TEST_F(Toggle, OpenThenCloseBombingMode) {
     EXPECT_EQ(box.durationMs, 5000);
     EXPECT_TRUE(sim::world.vehicles[7].doorsOpen);
 
-    std::vector<std::string> closing = PressAndTrace(47);
+    std::vector<std::string> closing = PressAndTrace(kToggleBombing);
 
     EXPECT_EQ(closing, TickWithToggle(7, {
         "ARE_BOMB_BAY_DOORS_OPEN(7) -> true",
@@ -178,13 +178,13 @@ TEST_F(Toggle, OpenThenCloseBombingMode) {
 TEST_F(Toggle, ReopeningShowsTheFirstHelpLinesAgain) {
     EnterBomber();
     LoadAndStart();
-    Press(47);
-    Press(47);
+    Press(kToggleBombing);
+    Press(kToggleBombing);
     // Whatever the controls would give now, the box keeps the first opening's lines.
     plugin.controlChangeBombModel = 22;
     std::vector<std::string> lines = LogLines();
 
-    Press(47);
+    Press(kToggleBombing);
 
     lines.insert(lines.end(), {"start camera", "open bay doors"});
     EXPECT_EQ(LogLines(), lines);
@@ -205,7 +205,7 @@ TEST_F(Toggle, PilotWithoutAVehicleWeaponLocksNothing) {
     EnterBomber();
     LoadAndStart();
 
-    std::vector<std::string> opening = PressAndTrace(47);
+    std::vector<std::string> opening = PressAndTrace(kToggleBombing);
 
     const Cam cam = plugin.bomberCam;
     EXPECT_NE(cam, 0);
@@ -215,7 +215,7 @@ TEST_F(Toggle, PilotWithoutAVehicleWeaponLocksNothing) {
                                         "GET_CURRENT_PED_VEHICLE_WEAPON(1, &out) -> false"}));
     EXPECT_TRUE(sim::world.vehicles[7].doorsOpen);
 
-    std::vector<std::string> closing = PressAndTrace(47);
+    std::vector<std::string> closing = PressAndTrace(kToggleBombing);
 
     // The game wrote no weapon, so the closing asks about hash 0 and finds it unlocked.
     EXPECT_EQ(closing, TickWithToggle(7, {
@@ -240,8 +240,8 @@ TEST_F(Toggle, TheHashTheGameWritesIsKeptAlsoWhenItReportsNoWeapon) {
         return true;
     };
 
-    Press(47);
-    Press(47);
+    Press(kToggleBombing);
+    Press(kToggleBombing);
 
     std::vector<const sim::CallRecord*> asked = CallsNamed("IS_VEHICLE_WEAPON_DISABLED");
     ASSERT_EQ(asked.size(), 1u);
@@ -253,7 +253,7 @@ TEST_F(Toggle, DoorsOpenedByTheGameCloseOnTheNextToggle) {
     EnterBomber().doorsOpen = true;
     LoadAndStart();
 
-    std::vector<std::string> closing = PressAndTrace(47);
+    std::vector<std::string> closing = PressAndTrace(kToggleBombing);
 
     // No camera to stop, no weapon recorded to unlock, no help box.
     EXPECT_EQ(closing, TickWithToggle(7, {
@@ -270,10 +270,10 @@ TEST_F(Toggle, DoorsOpenedByTheGameCloseOnTheNextToggle) {
 TEST_F(Toggle, ClosingInAnotherAircraftUnlocksTheWeaponRecordedAtOpening) {
     EnterBomber(7);
     LoadAndStart();
-    Press(47);  // open in aircraft 7, locking its gun
+    Press(kToggleBombing);  // open in aircraft 7, locking its gun
     const uint32_t locked = sim::world.pedVehicleWeapon;
     LeaveAircraft();
-    sim::AdvanceMs(250);  // out of the aircraft: the camera goes
+    AdvanceMs(250);  // out of the aircraft: the camera goes
     ASSERT_EQ(plugin.bomberCam, 0);
 
     // Into a second bomber whose doors are open and whose own gun differs;
@@ -282,7 +282,7 @@ TEST_F(Toggle, ClosingInAnotherAircraftUnlocksTheWeaponRecordedAtOpening) {
     sim::world.pedVehicleWeapon = 0x0BADF00Du;
     sim::world.disabledWeapons.insert({locked, 8, 1});
 
-    std::vector<std::string> closing = PressAndTrace(47);
+    std::vector<std::string> closing = PressAndTrace(kToggleBombing);
 
     EXPECT_EQ(closing, TickWithToggle(8, {
         "ARE_BOMB_BAY_DOORS_OPEN(8) -> true",
