@@ -39,56 +39,69 @@ std::vector<sim::GroundAnswer> Failures(int count) {
 
 struct ReleaseCase {
     const char* name;
-    std::vector<sim::GroundAnswer> ground;  // empty: the flat terrain answers
-    std::optional<float> water;  // the game's water answer, should it be asked
-    float speed;
-    int earlierReleases;
-    bool loadOnRequest;
+    std::vector<sim::GroundAnswer> ground;      // empty: the flat terrain answers
+    std::optional<float> water = std::nullopt;  // the game's water answer, should it be asked
+    float speed = 61.37f;
+    int earlierReleases = 0;
+    bool loadOnRequest = true;
+    // The first hatch position, the one the ground and water are asked under, is NaN.
+    bool nanHatch = false;
     // What must follow.
     int probes;
     bool waterQuery;
     float aimHeight;
-    // The first hatch position, the one the ground and water are asked under, is NaN.
-    bool nanHatch = false;
 };
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 std::vector<ReleaseCase> ReleaseCases() {
     std::vector<ReleaseCase> cases;
-    cases.push_back({"GroundFoundAtOnceSpeedAbove5", {{true, 25.0f}}, std::nullopt, 61.37f, 0, true,
-                     1, false, 25.0f});
-    cases.push_back({"GroundFoundOnThirdTryProbingFromWhatAFailureWrote",
-                     {{false, 640.0f}, {false, std::nullopt}, {true, 30.0f}}, std::nullopt, 61.37f,
-                     0, true, 3, false, 30.0f});
+    cases.push_back({.name = "GroundFoundAtOnceSpeedAbove5",
+                     .ground = {{true, 25.0f}},
+                     .probes = 1, .waterQuery = false, .aimHeight = 25.0f});
+    cases.push_back({.name = "GroundFoundOnThirdTryProbingFromWhatAFailureWrote",
+                     .ground = {{false, 640.0f}, {false, std::nullopt}, {true, 30.0f}},
+                     .probes = 3, .waterQuery = false, .aimHeight = 30.0f});
     std::vector<sim::GroundAnswer> never = Failures(40);
     never.push_back({true, 1.0f});  // a 41st attempt would succeed, but none is made
-    cases.push_back({"NeverFoundGivesUpAfter40AndAimsAt800", never, std::nullopt, 61.37f, 0, true,
-                     40, false, 800.0f});
+    cases.push_back({.name = "NeverFoundGivesUpAfter40AndAimsAt800",
+                     .ground = never,
+                     .probes = 40, .waterQuery = false, .aimHeight = 800.0f});
     std::vector<sim::GroundAnswer> neverButWritten = Failures(40);
     neverButWritten[2].written = 7.5f;
-    cases.push_back({"NeverFoundKeepsWhatAFailedTryWroteAndAsksForWater", neverButWritten,
-                     std::nullopt, 61.37f, 0, true, 40, true, 7.5f});
-    cases.push_back({"GroundExactly10AsksNoWater", {{true, 10.0f}}, 3.0f,
-                     61.37f, 0, true, 1, false, 10.0f});
-    cases.push_back({"GroundBelow10OverWaterAimsAtTheWater", {{true, 9.75f}},
-                     4.25f, 61.37f, 0, true, 1, true, 4.25f});
-    cases.push_back({"GroundBelow10WithoutWaterAimsAtTheGround", {{true, -3.5f}},
-                     std::nullopt, 61.37f, 0, true, 1, true, -3.5f});
-    cases.push_back({"NaNGroundIsNotAtLeast10SoTheWaterIsAsked", {{true, kNaN}}, 4.25f, 61.37f, 0,
-                     true, 1, true, 4.25f});
-    cases.push_back({"NaNHatchPositionStillProbesTheGround", {{true, 25.0f}}, std::nullopt, 61.37f, 0,
-                     true, 1, false, 25.0f, true});
-    cases.push_back({"NaNHatchPositionStillRetriesUpTo40Times", never, std::nullopt, 61.37f, 0, true,
-                     40, false, 800.0f, true});
-    cases.push_back({"SpeedBelow5GivesANegativeLeadAndShotSpeed", {{true, 25.0f}}, std::nullopt,
-                     3.25f, 0, true, 1, false, 25.0f});
-    cases.push_back({"SpeedExactly5GivesZeroLead", {{true, 25.0f}}, std::nullopt, 5.0f, 0, true, 1,
-                     false, 25.0f});
-    cases.push_back({"SecondReleaseHashesNothingAndRequestsNothingLoaded", {{true, 25.0f}},
-                     std::nullopt, 61.37f, 1, true, 1, false, 25.0f});
-    cases.push_back({"SecondReleaseWhileStillLoadingRequestsAgain", {{true, 25.0f}}, std::nullopt,
-                     61.37f, 1, false, 1, false, 25.0f});
+    cases.push_back({.name = "NeverFoundKeepsWhatAFailedTryWroteAndAsksForWater",
+                     .ground = neverButWritten,
+                     .probes = 40, .waterQuery = true, .aimHeight = 7.5f});
+    cases.push_back({.name = "GroundExactly10AsksNoWater",
+                     .ground = {{true, 10.0f}}, .water = 3.0f,
+                     .probes = 1, .waterQuery = false, .aimHeight = 10.0f});
+    cases.push_back({.name = "GroundBelow10OverWaterAimsAtTheWater",
+                     .ground = {{true, 9.75f}}, .water = 4.25f,
+                     .probes = 1, .waterQuery = true, .aimHeight = 4.25f});
+    cases.push_back({.name = "GroundBelow10WithoutWaterAimsAtTheGround",
+                     .ground = {{true, -3.5f}},
+                     .probes = 1, .waterQuery = true, .aimHeight = -3.5f});
+    cases.push_back({.name = "NaNGroundIsNotAtLeast10SoTheWaterIsAsked",
+                     .ground = {{true, kNaN}}, .water = 4.25f,
+                     .probes = 1, .waterQuery = true, .aimHeight = 4.25f});
+    cases.push_back({.name = "NaNHatchPositionStillProbesTheGround",
+                     .ground = {{true, 25.0f}}, .nanHatch = true,
+                     .probes = 1, .waterQuery = false, .aimHeight = 25.0f});
+    cases.push_back({.name = "NaNHatchPositionStillRetriesUpTo40Times",
+                     .ground = never, .nanHatch = true,
+                     .probes = 40, .waterQuery = false, .aimHeight = 800.0f});
+    cases.push_back({.name = "SpeedBelow5GivesANegativeLeadAndShotSpeed",
+                     .ground = {{true, 25.0f}}, .speed = 3.25f,
+                     .probes = 1, .waterQuery = false, .aimHeight = 25.0f});
+    cases.push_back({.name = "SpeedExactly5GivesZeroLead",
+                     .ground = {{true, 25.0f}}, .speed = 5.0f,
+                     .probes = 1, .waterQuery = false, .aimHeight = 25.0f});
+    cases.push_back({.name = "SecondReleaseHashesNothingAndRequestsNothingLoaded",
+                     .ground = {{true, 25.0f}}, .earlierReleases = 1,
+                     .probes = 1, .waterQuery = false, .aimHeight = 25.0f});
+    cases.push_back({.name = "SecondReleaseWhileStillLoadingRequestsAgain",
+                     .ground = {{true, 25.0f}}, .earlierReleases = 1, .loadOnRequest = false,
+                     .probes = 1, .waterQuery = false, .aimHeight = 25.0f});
     return cases;
 }
 
@@ -221,16 +234,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, Release, ::testing::ValuesIn(ReleaseCases()),
 class ReleaseInGame : public SimTest {};
 
 TEST_F(ReleaseInGame, EachStickIsLoggedFirstAndFollowedByItsSound) {
-    WriteConfig("47 80 74 79");
+    WriteConfig(kDefaultControls);
     EnterBomber();
     LoadAndStart();
-    Press(47);
-    ASSERT_TRUE(sim::world.vehicles[7].doorsOpen);
+    Press(kToggleBombing);
+    ASSERT_TRUE(sim::world.vehicles[kBomber].doorsOpen);
     std::vector<std::string> log = LogLines();
     // One failed ground probe parks the release in its retry wait before any shot.
     sim::world.groundAnswers.push_back({false, std::nullopt});
 
-    sim::PressControl(69);  // held: one stick after another
+    Hold(kVehAttack);  // one stick after another
     for (int frame = 0; frame < 50 && sim::world.waits.back().milliseconds != 5; ++frame) {
         sim::AdvanceFrame();
     }
@@ -240,8 +253,8 @@ TEST_F(ReleaseInGame, EachStickIsLoggedFirstAndFollowedByItsSound) {
     EXPECT_TRUE(CallsNamed(kShoot).empty());
 
     for (int frame = 0; frame < 500 && sim::world.sounds.size() < 2; ++frame) sim::AdvanceFrame();
-    sim::ReleaseControl(69);
-    sim::AdvanceMs(1500);
+    LetGo(kVehAttack);
+    AdvanceMs(1500);
 
     log.push_back("drop bombs on target");
     EXPECT_EQ(LogLines(), log);
