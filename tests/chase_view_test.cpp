@@ -43,17 +43,19 @@ protected:
     }
 };
 
+// By default the chase camera is up, nearer than the full distance.
 struct Branch {
     const char* name;
-    bool camera;
-    bool bayView;
-    sim::Vec cameraAt;
+    bool camera = true;
+    bool bayView = false;
+    sim::Vec cameraAt = kNearer;
     std::vector<sim::ProbeAnswer> probes;  // one more than used shows no extra probe
-    std::vector<std::string> after;        // calls after the first probe's common part
-    size_t lines;
     // A game that writes this hit at every fetch and nothing else: no end
     // point, no normal, no entity.
     std::optional<int32_t> writesOnlyHit = std::nullopt;
+    // What must follow.
+    std::vector<std::string> after;  // calls after the first probe's common part
+    size_t lines;                    // "matrix rotated" lines
 };
 
 const std::vector<std::string> kFirstProbe = {"GET_ENTITY_MODEL",
@@ -69,28 +71,39 @@ const sim::ProbeAnswer kBlockedFirst{true, {104.5f, 171.25f, 296.5f}};
 const sim::ProbeAnswer kBlockedSecond{true, {118.0f, 168.75f, 297.25f}};
 
 const Branch kBranches[] = {
-    {"NoCameraDoesNothing", false, false, kNearer, {kBlockedFirst}, {}, 0},
-    {"BayViewDoesNothing", true, true, kNearer, {kBlockedFirst}, {}, 0},
-    {"FirstBlockedReattachesAboveTheBlockedPoint", true, false, kNearer,
-     {kBlockedFirst, kBlockedSecond},
-     {"GET_OFFSET_FROM_ENTITY_GIVEN_WORLD_COORDS", "ATTACH_CAM_TO_VEHICLE_BONE"}, 0},
-    {"FirstClearAtExactlyTheFullDistanceDoesNothing", true, false, Behind(kOffsetY, kOffsetZ),
-     {kClear, kBlockedSecond}, {"VMAG"}, 0},
-    {"FirstClearBeyondTheFullDistanceDoesNothing", true, false, Behind(-60.0f, -3.0f),
-     {kClear, kBlockedSecond}, {"VMAG"}, 0},
-    {"NearerAndSecondBlockedReattachesAboveTheSecondPoint", true, false, kNearer,
-     {kClear, kBlockedSecond},
-     {"VMAG", "START_EXPENSIVE_SYNCHRONOUS_SHAPE_TEST_LOS_PROBE", "GET_SHAPE_TEST_RESULT",
-      "GET_OFFSET_FROM_ENTITY_GIVEN_WORLD_COORDS", "ATTACH_CAM_TO_VEHICLE_BONE"},
-     1},
-    {"NearerAndSecondClearOnlyLogs", true, false, kNearer,
-     {kClear, kClear, kBlockedSecond},
-     {"VMAG", "START_EXPENSIVE_SYNCHRONOUS_SHAPE_TEST_LOS_PROBE", "GET_SHAPE_TEST_RESULT"}, 1},
-    {"AHitOf2IsNeitherClearNorBlocked", true, false, kNearer, {kBlockedFirst, kBlockedSecond}, {}, 0, 2},
-    {"AHitOfMinus1IsNeitherClearNorBlocked", true, false, kNearer, {kBlockedFirst, kBlockedSecond}, {}, 0,
-     -1},
-    {"BlockedWithoutAnEndPointLiftsTheZeroedPoint", true, false, kNearer, {kBlockedFirst, kBlockedSecond},
-     {"GET_OFFSET_FROM_ENTITY_GIVEN_WORLD_COORDS", "ATTACH_CAM_TO_VEHICLE_BONE"}, 0, 1},
+    {.name = "NoCameraDoesNothing", .camera = false,
+     .probes = {kBlockedFirst},
+     .after = {}, .lines = 0},
+    {.name = "BayViewDoesNothing", .bayView = true,
+     .probes = {kBlockedFirst},
+     .after = {}, .lines = 0},
+    {.name = "FirstBlockedReattachesAboveTheBlockedPoint",
+     .probes = {kBlockedFirst, kBlockedSecond},
+     .after = {"GET_OFFSET_FROM_ENTITY_GIVEN_WORLD_COORDS", "ATTACH_CAM_TO_VEHICLE_BONE"}, .lines = 0},
+    {.name = "FirstClearAtExactlyTheFullDistanceDoesNothing", .cameraAt = Behind(kOffsetY, kOffsetZ),
+     .probes = {kClear, kBlockedSecond},
+     .after = {"VMAG"}, .lines = 0},
+    {.name = "FirstClearBeyondTheFullDistanceDoesNothing", .cameraAt = Behind(-60.0f, -3.0f),
+     .probes = {kClear, kBlockedSecond},
+     .after = {"VMAG"}, .lines = 0},
+    {.name = "NearerAndSecondBlockedReattachesAboveTheSecondPoint",
+     .probes = {kClear, kBlockedSecond},
+     .after = {"VMAG", "START_EXPENSIVE_SYNCHRONOUS_SHAPE_TEST_LOS_PROBE", "GET_SHAPE_TEST_RESULT",
+               "GET_OFFSET_FROM_ENTITY_GIVEN_WORLD_COORDS", "ATTACH_CAM_TO_VEHICLE_BONE"},
+     .lines = 1},
+    {.name = "NearerAndSecondClearOnlyLogs",
+     .probes = {kClear, kClear, kBlockedSecond},
+     .after = {"VMAG", "START_EXPENSIVE_SYNCHRONOUS_SHAPE_TEST_LOS_PROBE", "GET_SHAPE_TEST_RESULT"},
+     .lines = 1},
+    {.name = "AHitOf2IsNeitherClearNorBlocked",
+     .probes = {kBlockedFirst, kBlockedSecond}, .writesOnlyHit = 2,
+     .after = {}, .lines = 0},
+    {.name = "AHitOfMinus1IsNeitherClearNorBlocked",
+     .probes = {kBlockedFirst, kBlockedSecond}, .writesOnlyHit = -1,
+     .after = {}, .lines = 0},
+    {.name = "BlockedWithoutAnEndPointLiftsTheZeroedPoint",
+     .probes = {kBlockedFirst, kBlockedSecond}, .writesOnlyHit = 1,
+     .after = {"GET_OFFSET_FROM_ENTITY_GIVEN_WORLD_COORDS", "ATTACH_CAM_TO_VEHICLE_BONE"}, .lines = 0},
 };
 
 class ChaseBranch : public ChaseView, public ::testing::WithParamInterface<Branch> {};
