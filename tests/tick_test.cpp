@@ -59,6 +59,8 @@ const Calls kDoors = {"ARE_BOMB_BAY_DOORS_OPEN"};
 const Calls kNoToggle = {Just(kToggleBombing), Held(kToggleBombing)};
 const Calls kNoFire = {Just(kJump), Held(kJump), Just(kVehAttack), Held(kVehAttack),
                        Just(kVehAttack2), Held(kVehAttack2)};
+// The fire queries of a tick that finds 69 held: 22 first, then 69.
+const Calls kFireHeldAt69 = {Just(kJump), Held(kJump), Just(kVehAttack), Held(kVehAttack)};
 const Calls kNoCameraChange = {Just(kChangeCamera), Held(kChangeCamera)};
 const Calls kNoBombChange = {Just(kChangeBombModel), Held(kChangeBombModel)};
 const Calls kNoReturn = {Just(kReturnToGameCamera), Held(kReturnToGameCamera)};
@@ -201,8 +203,7 @@ TEST_F(TickController, PriorityTable) {
         {.shows = "priority 4, 69 held",
          .setup = [&] { doors(); hold({kVehAttack}); },
          .camera = ChaseCamera,
-         .tickCalls = kEligible + kNoToggle + kDoors +
-                      Calls{Just(kJump), Held(kJump), Just(kVehAttack), Held(kVehAttack)} + kDoors,
+         .tickCalls = kEligible + kNoToggle + kDoors + kFireHeldAt69 + kDoors,
          .actionStartsWith = "GET_ENTITY_BONE_INDEX_BY_NAME",
          .log = {"drop bombs on target"},
          .sticks = 1,
@@ -219,8 +220,7 @@ TEST_F(TickController, PriorityTable) {
                   "chase view still runs",
          .setup = [&] { doors(); hold({kVehAttack}); AnswerNth(kDoors[0], 2, 0); },
          .camera = ChaseCamera,
-         .tickCalls = kEligible + kNoToggle + kDoors +
-                      Calls{Just(kJump), Held(kJump), Just(kVehAttack), Held(kVehAttack)} + kDoors,
+         .tickCalls = kEligible + kNoToggle + kDoors + kFireHeldAt69 + kDoors,
          .chaseViewAfter = true},
         {.shows = "a toggle control equal to 69 toggles instead of firing",
          .setup = [&] { plugin.controlToggleBombing = kVehAttack; doors(); hold({kVehAttack}); },
@@ -238,8 +238,7 @@ TEST_F(TickController, PriorityTable) {
         {.shows = "a change-camera control equal to 69 fires instead",
          .setup = [&] { plugin.controlChangeCamera = kVehAttack; doors(); hold({kVehAttack}); },
          .camera = ChaseCamera,
-         .tickCalls = kEligible + kNoToggle + kDoors +
-                      Calls{Just(kJump), Held(kJump), Just(kVehAttack), Held(kVehAttack)} + kDoors,
+         .tickCalls = kEligible + kNoToggle + kDoors + kFireHeldAt69 + kDoors,
          .actionStartsWith = "GET_ENTITY_BONE_INDEX_BY_NAME",
          .log = {"drop bombs on target"},
          .sticks = 1,
