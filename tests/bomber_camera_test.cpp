@@ -178,7 +178,7 @@ class CameraViews : public SimTest, public ::testing::WithParamInterface<ViewCas
 TEST_P(CameraViews, EachCameraShowsTheChosenView) {
     const ViewCase& c = GetParam();
     SCOPED_TRACE(c.shows);
-    WriteConfig("47 80 74 79");
+    WriteConfig(kDefaultControls);
     EnterBomber();
     LoadAndStart();
     for (int32_t control : c.presses) Press(control);
@@ -209,14 +209,14 @@ TEST_P(CameraViews, EachCameraShowsTheChosenView) {
 INSTANTIATE_TEST_SUITE_P(
     PlayerPresses, CameraViews,
     ::testing::Values(
-        ViewCase{"right after load the first camera is the chase view", {47}, {-15.0f}, false, 0},
+        ViewCase{"right after load the first camera is the chase view", {kToggleBombing}, {-15.0f}, false, 0},
         ViewCase{"two switches come back to the chase view",
-                 {47, 80, 80},
+                 {kToggleBombing, kChangeCamera, kChangeCamera},
                  {-15.0f, -125.0f, -15.0f},
                  false,
                  2},
         ViewCase{"closing in the bay view and reopening gives the bay view again",
-                 {47, 80, 47, 47},
+                 {kToggleBombing, kChangeCamera, kToggleBombing, kToggleBombing},
                  {-15.0f, -125.0f, -125.0f},
                  true,
                  2}));
