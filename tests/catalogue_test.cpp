@@ -16,10 +16,10 @@ const char* const kModels[] = {"w_smug_bomb_01", "w_smug_bomb_02", "w_smug_bomb_
 class Catalogue : public SimTest {};
 
 TEST_F(Catalogue, CyclingAnnouncesTheNextTypeAndTakesEffectAtTheNextRelease) {
-    WriteConfig("47 80 74 79");
+    WriteConfig(kDefaultControls);
     EnterBomber();
     LoadAndStart();
-    Press(47);  // bombing mode on
+    Press(kToggleBombing);  // bombing mode on
     sim::world.helpBoxes.clear();
 
     struct Step {
@@ -29,20 +29,20 @@ TEST_F(Catalogue, CyclingAnnouncesTheNextTypeAndTakesEffectAtTheNextRelease) {
         int32_t index;
         const char* weaponInUse;  // currentBombWeaponHash afterwards; nullptr: still 0
     } steps[] = {
-        {"first cycle after load skips to cluster", 74, "Cluster", 1, nullptr},
-        {"cycle", 74, "Gas", 2, nullptr},
-        {"cycle", 74, "Incendiary", 3, nullptr},
-        {"cycle wraps to regular", 74, "Regular", 0, nullptr},
-        {"cycle before any release: plain label", 74, "Cluster", 1, nullptr},
-        {"release drops cluster bombs", 69, nullptr, 1, "VEHICLE_WEAPON_BOMB_CLUSTER"},
-        {"cycle after a release: long label", 74, "Gas bombs equiped", 2,
+        {"first cycle after load skips to cluster", kChangeBombModel, "Cluster", 1, nullptr},
+        {"cycle", kChangeBombModel, "Gas", 2, nullptr},
+        {"cycle", kChangeBombModel, "Incendiary", 3, nullptr},
+        {"cycle wraps to regular", kChangeBombModel, "Regular", 0, nullptr},
+        {"cycle before any release: plain label", kChangeBombModel, "Cluster", 1, nullptr},
+        {"release drops cluster bombs", kVehAttack, nullptr, 1, "VEHICLE_WEAPON_BOMB_CLUSTER"},
+        {"cycle after a release: long label", kChangeBombModel, "Gas bombs equiped", 2,
          "VEHICLE_WEAPON_BOMB_CLUSTER"},
-        {"cycle leaves the weapon until the next release", 74, "Incendiary bombs equiped", 3,
+        {"cycle leaves the weapon until the next release", kChangeBombModel, "Incendiary bombs equiped", 3,
          "VEHICLE_WEAPON_BOMB_CLUSTER"},
-        {"release drops incendiary bombs", 69, nullptr, 3, "VEHICLE_WEAPON_BOMB_INCENDIARY"},
-        {"cycle wraps with the long label", 74, "Regular bombs equiped", 0,
+        {"release drops incendiary bombs", kVehAttack, nullptr, 3, "VEHICLE_WEAPON_BOMB_INCENDIARY"},
+        {"cycle wraps with the long label", kChangeBombModel, "Regular bombs equiped", 0,
          "VEHICLE_WEAPON_BOMB_INCENDIARY"},
-        {"cycle", 74, "Cluster bombs equiped", 1, "VEHICLE_WEAPON_BOMB_INCENDIARY"},
+        {"cycle", kChangeBombModel, "Cluster bombs equiped", 1, "VEHICLE_WEAPON_BOMB_INCENDIARY"},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(std::string("press ") + std::to_string(step.control) + ": " + step.action);
@@ -50,7 +50,7 @@ TEST_F(Catalogue, CyclingAnnouncesTheNextTypeAndTakesEffectAtTheNextRelease) {
         size_t lines = LogLines().size();
         ClearCalls();
         Press(step.control);
-        if (step.control == 69) sim::AdvanceMs(800);  // let the stick finish
+        if (step.control == kVehAttack) AdvanceMs(800);  // let the stick finish
 
         EXPECT_EQ(plugin.currentBombIndex, step.index);
         EXPECT_EQ(plugin.currentBombWeaponHash, step.weaponInUse ? sim::JoaatHash(step.weaponInUse) : 0u);
