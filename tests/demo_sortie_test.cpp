@@ -43,8 +43,7 @@ TEST_F(DemoSortie, ShowsTheExampleRunTheRidgeBothViewsAndAStickIntoTheSea) {
     EXPECT_EQ(sim::world.helpBoxes.back().components, std::vector<std::string>{"Cluster"});
     // One stick over the sea: every bomb aims at the water surface.
     EXPECT_EQ(CallsNamed("GET_WATER_HEIGHT_NO_WAVES").size(), 1u);
-    std::vector<const sim::CallRecord*> shots =
-        CallsNamed("SHOOT_SINGLE_BULLET_BETWEEN_COORDS_IGNORE_ENTITY_NEW");
+    std::vector<const sim::CallRecord*> shots = CallsNamed(kShoot);
     ASSERT_EQ(shots.size(), 20u);
     for (const sim::CallRecord* shot : shots) EXPECT_EQ(shot->Float(5), 0.0f);
     EXPECT_EQ(sim::world.sounds.size(), 1u);

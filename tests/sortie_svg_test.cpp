@@ -50,7 +50,7 @@ bool Inside(const sim::SortiePanel& panel, double x, double y) {
 class SortieSvg : public SimTest {
 protected:
     void Fly() {
-        WriteConfig("47 80 74 79");
+        WriteConfig(kDefaultControls);
         std::string error;
         ASSERT_TRUE(FlySortie(kSortie, error)) << error;
     }
@@ -61,7 +61,7 @@ TEST_F(SortieSvg, FigureHoldsTheTracePointsAndTheSvgMarksEveryAim) {
     const sim::SortieFigure figure = sim::ExtractSortieFigure(sim::world.calls);
 
     // Every shot, salvo by salvo: A and B from the start arguments, T from the end.
-    auto shootCalls = CallsNamed("SHOOT_SINGLE_BULLET_BETWEEN_COORDS_IGNORE_ENTITY_NEW");
+    auto shootCalls = CallsNamed(kShoot);
     ASSERT_EQ(shootCalls.size(), 20u);
     ASSERT_EQ(figure.sticks.size(), 1u);
     const sim::SortieStick& stick = figure.sticks[0];
