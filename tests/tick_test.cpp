@@ -115,15 +115,28 @@ protected:
 // One processed tick per row, called straight from the game's side.
 TEST_F(TickController, PriorityTable) {
     enum Camera { NoCamera, ChaseCamera };
+    // What the tick goes on to do after its own calls; by default nothing.
+    struct Action {
+        const char* startsWith = nullptr;  // the action's first native
+        std::vector<std::string> log = {};
+        size_t sticks = 0;  // each one twenty bombs and its release sound
+        bool chaseViewAfter = false;
+    };
+    const Action kCameraStops = {.startsWith = "RENDER_SCRIPT_CAMS", .log = {"stopping bomber camera"}};
+    const Action kBombingModeCloses = {
+        .startsWith = "ARE_BOMB_BAY_DOORS_OPEN",
+        .log = {"close bay doors", "stop camera when toggle bombing", "stopping bomber camera"}};
+    const Action kStick = {.startsWith = "GET_ENTITY_BONE_INDEX_BY_NAME",
+                           .log = {"drop bombs on target"},
+                           .sticks = 1,
+                           .chaseViewAfter = true};
+    const Action kOnlyChaseView = {.chaseViewAfter = true};
     struct Row {
         const char* shows;
         std::function<void()> setup;  // after the bomber is entered, before the tick
         Camera camera;
-        Calls tickCalls;                         // the tick's own calls, up to its action
-        const char* actionStartsWith = nullptr;  // the action's first native; none by default
-        std::vector<std::string> log = {};
-        size_t sticks = 0;  // each one twenty bombs and its release sound
-        bool chaseViewAfter = false;
+        Calls tickCalls;  // the tick's own calls, up to its action
+        Action then = {};
     };
     // What the game answers this very tick: Tick is called straight, with no
     // frame between to bring a control down.
@@ -140,20 +153,17 @@ TEST_F(TickController, PriorityTable) {
          .setup = [this] { LeaveAircraft(); },
          .camera = ChaseCamera,
          .tickCalls = kPedAndVehicle,
-         .actionStartsWith = "RENDER_SCRIPT_CAMS",
-         .log = {"stopping bomber camera"}},
+         .then = kCameraStops},
         {.shows = "priority 1, the vehicle no longer exists: the camera is stopped",
          .setup = [] { sim::world.vehicles[kBomber].exists = false; },
          .camera = ChaseCamera,
          .tickCalls = kPedAndVehicle + Calls{"DOES_ENTITY_EXIST"},
-         .actionStartsWith = "RENDER_SCRIPT_CAMS",
-         .log = {"stopping bomber camera"}},
+         .then = kCameraStops},
         {.shows = "priority 1, no left hatch bone: the camera is stopped",
          .setup = [] { sim::world.vehicles[kBomber].boneIndices.erase("door_hatch_l"); },
          .camera = ChaseCamera,
          .tickCalls = kEligible,
-         .actionStartsWith = "RENDER_SCRIPT_CAMS",
-         .log = {"stopping bomber camera"}},
+         .then = kCameraStops},
         {.shows = "an entity answer of 2 still means the vehicle exists",
          .setup = [] { AnswerNth("DOES_ENTITY_EXIST", 1, 2); },
          .camera = NoCamera,
@@ -170,14 +180,13 @@ TEST_F(TickController, PriorityTable) {
          .setup = [&] { press(kToggleBombing); },
          .camera = NoCamera,
          .tickCalls = kEligible + Calls{Just(kToggleBombing)},
-         .actionStartsWith = "ARE_BOMB_BAY_DOORS_OPEN",
-         .log = kFirstHelpLines + Calls{"start camera", "open bay doors"}},
+         .then = {.startsWith = "ARE_BOMB_BAY_DOORS_OPEN",
+                  .log = kFirstHelpLines + Calls{"start camera", "open bay doors"}}},
         {.shows = "priority 2, toggle held, doors open: bombing mode closes",
          .setup = [&] { doors(); hold({kToggleBombing}); },
          .camera = ChaseCamera,
          .tickCalls = kEligible + Calls{Just(kToggleBombing), Held(kToggleBombing)},
-         .actionStartsWith = "ARE_BOMB_BAY_DOORS_OPEN",
-         .log = {"close bay doors", "stop camera when toggle bombing", "stopping bomber camera"}},
+         .then = kBombingModeCloses},
         {.shows = "a just-pressed answer of 2 is no press: the held test follows",
          .setup = [] { AnswerNth("IS_CONTROL_JUST_PRESSED", 1, 2); },
          .camera = NoCamera,
@@ -196,72 +205,56 @@ TEST_F(TickController, PriorityTable) {
          .setup = [&] { doors(); press(kJump); },
          .camera = ChaseCamera,
          .tickCalls = kEligible + kNoToggle + kDoors + Calls{Just(kJump)} + kDoors,
-         .actionStartsWith = "GET_ENTITY_BONE_INDEX_BY_NAME",
-         .log = {"drop bombs on target"},
-         .sticks = 1,
-         .chaseViewAfter = true},
+         .then = kStick},
         {.shows = "priority 4, 69 held",
          .setup = [&] { doors(); hold({kVehAttack}); },
          .camera = ChaseCamera,
          .tickCalls = kEligible + kNoToggle + kDoors + kFireHeldAt69 + kDoors,
-         .actionStartsWith = "GET_ENTITY_BONE_INDEX_BY_NAME",
-         .log = {"drop bombs on target"},
-         .sticks = 1,
-         .chaseViewAfter = true},
+         .then = kStick},
         {.shows = "priority 4, 70 held",
          .setup = [&] { doors(); hold({kVehAttack2}); },
          .camera = ChaseCamera,
          .tickCalls = kEligible + kNoToggle + kDoors + kNoFire + kDoors,
-         .actionStartsWith = "GET_ENTITY_BONE_INDEX_BY_NAME",
-         .log = {"drop bombs on target"},
-         .sticks = 1,
-         .chaseViewAfter = true},
+         .then = kStick},
         {.shows = "priority 4, doors shut between the two queries: no line, no stick, no sound, "
                   "chase view still runs",
          .setup = [&] { doors(); hold({kVehAttack}); AnswerNth(kDoors[0], 2, 0); },
          .camera = ChaseCamera,
          .tickCalls = kEligible + kNoToggle + kDoors + kFireHeldAt69 + kDoors,
-         .chaseViewAfter = true},
+         .then = kOnlyChaseView},
         {.shows = "a toggle control equal to 69 toggles instead of firing",
          .setup = [&] { plugin.controlToggleBombing = kVehAttack; doors(); hold({kVehAttack}); },
          .camera = ChaseCamera,
          .tickCalls = kEligible + Calls{Just(kVehAttack), Held(kVehAttack)},
-         .actionStartsWith = "ARE_BOMB_BAY_DOORS_OPEN",
-         .log = {"close bay doors", "stop camera when toggle bombing", "stopping bomber camera"}},
+         .then = kBombingModeCloses},
         {.shows = "priority 5, change camera held: the view flips to chase and a camera starts",
          .setup = [&] { doors(); hold({kChangeCamera}); plugin.bayView = true; },
          .camera = NoCamera,
          .tickCalls = kEligible + kNoToggle + kDoors + kNoFire +
                       Calls{Just(kChangeCamera), Held(kChangeCamera)},
-         .actionStartsWith = "CREATE_CAM",
-         .chaseViewAfter = true},
+         .then = {.startsWith = "CREATE_CAM", .chaseViewAfter = true}},
         {.shows = "a change-camera control equal to 69 fires instead",
          .setup = [&] { plugin.controlChangeCamera = kVehAttack; doors(); hold({kVehAttack}); },
          .camera = ChaseCamera,
          .tickCalls = kEligible + kNoToggle + kDoors + kFireHeldAt69 + kDoors,
-         .actionStartsWith = "GET_ENTITY_BONE_INDEX_BY_NAME",
-         .log = {"drop bombs on target"},
-         .sticks = 1,
-         .chaseViewAfter = true},
+         .then = kStick},
         {.shows = "priority 6, change bomb model just pressed: the next type is announced",
          .setup = [&] { doors(); press(kChangeBombModel); },
          .camera = ChaseCamera,
          .tickCalls = kEligible + kNoToggle + kDoors + kNoFire + kNoCameraChange +
                       Calls{Just(kChangeBombModel)},
-         .actionStartsWith = "BEGIN_TEXT_COMMAND_DISPLAY_HELP",
-         .chaseViewAfter = true},
+         .then = {.startsWith = "BEGIN_TEXT_COMMAND_DISPLAY_HELP", .chaseViewAfter = true}},
         {.shows = "priority 7, return to game camera held: the camera is stopped",
          .setup = [&] { doors(); hold({kReturnToGameCamera}); },
          .camera = ChaseCamera,
          .tickCalls = kEligible + kNoToggle + kDoors + kNoFire + kNoCameraChange + kNoBombChange +
                       Calls{Just(kReturnToGameCamera), Held(kReturnToGameCamera)},
-         .actionStartsWith = "RENDER_SCRIPT_CAMS",
-         .log = {"stopping bomber camera"}},
+         .then = kCameraStops},
         {.shows = "priority 8, nothing pressed, doors open: only the chase view",
          .setup = doors,
          .camera = ChaseCamera,
          .tickCalls = kEligible + kNoToggle + kDoors + kNoFire + kNoCameraChange + kNoBombChange + kNoReturn,
-         .chaseViewAfter = true},
+         .then = kOnlyChaseView},
     };
 
     // Calls the tick makes itself; no action makes any of them.
@@ -285,25 +278,25 @@ TEST_F(TickController, PriorityTable) {
         auto actionStart = trace.begin() + static_cast<long>(row.tickCalls.size());
         EXPECT_EQ(Calls(trace.begin(), actionStart), row.tickCalls);
         Calls rest(actionStart, trace.end());
-        if (row.actionStartsWith != nullptr) {
+        if (row.then.startsWith != nullptr) {
             ASSERT_FALSE(rest.empty());
-            EXPECT_EQ(rest.front(), row.actionStartsWith);
+            EXPECT_EQ(rest.front(), row.then.startsWith);
         }
         for (const std::string& name : tickOnly) EXPECT_EQ(Count(rest, name), 0u) << name;
         for (const std::string& call : rest) {
             EXPECT_EQ(call.rfind("IS_CONTROL_", 0), std::string::npos) << "a press test after the action";
         }
-        bool toggles = row.actionStartsWith != nullptr && rest.front() == kDoors[0];
+        bool toggles = row.then.startsWith != nullptr && rest.front() == kDoors[0];
         EXPECT_EQ(Count(rest, kDoors[0]), toggles ? 1u : 0u) << "doors asked after the action";
-        EXPECT_EQ(Count(rest, "GET_CAM_COORD") != 0, row.chaseViewAfter) << "chase view";
-        if (row.actionStartsWith == nullptr) {
+        EXPECT_EQ(Count(rest, "GET_CAM_COORD") != 0, row.then.chaseViewAfter) << "chase view";
+        if (row.then.startsWith == nullptr) {
             EXPECT_EQ(plugin.bomberCam, camBefore);
         }
 
         std::vector<std::string> lines = LogLines();
-        EXPECT_EQ(Calls(lines.begin() + static_cast<long>(linesBefore), lines.end()), row.log);
-        EXPECT_EQ(sim::world.sounds.size(), row.sticks);
-        EXPECT_EQ(Count(rest, kShoot), row.sticks * 20);
+        EXPECT_EQ(Calls(lines.begin() + static_cast<long>(linesBefore), lines.end()), row.then.log);
+        EXPECT_EQ(sim::world.sounds.size(), row.then.sticks);
+        EXPECT_EQ(Count(rest, kShoot), row.then.sticks * 20);
         EXPECT_TRUE(sim::world.errors.empty());
     }
 }
