@@ -26,7 +26,7 @@ const sim::Vec kNearer{kAircraft.x + 3.0f, kAircraft.y - 19.0f, kAircraft.z - 2.
 
 // The full chase position V + R, turned by the heading in single precision.
 sim::Vec FullChasePosition(float heading, uint32_t radiansPerDegreeBits) {
-    float radians = heading * FloatFromBits(radiansPerDegreeBits);
+    float radians = heading * BitsFloat(radiansPerDegreeBits);
     float s = std::sin(radians);
     float c = std::cos(radians);
     return {kAircraft.x + -(s * kOffsetY), kAircraft.y + c * kOffsetY, kAircraft.z + kOffsetZ};

@@ -93,7 +93,7 @@ uint32_t FloatBits(float value) {
     return bits;
 }
 
-float FloatFromBits(uint32_t bits) {
+float BitsFloat(uint32_t bits) {
     float value;
     std::memcpy(&value, &bits, sizeof value);
     return value;
