@@ -1,28 +1,15 @@
 // The bomber camera: where each view puts it, how a start replaces a camera,
 // and which view the player gets after switching and reopening.
 #include <algorithm>
-#include <cstdio>
 
 #include "tests/sim_fixture.h"
 
 namespace {
 
-// A recorded call as the trace prints it, without its frame and clock.
-std::string Described(const sim::CallRecord& call) {
-    std::string line = sim::DescribeCall(call);
-    return line.substr(line.find("ms  ") + 4);
-}
-
 std::vector<std::string> DescribedCalls() {
     std::vector<std::string> lines;
     for (const sim::CallRecord& call : sim::world.calls) lines.push_back(Described(call));
     return lines;
-}
-
-std::string HashText(uint32_t hash) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", hash);
-    return text;
 }
 
 // The attach call leaves bone -1, a relative rotation and a fixed direction
@@ -191,7 +178,7 @@ class CameraViews : public SimTest, public ::testing::WithParamInterface<ViewCas
 TEST_P(CameraViews, EachCameraShowsTheChosenView) {
     const ViewCase& c = GetParam();
     SCOPED_TRACE(c.shows);
-    WriteConfig("47 80 74 79");
+    WriteConfig(kDefaultControls);
     EnterBomber();
     LoadAndStart();
     for (int32_t control : c.presses) Press(control);
@@ -222,14 +209,14 @@ TEST_P(CameraViews, EachCameraShowsTheChosenView) {
 INSTANTIATE_TEST_SUITE_P(
     PlayerPresses, CameraViews,
     ::testing::Values(
-        ViewCase{"right after load the first camera is the chase view", {47}, {-15.0f}, false, 0},
+        ViewCase{"right after load the first camera is the chase view", {kToggleBombing}, {-15.0f}, false, 0},
         ViewCase{"two switches come back to the chase view",
-                 {47, 80, 80},
+                 {kToggleBombing, kChangeCamera, kChangeCamera},
                  {-15.0f, -125.0f, -15.0f},
                  false,
                  2},
         ViewCase{"closing in the bay view and reopening gives the bay view again",
-                 {47, 80, 47, 47},
+                 {kToggleBombing, kChangeCamera, kToggleBombing, kToggleBombing},
                  {-15.0f, -125.0f, -125.0f},
                  true,
                  2}));

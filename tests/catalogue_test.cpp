@@ -8,23 +8,6 @@
 
 namespace {
 
-constexpr const char* kShoot = "SHOOT_SINGLE_BULLET_BETWEEN_COORDS_IGNORE_ENTITY_NEW";
-
-// The game's name hash, written out here so the plug-in's hashes are checked
-// against something other than the simulated game's own implementation.
-uint32_t Joaat(const std::string& text) {
-    uint32_t hash = 0;
-    for (char ch : text) {
-        hash += static_cast<uint32_t>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
-        hash += hash << 10;
-        hash ^= hash >> 6;
-    }
-    hash += hash << 3;
-    hash ^= hash >> 11;
-    hash += hash << 15;
-    return hash;
-}
-
 const char* const kWeapons[] = {"VEHICLE_WEAPON_BOMB", "VEHICLE_WEAPON_BOMB_CLUSTER",
                                 "VEHICLE_WEAPON_BOMB_GAS", "VEHICLE_WEAPON_BOMB_INCENDIARY"};
 const char* const kModels[] = {"w_smug_bomb_01", "w_smug_bomb_02", "w_smug_bomb_03",
@@ -33,10 +16,10 @@ const char* const kModels[] = {"w_smug_bomb_01", "w_smug_bomb_02", "w_smug_bomb_
 class Catalogue : public SimTest {};
 
 TEST_F(Catalogue, CyclingAnnouncesTheNextTypeAndTakesEffectAtTheNextRelease) {
-    WriteConfig("47 80 74 79");
+    WriteConfig(kDefaultControls);
     EnterBomber();
     LoadAndStart();
-    Press(47);  // bombing mode on
+    Press(kToggleBombing);  // bombing mode on
     sim::world.helpBoxes.clear();
 
     struct Step {
@@ -46,20 +29,20 @@ TEST_F(Catalogue, CyclingAnnouncesTheNextTypeAndTakesEffectAtTheNextRelease) {
         int32_t index;
         const char* weaponInUse;  // currentBombWeaponHash afterwards; nullptr: still 0
     } steps[] = {
-        {"first cycle after load skips to cluster", 74, "Cluster", 1, nullptr},
-        {"cycle", 74, "Gas", 2, nullptr},
-        {"cycle", 74, "Incendiary", 3, nullptr},
-        {"cycle wraps to regular", 74, "Regular", 0, nullptr},
-        {"cycle before any release: plain label", 74, "Cluster", 1, nullptr},
-        {"release drops cluster bombs", 69, nullptr, 1, "VEHICLE_WEAPON_BOMB_CLUSTER"},
-        {"cycle after a release: long label", 74, "Gas bombs equiped", 2,
+        {"first cycle after load skips to cluster", kChangeBombModel, "Cluster", 1, nullptr},
+        {"cycle", kChangeBombModel, "Gas", 2, nullptr},
+        {"cycle", kChangeBombModel, "Incendiary", 3, nullptr},
+        {"cycle wraps to regular", kChangeBombModel, "Regular", 0, nullptr},
+        {"cycle before any release: plain label", kChangeBombModel, "Cluster", 1, nullptr},
+        {"release drops cluster bombs", kVehAttack, nullptr, 1, "VEHICLE_WEAPON_BOMB_CLUSTER"},
+        {"cycle after a release: long label", kChangeBombModel, "Gas bombs equiped", 2,
          "VEHICLE_WEAPON_BOMB_CLUSTER"},
-        {"cycle leaves the weapon until the next release", 74, "Incendiary bombs equiped", 3,
+        {"cycle leaves the weapon until the next release", kChangeBombModel, "Incendiary bombs equiped", 3,
          "VEHICLE_WEAPON_BOMB_CLUSTER"},
-        {"release drops incendiary bombs", 69, nullptr, 3, "VEHICLE_WEAPON_BOMB_INCENDIARY"},
-        {"cycle wraps with the long label", 74, "Regular bombs equiped", 0,
+        {"release drops incendiary bombs", kVehAttack, nullptr, 3, "VEHICLE_WEAPON_BOMB_INCENDIARY"},
+        {"cycle wraps with the long label", kChangeBombModel, "Regular bombs equiped", 0,
          "VEHICLE_WEAPON_BOMB_INCENDIARY"},
-        {"cycle", 74, "Cluster bombs equiped", 1, "VEHICLE_WEAPON_BOMB_INCENDIARY"},
+        {"cycle", kChangeBombModel, "Cluster bombs equiped", 1, "VEHICLE_WEAPON_BOMB_INCENDIARY"},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(std::string("press ") + std::to_string(step.control) + ": " + step.action);
@@ -67,10 +50,10 @@ TEST_F(Catalogue, CyclingAnnouncesTheNextTypeAndTakesEffectAtTheNextRelease) {
         size_t lines = LogLines().size();
         ClearCalls();
         Press(step.control);
-        if (step.control == 69) sim::AdvanceMs(800);  // let the stick finish
+        if (step.control == kVehAttack) AdvanceMs(800);  // let the stick finish
 
         EXPECT_EQ(plugin.currentBombIndex, step.index);
-        EXPECT_EQ(plugin.currentBombWeaponHash, step.weaponInUse ? Joaat(step.weaponInUse) : 0u);
+        EXPECT_EQ(plugin.currentBombWeaponHash, step.weaponInUse ? sim::JoaatHash(step.weaponInUse) : 0u);
         if (step.announced != nullptr) {
             ASSERT_EQ(sim::world.helpBoxes.size(), boxes + 1);
             const sim::HelpBox& box = sim::world.helpBoxes.back();
@@ -86,7 +69,7 @@ TEST_F(Catalogue, CyclingAnnouncesTheNextTypeAndTakesEffectAtTheNextRelease) {
             std::vector<const sim::CallRecord*> shots = CallsNamed(kShoot);
             ASSERT_EQ(shots.size(), 20u);
             for (const sim::CallRecord* shot : shots) {
-                EXPECT_EQ(shot->Unsigned(8), Joaat(step.weaponInUse));
+                EXPECT_EQ(shot->Unsigned(8), sim::JoaatHash(step.weaponInUse));
             }
         }
     }
@@ -94,9 +77,10 @@ TEST_F(Catalogue, CyclingAnnouncesTheNextTypeAndTakesEffectAtTheNextRelease) {
 
 TEST_F(Catalogue, PreparingHashesTheNamesOnceWithTheGamesHash) {
     OpenLog();
-    // Anchor the test's own hash on names whose game hashes are well known.
-    EXPECT_EQ(Joaat("adder"), 0xB779A091u);
-    EXPECT_EQ(Joaat("CUBAN800"), 0xD9927FE3u);
+    // The simulated game answers GET_HASH_KEY with this hash: anchor it on
+    // names whose game hashes are well known.
+    EXPECT_EQ(sim::JoaatHash("adder"), 0xB779A091u);
+    EXPECT_EQ(sim::JoaatHash("CUBAN800"), 0xD9927FE3u);
 
     PrepareBombCatalogue();
 
@@ -110,8 +94,8 @@ TEST_F(Catalogue, PreparingHashesTheNamesOnceWithTheGamesHash) {
     }
     std::vector<Hash> weapons, models;
     for (size_t i = 0; i < 4; ++i) {
-        weapons.push_back(Joaat(kWeapons[i]));
-        models.push_back(Joaat(kModels[i]));
+        weapons.push_back(sim::JoaatHash(kWeapons[i]));
+        models.push_back(sim::JoaatHash(kModels[i]));
     }
     EXPECT_EQ(plugin.bombWeaponHashes, weapons);
     EXPECT_EQ(plugin.bombModelHashes, models);

@@ -1,7 +1,6 @@
 // Keeping the chase view clear: when the probes run, where the camera goes
 // when a line is blocked, and the "matrix rotated" line.
 #include <cmath>
-#include <cstring>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -12,24 +11,13 @@
 
 namespace {
 
-constexpr int32_t kBomber = 7;
 const sim::Vec kAircraft{100.0f, 200.0f, 300.0f};
 // AddBomber's box (max y 10.0, min z -2.0) puts the full chase offset here.
 constexpr float kOffsetY = -50.0f;
 constexpr float kOffsetZ = -3.0f;
 
-uint64_t Bits(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
 // A float result is the low half of its slot; the game may fill the high half.
 uint64_t Low(uint64_t slot) { return static_cast<uint32_t>(slot); }
-float FromBits(uint32_t bits) {
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
 
 sim::Vec Behind(float y, float z) { return {kAircraft.x, kAircraft.y + y, kAircraft.z + z}; }
 // Nearer than the full chase distance, and off to one side so that no
@@ -38,7 +26,7 @@ const sim::Vec kNearer{kAircraft.x + 3.0f, kAircraft.y - 19.0f, kAircraft.z - 2.
 
 // The full chase position V + R, turned by the heading in single precision.
 sim::Vec FullChasePosition(float heading, uint32_t radiansPerDegreeBits) {
-    float radians = heading * FromBits(radiansPerDegreeBits);
+    float radians = heading * BitsFloat(radiansPerDegreeBits);
     float s = std::sin(radians);
     float c = std::cos(radians);
     return {kAircraft.x + -(s * kOffsetY), kAircraft.y + c * kOffsetY, kAircraft.z + kOffsetZ};
@@ -55,17 +43,19 @@ protected:
     }
 };
 
+// By default the chase camera is up, nearer than the full distance.
 struct Branch {
     const char* name;
-    bool camera;
-    bool bayView;
-    sim::Vec cameraAt;
+    bool camera = true;
+    bool bayView = false;
+    sim::Vec cameraAt = kNearer;
     std::vector<sim::ProbeAnswer> probes;  // one more than used shows no extra probe
-    std::vector<std::string> after;        // calls after the first probe's common part
-    size_t lines;
     // A game that writes this hit at every fetch and nothing else: no end
     // point, no normal, no entity.
     std::optional<int32_t> writesOnlyHit = std::nullopt;
+    // What must follow.
+    std::vector<std::string> after;  // calls after the first probe's common part
+    size_t lines;                    // "matrix rotated" lines
 };
 
 const std::vector<std::string> kFirstProbe = {"GET_ENTITY_MODEL",
@@ -81,28 +71,39 @@ const sim::ProbeAnswer kBlockedFirst{true, {104.5f, 171.25f, 296.5f}};
 const sim::ProbeAnswer kBlockedSecond{true, {118.0f, 168.75f, 297.25f}};
 
 const Branch kBranches[] = {
-    {"NoCameraDoesNothing", false, false, kNearer, {kBlockedFirst}, {}, 0},
-    {"BayViewDoesNothing", true, true, kNearer, {kBlockedFirst}, {}, 0},
-    {"FirstBlockedReattachesAboveTheBlockedPoint", true, false, kNearer,
-     {kBlockedFirst, kBlockedSecond},
-     {"GET_OFFSET_FROM_ENTITY_GIVEN_WORLD_COORDS", "ATTACH_CAM_TO_VEHICLE_BONE"}, 0},
-    {"FirstClearAtExactlyTheFullDistanceDoesNothing", true, false, Behind(kOffsetY, kOffsetZ),
-     {kClear, kBlockedSecond}, {"VMAG"}, 0},
-    {"FirstClearBeyondTheFullDistanceDoesNothing", true, false, Behind(-60.0f, -3.0f),
-     {kClear, kBlockedSecond}, {"VMAG"}, 0},
-    {"NearerAndSecondBlockedReattachesAboveTheSecondPoint", true, false, kNearer,
-     {kClear, kBlockedSecond},
-     {"VMAG", "START_EXPENSIVE_SYNCHRONOUS_SHAPE_TEST_LOS_PROBE", "GET_SHAPE_TEST_RESULT",
-      "GET_OFFSET_FROM_ENTITY_GIVEN_WORLD_COORDS", "ATTACH_CAM_TO_VEHICLE_BONE"},
-     1},
-    {"NearerAndSecondClearOnlyLogs", true, false, kNearer,
-     {kClear, kClear, kBlockedSecond},
-     {"VMAG", "START_EXPENSIVE_SYNCHRONOUS_SHAPE_TEST_LOS_PROBE", "GET_SHAPE_TEST_RESULT"}, 1},
-    {"AHitOf2IsNeitherClearNorBlocked", true, false, kNearer, {kBlockedFirst, kBlockedSecond}, {}, 0, 2},
-    {"AHitOfMinus1IsNeitherClearNorBlocked", true, false, kNearer, {kBlockedFirst, kBlockedSecond}, {}, 0,
-     -1},
-    {"BlockedWithoutAnEndPointLiftsTheZeroedPoint", true, false, kNearer, {kBlockedFirst, kBlockedSecond},
-     {"GET_OFFSET_FROM_ENTITY_GIVEN_WORLD_COORDS", "ATTACH_CAM_TO_VEHICLE_BONE"}, 0, 1},
+    {.name = "NoCameraDoesNothing", .camera = false,
+     .probes = {kBlockedFirst},
+     .after = {}, .lines = 0},
+    {.name = "BayViewDoesNothing", .bayView = true,
+     .probes = {kBlockedFirst},
+     .after = {}, .lines = 0},
+    {.name = "FirstBlockedReattachesAboveTheBlockedPoint",
+     .probes = {kBlockedFirst, kBlockedSecond},
+     .after = {"GET_OFFSET_FROM_ENTITY_GIVEN_WORLD_COORDS", "ATTACH_CAM_TO_VEHICLE_BONE"}, .lines = 0},
+    {.name = "FirstClearAtExactlyTheFullDistanceDoesNothing", .cameraAt = Behind(kOffsetY, kOffsetZ),
+     .probes = {kClear, kBlockedSecond},
+     .after = {"VMAG"}, .lines = 0},
+    {.name = "FirstClearBeyondTheFullDistanceDoesNothing", .cameraAt = Behind(-60.0f, -3.0f),
+     .probes = {kClear, kBlockedSecond},
+     .after = {"VMAG"}, .lines = 0},
+    {.name = "NearerAndSecondBlockedReattachesAboveTheSecondPoint",
+     .probes = {kClear, kBlockedSecond},
+     .after = {"VMAG", "START_EXPENSIVE_SYNCHRONOUS_SHAPE_TEST_LOS_PROBE", "GET_SHAPE_TEST_RESULT",
+               "GET_OFFSET_FROM_ENTITY_GIVEN_WORLD_COORDS", "ATTACH_CAM_TO_VEHICLE_BONE"},
+     .lines = 1},
+    {.name = "NearerAndSecondClearOnlyLogs",
+     .probes = {kClear, kClear, kBlockedSecond},
+     .after = {"VMAG", "START_EXPENSIVE_SYNCHRONOUS_SHAPE_TEST_LOS_PROBE", "GET_SHAPE_TEST_RESULT"},
+     .lines = 1},
+    {.name = "AHitOf2IsNeitherClearNorBlocked",
+     .probes = {kBlockedFirst, kBlockedSecond}, .writesOnlyHit = 2,
+     .after = {}, .lines = 0},
+    {.name = "AHitOfMinus1IsNeitherClearNorBlocked",
+     .probes = {kBlockedFirst, kBlockedSecond}, .writesOnlyHit = -1,
+     .after = {}, .lines = 0},
+    {.name = "BlockedWithoutAnEndPointLiftsTheZeroedPoint",
+     .probes = {kBlockedFirst, kBlockedSecond}, .writesOnlyHit = 1,
+     .after = {"GET_OFFSET_FROM_ENTITY_GIVEN_WORLD_COORDS", "ATTACH_CAM_TO_VEHICLE_BONE"}, .lines = 0},
 };
 
 class ChaseBranch : public ChaseView, public ::testing::WithParamInterface<Branch> {};
@@ -139,14 +140,17 @@ TEST_P(ChaseBranch, CallsLineAndPlacement) {
 
     const auto& calls = sim::world.calls;
     const sim::Vec c = b.cameraAt;
-    const std::vector<uint64_t> first = {Bits(kAircraft.x), Bits(kAircraft.y), Bits(kAircraft.z),
-                                         Bits(c.x), Bits(c.y), Bits(c.z), 0xFFFFFFFFu, kBomber, 0};
+    const std::vector<uint64_t> first = {FloatBits(kAircraft.x), FloatBits(kAircraft.y),
+                                         FloatBits(kAircraft.z), FloatBits(c.x),
+                                         FloatBits(c.y), FloatBits(c.z),
+                                         0xFFFFFFFFu, kBomber, 0};
     EXPECT_EQ(starts[0]->args, first);
     EXPECT_EQ(CallsNamed("VDIST")[0]->args,
               std::vector<uint64_t>(first.begin(), first.begin() + 6));
     EXPECT_EQ(CallsNamed("GET_MODEL_DIMENSIONS")[0]->Unsigned(0), calls[0].result[0]);
     for (const sim::CallRecord* vmag : CallsNamed("VMAG")) {
-        EXPECT_EQ(vmag->args, (std::vector<uint64_t>{Bits(0.0f), Bits(kOffsetY), Bits(kOffsetZ)}));
+        EXPECT_EQ(vmag->args,
+                  (std::vector<uint64_t>{FloatBits(0.0f), FloatBits(kOffsetY), FloatBits(kOffsetZ)}));
     }
     if (b.cameraAt.y == kAircraft.y + kOffsetY) {
         EXPECT_EQ(CallsNamed("VDIST")[0]->result[0], CallsNamed("VMAG")[0]->result[0])
@@ -154,9 +158,10 @@ TEST_P(ChaseBranch, CallsLineAndPlacement) {
     }
     if (starts.size() == 2) {
         sim::Vec t = FullChasePosition(heading, 0x3C8EFA36u);
-        EXPECT_EQ(starts[1]->args, (std::vector<uint64_t>{Bits(kAircraft.x), Bits(kAircraft.y),
-                                                          Bits(kAircraft.z), Bits(t.x), Bits(t.y),
-                                                          Bits(t.z), 0xFFFFFFFFu, kBomber, 0}));
+        EXPECT_EQ(starts[1]->args, (std::vector<uint64_t>{FloatBits(kAircraft.x), FloatBits(kAircraft.y),
+                                                          FloatBits(kAircraft.z), FloatBits(t.x),
+                                                          FloatBits(t.y), FloatBits(t.z),
+                                                          0xFFFFFFFFu, kBomber, 0}));
     }
 
     std::vector<const sim::CallRecord*> offsets =
@@ -166,12 +171,13 @@ TEST_P(ChaseBranch, CallsLineAndPlacement) {
                        : starts.size() == 1 ? kBlockedFirst.endPoint
                                             : kBlockedSecond.endPoint;
     EXPECT_EQ(offsets[0]->args,
-              (std::vector<uint64_t>{kBomber, Bits(p.x), Bits(p.y), Bits(p.z + 2.0f)}));
+              (std::vector<uint64_t>{kBomber, FloatBits(p.x), FloatBits(p.y), FloatBits(p.z + 2.0f)}));
     const sim::CallRecord& attach = calls.back();
     EXPECT_EQ(attach.args,
               (std::vector<uint64_t>{static_cast<uint32_t>(plugin.bomberCam), kBomber, 0xFFFFFFFFu,
-                                     1, Bits(-15.0f), Bits(0.0f), Bits(0.0f), Low(offsets[0]->result[0]),
-                                     Low(offsets[0]->result[1]), Low(offsets[0]->result[2]), 1}));
+                                     1, FloatBits(-15.0f), FloatBits(0.0f), FloatBits(0.0f),
+                                     Low(offsets[0]->result[0]), Low(offsets[0]->result[1]),
+                                     Low(offsets[0]->result[2]), 1}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ChaseBranch, ::testing::ValuesIn(kBranches),
@@ -180,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ChaseBranch, ::testing::ValuesIn(kBranches),
                          });
 
 TEST_F(ChaseView, MatrixLineForEveryNearerClearCallAndTheFullChasePoint) {
-    EXPECT_EQ(Bits(0.017453294f), 0x3C8EFA36u);
+    EXPECT_EQ(FloatBits(0.017453294f), 0x3C8EFA36u);
     struct Row {
         float heading;
         const char* line;
@@ -207,15 +213,15 @@ TEST_F(ChaseView, MatrixLineForEveryNearerClearCallAndTheFullChasePoint) {
             CallsNamed("START_EXPENSIVE_SYNCHRONOUS_SHAPE_TEST_LOS_PROBE");
         ASSERT_EQ(starts.size(), 2u);
         sim::Vec t = FullChasePosition(row.heading, 0x3C8EFA36u);
-        EXPECT_EQ(starts[1]->args[3], Bits(t.x));
-        EXPECT_EQ(starts[1]->args[4], Bits(t.y));
-        EXPECT_EQ(starts[1]->args[5], Bits(t.z));
+        EXPECT_EQ(starts[1]->args[3], FloatBits(t.x));
+        EXPECT_EQ(starts[1]->args[4], FloatBits(t.y));
+        EXPECT_EQ(starts[1]->args[5], FloatBits(t.z));
         EXPECT_TRUE(CallsNamed("ATTACH_CAM_TO_VEHICLE_BONE").empty());
     }
     // The end point tells the constant from its neighbour, the float nearest pi/180.
     for (float heading : {90.0f, 45.0f}) {
-        EXPECT_NE(Bits(FullChasePosition(heading, 0x3C8EFA36u).y),
-                  Bits(FullChasePosition(heading, 0x3C8EFA35u).y))
+        EXPECT_NE(FloatBits(FullChasePosition(heading, 0x3C8EFA36u).y),
+                  FloatBits(FullChasePosition(heading, 0x3C8EFA35u).y))
             << heading;
     }
 }

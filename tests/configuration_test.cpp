@@ -7,13 +7,18 @@
 
 namespace {
 
+// The four controls in the order the file gives them.
+struct Controls {
+    int32_t toggle, camera, bomb, back;
+};
+
 class Configuration : public SimTest {
 protected:
-    static std::vector<std::string> ExpectedLog(int32_t toggle, int32_t camera, int32_t bomb, int32_t back) {
-        return {"control toggle bombing " + std::to_string(toggle),
-                "control change camera " + std::to_string(camera),
-                "control change bomb model " + std::to_string(bomb),
-                "control return to game camera " + std::to_string(back)};
+    static std::vector<std::string> ExpectedLog(const Controls& read) {
+        return {"control toggle bombing " + std::to_string(read.toggle),
+                "control change camera " + std::to_string(read.camera),
+                "control change bomb model " + std::to_string(read.bomb),
+                "control return to game camera " + std::to_string(read.back)};
     }
 };
 
@@ -21,52 +26,60 @@ enum class File { Missing, Directory, Text };
 
 struct FileCase {
     const char* shows;
-    File file;
-    std::string content;
-    int32_t toggle, camera, bomb, back;
+    File file = File::Text;
+    std::string content = "";
+    Controls read;  // what the plug-in must hold afterwards
 };
 
 void ExpectControls(const FileCase& row) {
-    EXPECT_EQ(plugin.controlToggleBombing, row.toggle);
-    EXPECT_EQ(plugin.controlChangeCamera, row.camera);
-    EXPECT_EQ(plugin.controlChangeBombModel, row.bomb);
-    EXPECT_EQ(plugin.controlReturnToGameCamera, row.back);
+    EXPECT_EQ(plugin.controlToggleBombing, row.read.toggle);
+    EXPECT_EQ(plugin.controlChangeCamera, row.read.camera);
+    EXPECT_EQ(plugin.controlChangeBombModel, row.read.bomb);
+    EXPECT_EQ(plugin.controlReturnToGameCamera, row.read.back);
 }
 
 TEST_F(Configuration, EveryKindOfFileContent) {
     const FileCase rows[] = {
-        {"file missing", File::Missing, "", 0, 0, 0, 0},
-        {"a directory named Skyhatch.ini", File::Directory, "", 0, 0, 0, 0},
-        {"empty", File::Text, "", 0, 0, 0, 0},
-        {"white space only", File::Text, " \t\r\n\v\f \n", 0, 0, 0, 0},
-        {"vertical tab and form feed are white space too", File::Text, "47\v80\f74\v\f79", 47, 80, 74, 79},
-        {"four numbers", File::Text, "47 80 74 79", 47, 80, 74, 79},
-        {"four numbers followed by other text", File::Text, "47 80 74 79 [Controls] toggle=1\nx", 47, 80,
-         74, 79},
-        {"two numbers", File::Text, "47 80", 47, 80, 0, 0},
-        {"a word in third place ends the reading", File::Text, "47 80 x 79", 47, 80, 0, 0},
-        {"commas are no separators", File::Text, "47,80,74,79", 47, 0, 0, 0},
-        {"signs, a leading zero, and letters right after the last digit", File::Text, "+47 080 -1 79abc", 47,
-         80, -1, 79},
-        {"a decimal fraction stops at the point", File::Text, "4.7 80 74 79", 4, 0, 0, 0},
-        {"no hexadecimal: 0 read, then the x fails", File::Text, "0x2F 80 74 79", 0, 0, 0, 0},
-        {"far above the 32-bit range", File::Text, "99999999999999999999 80 74 79", INT32_MAX, 0, 0, 0},
-        {"far below the 32-bit range", File::Text, "-99999999999999999999 80 74 79", INT32_MIN, 0, 0, 0},
-        {"one above the range", File::Text, "2147483648 80 74 79", INT32_MAX, 0, 0, 0},
-        {"one below the range", File::Text, "-2147483649 80 74 79", INT32_MIN, 0, 0, 0},
-        {"the two limits themselves are stored and reading goes on", File::Text,
-         "2147483647 -2147483648 74 79", INT32_MAX, INT32_MIN, 74, 79},
-        {"a [Controls] heading before the numbers", File::Text, "[Controls]\n47 80 74 79\n", 0, 0, 0, 0},
-        {"a UTF-8 byte-order mark before the numbers", File::Text, "\xEF\xBB\xBF" "47 80 74 79", 0, 0, 0, 0},
-        {"one a line with line feeds", File::Text, "47\n80\n74\n79\n", 47, 80, 74, 79},
-        {"one a line with carriage return and line feed", File::Text, "47\r\n80\r\n74\r\n79\r\n", 47, 80, 74,
-         79},
-        {"no line break after the last number", File::Text, "47\n80\n74\n79", 47, 80, 74, 79},
-        {"more than four numbers: the first four", File::Text, "47 80 74 79 1 2 3", 47, 80, 74, 79},
-        {"many leading zeros", File::Text, "0000000000047 80 74 79", 47, 80, 74, 79},
-        {"a lone minus", File::Text, "47 - 74 79", 47, 0, 0, 0},
-        {"a lone plus", File::Text, "+ 80 74 79", 0, 0, 0, 0},
-        {"a lone minus as the last text", File::Text, "47 80 74 -", 47, 80, 74, 0},
+        {.shows = "file missing", .file = File::Missing, .read = {0, 0, 0, 0}},
+        {.shows = "a directory named Skyhatch.ini", .file = File::Directory, .read = {0, 0, 0, 0}},
+        {.shows = "empty", .content = "", .read = {0, 0, 0, 0}},
+        {.shows = "white space only", .content = " \t\r\n\v\f \n", .read = {0, 0, 0, 0}},
+        {.shows = "vertical tab and form feed are white space too", .content = "47\v80\f74\v\f79",
+         .read = {47, 80, 74, 79}},
+        {.shows = "four numbers", .content = "47 80 74 79", .read = {47, 80, 74, 79}},
+        {.shows = "four numbers followed by other text", .content = "47 80 74 79 [Controls] toggle=1\nx",
+         .read = {47, 80, 74, 79}},
+        {.shows = "two numbers", .content = "47 80", .read = {47, 80, 0, 0}},
+        {.shows = "a word in third place ends the reading", .content = "47 80 x 79", .read = {47, 80, 0, 0}},
+        {.shows = "commas are no separators", .content = "47,80,74,79", .read = {47, 0, 0, 0}},
+        {.shows = "signs, a leading zero, and letters right after the last digit",
+         .content = "+47 080 -1 79abc", .read = {47, 80, -1, 79}},
+        {.shows = "a decimal fraction stops at the point", .content = "4.7 80 74 79", .read = {4, 0, 0, 0}},
+        {.shows = "no hexadecimal: 0 read, then the x fails", .content = "0x2F 80 74 79",
+         .read = {0, 0, 0, 0}},
+        {.shows = "far above the 32-bit range", .content = "99999999999999999999 80 74 79",
+         .read = {INT32_MAX, 0, 0, 0}},
+        {.shows = "far below the 32-bit range", .content = "-99999999999999999999 80 74 79",
+         .read = {INT32_MIN, 0, 0, 0}},
+        {.shows = "one above the range", .content = "2147483648 80 74 79", .read = {INT32_MAX, 0, 0, 0}},
+        {.shows = "one below the range", .content = "-2147483649 80 74 79", .read = {INT32_MIN, 0, 0, 0}},
+        {.shows = "the two limits themselves are stored and reading goes on",
+         .content = "2147483647 -2147483648 74 79", .read = {INT32_MAX, INT32_MIN, 74, 79}},
+        {.shows = "a [Controls] heading before the numbers", .content = "[Controls]\n47 80 74 79\n",
+         .read = {0, 0, 0, 0}},
+        {.shows = "a UTF-8 byte-order mark before the numbers", .content = "\xEF\xBB\xBF" "47 80 74 79",
+         .read = {0, 0, 0, 0}},
+        {.shows = "one a line with line feeds", .content = "47\n80\n74\n79\n", .read = {47, 80, 74, 79}},
+        {.shows = "one a line with carriage return and line feed", .content = "47\r\n80\r\n74\r\n79\r\n",
+         .read = {47, 80, 74, 79}},
+        {.shows = "no line break after the last number", .content = "47\n80\n74\n79",
+         .read = {47, 80, 74, 79}},
+        {.shows = "more than four numbers: the first four", .content = "47 80 74 79 1 2 3",
+         .read = {47, 80, 74, 79}},
+        {.shows = "many leading zeros", .content = "0000000000047 80 74 79", .read = {47, 80, 74, 79}},
+        {.shows = "a lone minus", .content = "47 - 74 79", .read = {47, 0, 0, 0}},
+        {.shows = "a lone plus", .content = "+ 80 74 79", .read = {0, 0, 0, 0}},
+        {.shows = "a lone minus as the last text", .content = "47 80 74 -", .read = {47, 80, 74, 0}},
     };
     const std::filesystem::path ini = scratch / "Skyhatch.ini";
     for (const FileCase& row : rows) {
@@ -81,7 +94,7 @@ TEST_F(Configuration, EveryKindOfFileContent) {
         ReadConfiguration();
 
         ExpectControls(row);
-        EXPECT_EQ(LogLines(), ExpectedLog(row.toggle, row.camera, row.bomb, row.back));
+        EXPECT_EQ(LogLines(), ExpectedLog(row.read));
     }
 }
 
@@ -92,11 +105,11 @@ TEST_F(Configuration, ASecondStartUpReadsAfreshAndGivesZeroForWhatTheFileLacks) 
     sim::StopScript();
 
     const FileCase rows[] = {
-        {"a shorter file", File::Text, "12 13", 12, 13, 0, 0},
-        {"the file removed", File::Missing, "", 0, 0, 0, 0},
-        {"a new full file", File::Text, "1 2 3 4", 1, 2, 3, 4},
+        {.shows = "a shorter file", .content = "12 13", .read = {12, 13, 0, 0}},
+        {.shows = "the file removed", .file = File::Missing, .read = {0, 0, 0, 0}},
+        {.shows = "a new full file", .content = "1 2 3 4", .read = {1, 2, 3, 4}},
     };
-    std::vector<std::string> expected = ExpectedLog(47, 80, 74, 79);
+    std::vector<std::string> expected = ExpectedLog({47, 80, 74, 79});
     for (const FileCase& row : rows) {
         SCOPED_TRACE(row.shows);
         std::filesystem::remove(scratch / "Skyhatch.ini");
@@ -105,7 +118,7 @@ TEST_F(Configuration, ASecondStartUpReadsAfreshAndGivesZeroForWhatTheFileLacks) 
         sim::StopScript();
 
         ExpectControls(row);
-        std::vector<std::string> lines = ExpectedLog(row.toggle, row.camera, row.bomb, row.back);
+        std::vector<std::string> lines = ExpectedLog(row.read);
         expected.insert(expected.end(), lines.begin(), lines.end());
     }
     EXPECT_EQ(LogLines(), expected);

@@ -1,7 +1,6 @@
 // The shipped demo sortie flown on the Linux build, and the sortie language's
 // refusals: what ./dev demo shows must keep showing what the plug-in does.
-#include <fstream>
-#include <sstream>
+#include <algorithm>
 
 #include "sim/sortie.h"
 #include "tests/sim_fixture.h"
@@ -11,16 +10,11 @@ namespace {
 class DemoSortie : public SimTest {};
 
 TEST_F(DemoSortie, ShowsTheExampleRunTheRidgeBothViewsAndAStickIntoTheSea) {
-    std::ifstream file(std::string(SKYHATCH_SOURCE_DIR) + "/sim/sorties/demo.sortie");
-    std::stringstream text;
-    text << file.rdbuf();
-    std::ifstream ini(std::string(SKYHATCH_SOURCE_DIR) + "/release/Skyhatch.ini", std::ios::binary);
-    std::stringstream shipped;
-    shipped << ini.rdbuf();
-    WriteConfig(shipped.str());
+    const std::filesystem::path source = SKYHATCH_SOURCE_DIR;
+    WriteConfig(ReadFile(source / "release/Skyhatch.ini"));
 
     std::string error;
-    ASSERT_TRUE(FlySortie(text.str(), error)) << error;
+    ASSERT_TRUE(FlySortie(ReadFile(source / "sim/sorties/demo.sortie"), error)) << error;
 
     // The log, its chase-view lines aside, holds the example run in order.
     const std::vector<std::string> example = {
@@ -49,8 +43,7 @@ TEST_F(DemoSortie, ShowsTheExampleRunTheRidgeBothViewsAndAStickIntoTheSea) {
     EXPECT_EQ(sim::world.helpBoxes.back().components, std::vector<std::string>{"Cluster"});
     // One stick over the sea: every bomb aims at the water surface.
     EXPECT_EQ(CallsNamed("GET_WATER_HEIGHT_NO_WAVES").size(), 1u);
-    std::vector<const sim::CallRecord*> shots =
-        CallsNamed("SHOOT_SINGLE_BULLET_BETWEEN_COORDS_IGNORE_ENTITY_NEW");
+    std::vector<const sim::CallRecord*> shots = CallsNamed(kShoot);
     ASSERT_EQ(shots.size(), 20u);
     for (const sim::CallRecord* shot : shots) EXPECT_EQ(shot->Float(5), 0.0f);
     EXPECT_EQ(sim::world.sounds.size(), 1u);

@@ -35,13 +35,13 @@ TEST_F(Entry, ReasonTable) {
 
 TEST_F(Entry, UnloadWhileRunningLeavesTheGameAsItIs) {
     int module = 0;
-    WriteConfig("47 80 74 79");
+    WriteConfig(kDefaultControls);
     DllMain(&module, kProcessAttach, nullptr);
     EnterBomber();
     sim::world.clockMs = 1000;
     sim::StartScript();
-    Press(47);
-    ASSERT_TRUE(sim::world.vehicles[7].doorsOpen);
+    Press(kToggleBombing);
+    ASSERT_TRUE(sim::world.vehicles[kBomber].doorsOpen);
     ASSERT_NE(plugin.bomberCam, 0);
     size_t callsBefore = sim::world.calls.size();
 
@@ -49,7 +49,7 @@ TEST_F(Entry, UnloadWhileRunningLeavesTheGameAsItIs) {
     EXPECT_EQ(sim::host.unregisterCalls, 1);
     EXPECT_EQ(sim::host.unregisteredModule, &module);
     EXPECT_EQ(sim::world.calls.size(), callsBefore);
-    EXPECT_TRUE(sim::world.vehicles[7].doorsOpen);
+    EXPECT_TRUE(sim::world.vehicles[kBomber].doorsOpen);
     EXPECT_EQ(sim::world.disabledWeapons.size(), 1u);
     EXPECT_NE(plugin.bomberCam, 0);
 }

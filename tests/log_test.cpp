@@ -116,19 +116,19 @@ TEST_F(Log, ASecondStartUpAppendsToTheOpenLog) {
 
 TEST_F(Log, ADirectoryInTheLogsPlaceDropsEveryLineAndThePlugInRunsOn) {
     std::filesystem::create_directory(scratch / "Skyhatch.log");
-    WriteConfig("47 80 74 79");
+    WriteConfig(kDefaultControls);
     EXPECT_NO_THROW({
         LoadAndStart();
         EnterBomber();
-        Press(47);
+        Press(kToggleBombing);
         LogLine("one more");
         LogFormatted("control %i", 5);
     });
     EXPECT_FALSE(logStream.good());
     EXPECT_TRUE(std::filesystem::is_directory(scratch / "Skyhatch.log"));
     EXPECT_TRUE(std::filesystem::is_empty(scratch / "Skyhatch.log"));
-    EXPECT_EQ(plugin.controlToggleBombing, 47) << "the configuration is read all the same";
-    EXPECT_TRUE(sim::world.vehicles[7].doorsOpen) << "bombing mode works without a log";
+    EXPECT_EQ(plugin.controlToggleBombing, kToggleBombing) << "the configuration is read all the same";
+    EXPECT_TRUE(sim::world.vehicles[kBomber].doorsOpen) << "bombing mode works without a log";
 }
 
 // Root writes through file modes, so the file is made immutable instead.
@@ -157,15 +157,15 @@ TEST_F(Log, AFileThatCannotBeWrittenIsLeftAsItWas) {
         }
     } unlock{fd, flags};
 
-    WriteConfig("47 80 74 79");
+    WriteConfig(kDefaultControls);
     EXPECT_NO_THROW({
         LoadAndStart();
         EnterBomber();
-        Press(47);
+        Press(kToggleBombing);
     });
     EXPECT_FALSE(logStream.good());
     EXPECT_EQ(ReadLog(), "from an earlier run\n");
-    EXPECT_TRUE(sim::world.vehicles[7].doorsOpen);
+    EXPECT_TRUE(sim::world.vehicles[kBomber].doorsOpen);
 }
 
 TEST_F(Log, AFullDiskTurnsTheStreamBadAtTheFirstFlushAndThePlugInRunsOn) {
@@ -177,15 +177,15 @@ TEST_F(Log, AFullDiskTurnsTheStreamBadAtTheFirstFlushAndThePlugInRunsOn) {
     EXPECT_TRUE(logStream.bad());
     ResetPlugin();
 
-    WriteConfig("47 80 74 79");
+    WriteConfig(kDefaultControls);
     EXPECT_NO_THROW({
         LoadAndStart();
         EnterBomber();
-        Press(47);
-        Press(47);
+        Press(kToggleBombing);
+        Press(kToggleBombing);
     });
     EXPECT_TRUE(logStream.bad());
-    EXPECT_EQ(plugin.controlToggleBombing, 47);
+    EXPECT_EQ(plugin.controlToggleBombing, kToggleBombing);
     EXPECT_EQ(CallsNamed("CLOSE_BOMB_BAY_DOORS").size(), 1u) << "bombing mode opened and closed";
 }
 

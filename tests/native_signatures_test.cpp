@@ -2,8 +2,6 @@
 // slots as today's build reads, each of the kind its parameter type needs. A
 // slot too few would leave the game reading whatever an earlier call left.
 #include <cctype>
-#include <cstring>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -105,16 +103,8 @@ private:
 };
 
 std::vector<DatabaseNative> ReadDatabase() {
-    std::ifstream file(std::string(SKYHATCH_SOURCE_DIR) + "/tests/data/native-signatures.json");
-    std::stringstream text;
-    text << file.rdbuf();
-    return JsonReader(text.str()).Natives();
-}
-
-uint32_t FloatBits(float f) {
-    uint32_t bits;
-    std::memcpy(&bits, &f, sizeof bits);
-    return bits;
+    const std::filesystem::path source = SKYHATCH_SOURCE_DIR;
+    return JsonReader(ReadFile(source / "tests/data/native-signatures.json")).Natives();
 }
 
 // What a row hands its wrapper: at position i a value of the kind it asks for

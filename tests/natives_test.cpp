@@ -10,12 +10,6 @@
 
 namespace {
 
-uint32_t FloatBits(float f) {
-    uint32_t bits;
-    std::memcpy(&bits, &f, sizeof bits);
-    return bits;
-}
-
 TEST(SlotPacking, EveryArgumentKind) {
     const char* text = "door_hatch_l";
     float out = 0.0f;

@@ -1,6 +1,5 @@
 // A stick of bombs: the order of the game calls, the shots' arguments to the
 // bit, and what the tick does around a release (its log line and its sound).
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -13,21 +12,8 @@
 
 namespace {
 
-constexpr int32_t kBomber = 7;
 constexpr int32_t kLeftBone = 41;  // AddBomber's hatch bones
 constexpr int32_t kRightBone = 42;
-constexpr const char* kShoot = "SHOOT_SINGLE_BULLET_BETWEEN_COORDS_IGNORE_ENTITY_NEW";
-
-uint64_t Bits(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-sim::Vec ResultVec(const sim::CallRecord& call) {
-    return {call.ResultFloat(0), call.ResultFloat(1), call.ResultFloat(2)};
-}
-
 // The recorded calls by name with the waits slotted in. A wait always lets at
 // least one frame pass, so it sits after every call of its own frame.
 std::vector<std::string> Trace() {
@@ -53,56 +39,69 @@ std::vector<sim::GroundAnswer> Failures(int count) {
 
 struct ReleaseCase {
     const char* name;
-    std::vector<sim::GroundAnswer> ground;  // empty: the flat terrain answers
-    std::optional<float> water;  // the game's water answer, should it be asked
-    float speed;
-    int earlierReleases;
-    bool loadOnRequest;
+    std::vector<sim::GroundAnswer> ground;      // empty: the flat terrain answers
+    std::optional<float> water = std::nullopt;  // the game's water answer, should it be asked
+    float speed = 61.37f;
+    int earlierReleases = 0;
+    bool loadOnRequest = true;
+    // The first hatch position, the one the ground and water are asked under, is NaN.
+    bool nanHatch = false;
     // What must follow.
     int probes;
     bool waterQuery;
     float aimHeight;
-    // The first hatch position, the one the ground and water are asked under, is NaN.
-    bool nanHatch = false;
 };
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 std::vector<ReleaseCase> ReleaseCases() {
     std::vector<ReleaseCase> cases;
-    cases.push_back({"GroundFoundAtOnceSpeedAbove5", {{true, 25.0f}}, std::nullopt, 61.37f, 0, true,
-                     1, false, 25.0f});
-    cases.push_back({"GroundFoundOnThirdTryProbingFromWhatAFailureWrote",
-                     {{false, 640.0f}, {false, std::nullopt}, {true, 30.0f}}, std::nullopt, 61.37f,
-                     0, true, 3, false, 30.0f});
+    cases.push_back({.name = "GroundFoundAtOnceSpeedAbove5",
+                     .ground = {{true, 25.0f}},
+                     .probes = 1, .waterQuery = false, .aimHeight = 25.0f});
+    cases.push_back({.name = "GroundFoundOnThirdTryProbingFromWhatAFailureWrote",
+                     .ground = {{false, 640.0f}, {false, std::nullopt}, {true, 30.0f}},
+                     .probes = 3, .waterQuery = false, .aimHeight = 30.0f});
     std::vector<sim::GroundAnswer> never = Failures(40);
     never.push_back({true, 1.0f});  // a 41st attempt would succeed, but none is made
-    cases.push_back({"NeverFoundGivesUpAfter40AndAimsAt800", never, std::nullopt, 61.37f, 0, true,
-                     40, false, 800.0f});
+    cases.push_back({.name = "NeverFoundGivesUpAfter40AndAimsAt800",
+                     .ground = never,
+                     .probes = 40, .waterQuery = false, .aimHeight = 800.0f});
     std::vector<sim::GroundAnswer> neverButWritten = Failures(40);
     neverButWritten[2].written = 7.5f;
-    cases.push_back({"NeverFoundKeepsWhatAFailedTryWroteAndAsksForWater", neverButWritten,
-                     std::nullopt, 61.37f, 0, true, 40, true, 7.5f});
-    cases.push_back({"GroundExactly10AsksNoWater", {{true, 10.0f}}, 3.0f,
-                     61.37f, 0, true, 1, false, 10.0f});
-    cases.push_back({"GroundBelow10OverWaterAimsAtTheWater", {{true, 9.75f}},
-                     4.25f, 61.37f, 0, true, 1, true, 4.25f});
-    cases.push_back({"GroundBelow10WithoutWaterAimsAtTheGround", {{true, -3.5f}},
-                     std::nullopt, 61.37f, 0, true, 1, true, -3.5f});
-    cases.push_back({"NaNGroundIsNotAtLeast10SoTheWaterIsAsked", {{true, kNaN}}, 4.25f, 61.37f, 0,
-                     true, 1, true, 4.25f});
-    cases.push_back({"NaNHatchPositionStillProbesTheGround", {{true, 25.0f}}, std::nullopt, 61.37f, 0,
-                     true, 1, false, 25.0f, true});
-    cases.push_back({"NaNHatchPositionStillRetriesUpTo40Times", never, std::nullopt, 61.37f, 0, true,
-                     40, false, 800.0f, true});
-    cases.push_back({"SpeedBelow5GivesANegativeLeadAndShotSpeed", {{true, 25.0f}}, std::nullopt,
-                     3.25f, 0, true, 1, false, 25.0f});
-    cases.push_back({"SpeedExactly5GivesZeroLead", {{true, 25.0f}}, std::nullopt, 5.0f, 0, true, 1,
-                     false, 25.0f});
-    cases.push_back({"SecondReleaseHashesNothingAndRequestsNothingLoaded", {{true, 25.0f}},
-                     std::nullopt, 61.37f, 1, true, 1, false, 25.0f});
-    cases.push_back({"SecondReleaseWhileStillLoadingRequestsAgain", {{true, 25.0f}}, std::nullopt,
-                     61.37f, 1, false, 1, false, 25.0f});
+    cases.push_back({.name = "NeverFoundKeepsWhatAFailedTryWroteAndAsksForWater",
+                     .ground = neverButWritten,
+                     .probes = 40, .waterQuery = true, .aimHeight = 7.5f});
+    cases.push_back({.name = "GroundExactly10AsksNoWater",
+                     .ground = {{true, 10.0f}}, .water = 3.0f,
+                     .probes = 1, .waterQuery = false, .aimHeight = 10.0f});
+    cases.push_back({.name = "GroundBelow10OverWaterAimsAtTheWater",
+                     .ground = {{true, 9.75f}}, .water = 4.25f,
+                     .probes = 1, .waterQuery = true, .aimHeight = 4.25f});
+    cases.push_back({.name = "GroundBelow10WithoutWaterAimsAtTheGround",
+                     .ground = {{true, -3.5f}},
+                     .probes = 1, .waterQuery = true, .aimHeight = -3.5f});
+    cases.push_back({.name = "NaNGroundIsNotAtLeast10SoTheWaterIsAsked",
+                     .ground = {{true, kNaN}}, .water = 4.25f,
+                     .probes = 1, .waterQuery = true, .aimHeight = 4.25f});
+    cases.push_back({.name = "NaNHatchPositionStillProbesTheGround",
+                     .ground = {{true, 25.0f}}, .nanHatch = true,
+                     .probes = 1, .waterQuery = false, .aimHeight = 25.0f});
+    cases.push_back({.name = "NaNHatchPositionStillRetriesUpTo40Times",
+                     .ground = never, .nanHatch = true,
+                     .probes = 40, .waterQuery = false, .aimHeight = 800.0f});
+    cases.push_back({.name = "SpeedBelow5GivesANegativeLeadAndShotSpeed",
+                     .ground = {{true, 25.0f}}, .speed = 3.25f,
+                     .probes = 1, .waterQuery = false, .aimHeight = 25.0f});
+    cases.push_back({.name = "SpeedExactly5GivesZeroLead",
+                     .ground = {{true, 25.0f}}, .speed = 5.0f,
+                     .probes = 1, .waterQuery = false, .aimHeight = 25.0f});
+    cases.push_back({.name = "SecondReleaseHashesNothingAndRequestsNothingLoaded",
+                     .ground = {{true, 25.0f}}, .earlierReleases = 1,
+                     .probes = 1, .waterQuery = false, .aimHeight = 25.0f});
+    cases.push_back({.name = "SecondReleaseWhileStillLoadingRequestsAgain",
+                     .ground = {{true, 25.0f}}, .earlierReleases = 1, .loadOnRequest = false,
+                     .probes = 1, .waterQuery = false, .aimHeight = 25.0f});
     return cases;
 }
 
@@ -129,7 +128,7 @@ TEST_P(Release, CallsInOrderAndShotsToTheBit) {
         sim::world.answerNative = [asked](const sim::CallRecord& call, uint64_t* result) {
             if (*asked || std::string(call.Name()) != "GET_WORLD_POSITION_OF_ENTITY_BONE") return false;
             *asked = true;
-            result[0] = result[1] = result[2] = Bits(kNaN);
+            result[0] = result[1] = result[2] = FloatBits(kNaN);
             return true;
         };
     }
@@ -167,9 +166,9 @@ TEST_P(Release, CallsInOrderAndShotsToTheBit) {
     float h = 800.0f;
     std::vector<const sim::CallRecord*> probes = CallsNamed("GET_GROUND_Z_FOR_3D_COORD");
     for (size_t i = 0; i < probes.size(); ++i) {
-        EXPECT_EQ(probes[i]->args[0], Bits(l0.x)) << "attempt " << i;
-        EXPECT_EQ(probes[i]->args[1], Bits(l0.y)) << "attempt " << i;
-        EXPECT_EQ(probes[i]->args[2], Bits(h)) << "attempt " << i;
+        EXPECT_EQ(probes[i]->args[0], FloatBits(l0.x)) << "attempt " << i;
+        EXPECT_EQ(probes[i]->args[1], FloatBits(l0.y)) << "attempt " << i;
+        EXPECT_EQ(probes[i]->args[2], FloatBits(h)) << "attempt " << i;
         EXPECT_EQ(probes[i]->args[4], 0u) << "attempt " << i;
         EXPECT_EQ(probes[i]->args[5], 0u) << "attempt " << i;
         if (c.ground[i].written) h = *c.ground[i].written;
@@ -177,9 +176,9 @@ TEST_P(Release, CallsInOrderAndShotsToTheBit) {
     EXPECT_EQ(sim::world.groundAnswers.size(), c.ground.size() - probes.size());
     if (c.waterQuery) {
         const sim::CallRecord* water = CallsNamed("GET_WATER_HEIGHT_NO_WAVES").at(0);
-        EXPECT_EQ(water->args[0], Bits(l0.x));
-        EXPECT_EQ(water->args[1], Bits(l0.y));
-        EXPECT_EQ(water->args[2], Bits(h));
+        EXPECT_EQ(water->args[0], FloatBits(l0.x));
+        EXPECT_EQ(water->args[1], FloatBits(l0.y));
+        EXPECT_EQ(water->args[2], FloatBits(h));
     } else {
         EXPECT_EQ(sim::world.waterAnswers.size(), 1u);
     }
@@ -212,14 +211,15 @@ TEST_P(Release, CallsInOrderAndShotsToTheBit) {
         sim::Vec b{(m.x + right.x) * 0.5f, (m.y + right.y) * 0.5f, (m.z + right.z) * 0.5f};
         sim::Vec t{forward.x * lead + a.x, forward.y * lead + a.y, c.aimHeight};
         if (salvo > 0) {
-            EXPECT_NE(Bits(left.y), Bits(previousLeft.y)) << "stale bones, salvo " << salvo;
+            EXPECT_NE(FloatBits(left.y), FloatBits(previousLeft.y)) << "stale bones, salvo " << salvo;
         }
         previousLeft = left;
         for (int shot = 0; shot < 2; ++shot) {
             const sim::Vec& from = shot == 0 ? a : b;
             std::vector<uint64_t> args = {
-                Bits(from.x), Bits(from.y), Bits(from.z), Bits(t.x), Bits(t.y), Bits(t.z),
-                10000, 0, weapon, 1, 1, 0, Bits(lead), 0, 1, 1, 1, 1, 0, 0, 0};
+                FloatBits(from.x), FloatBits(from.y), FloatBits(from.z),
+                FloatBits(t.x), FloatBits(t.y), FloatBits(t.z),
+                10000, 0, weapon, 1, 1, 0, FloatBits(lead), 0, 1, 1, 1, 1, 0, 0, 0};
             EXPECT_EQ(s[4 + shot].args, args) << "salvo " << salvo << " shot " << shot;
         }
     }
@@ -234,16 +234,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, Release, ::testing::ValuesIn(ReleaseCases()),
 class ReleaseInGame : public SimTest {};
 
 TEST_F(ReleaseInGame, EachStickIsLoggedFirstAndFollowedByItsSound) {
-    WriteConfig("47 80 74 79");
+    WriteConfig(kDefaultControls);
     EnterBomber();
     LoadAndStart();
-    Press(47);
-    ASSERT_TRUE(sim::world.vehicles[7].doorsOpen);
+    Press(kToggleBombing);
+    ASSERT_TRUE(sim::world.vehicles[kBomber].doorsOpen);
     std::vector<std::string> log = LogLines();
     // One failed ground probe parks the release in its retry wait before any shot.
     sim::world.groundAnswers.push_back({false, std::nullopt});
 
-    sim::PressControl(69);  // held: one stick after another
+    Hold(kVehAttack);  // one stick after another
     for (int frame = 0; frame < 50 && sim::world.waits.back().milliseconds != 5; ++frame) {
         sim::AdvanceFrame();
     }
@@ -253,8 +253,8 @@ TEST_F(ReleaseInGame, EachStickIsLoggedFirstAndFollowedByItsSound) {
     EXPECT_TRUE(CallsNamed(kShoot).empty());
 
     for (int frame = 0; frame < 500 && sim::world.sounds.size() < 2; ++frame) sim::AdvanceFrame();
-    sim::ReleaseControl(69);
-    sim::AdvanceMs(1500);
+    LetGo(kVehAttack);
+    AdvanceMs(1500);
 
     log.push_back("drop bombs on target");
     EXPECT_EQ(LogLines(), log);

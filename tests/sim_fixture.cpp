@@ -2,6 +2,8 @@
 
 #include "host/entry.h"
 
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -83,6 +85,33 @@ std::string ReadFile(const std::filesystem::path& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+uint32_t FloatBits(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+float BitsFloat(uint32_t bits) {
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+sim::Vec ResultVec(const sim::CallRecord& call) {
+    return {call.ResultFloat(0), call.ResultFloat(1), call.ResultFloat(2)};
+}
+
+std::string Described(const sim::CallRecord& call) {
+    std::string line = sim::DescribeCall(call);
+    return line.substr(line.find("ms  ") + 4);
+}
+
+std::string HashText(uint32_t hash) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", hash);
+    return text;
 }
 
 std::string SimTest::ReadLog() const { return ReadFile(scratch / "Skyhatch.log"); }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +13,23 @@
 #include "sim/sortie.h"
 #include "sim/host.h"
 #include "sim/world.h"
+
+// The controls the tests configure, by their role in the cockpit: the
+// shipped Skyhatch.ini gives them, in the file's order.
+constexpr int32_t kToggleBombing = 47;       // INPUT_DETONATE
+constexpr int32_t kChangeCamera = 80;        // INPUT_VEH_CIN_CAM
+constexpr int32_t kChangeBombModel = 74;     // INPUT_VEH_HEADLIGHT
+constexpr int32_t kReturnToGameCamera = 79;  // INPUT_VEH_LOOK_BEHIND
+constexpr const char* kDefaultControls = "47 80 74 79";
+// The fire controls, which no configuration changes.
+constexpr int32_t kJump = 22;        // INPUT_JUMP
+constexpr int32_t kVehAttack = 69;   // INPUT_VEH_ATTACK
+constexpr int32_t kVehAttack2 = 70;  // INPUT_VEH_ATTACK2
+
+// The aircraft EnterBomber puts the player in unless told otherwise.
+constexpr int32_t kBomber = 7;
+// The native that fires each bomb of a stick.
+constexpr const char* kShoot = "SHOOT_SINGLE_BULLET_BETWEEN_COORDS_IGNORE_ENTITY_NEW";
 
 class SimTest : public ::testing::Test {
 protected:
@@ -22,11 +40,17 @@ protected:
     static void ResetPlugin();
 
     // Player actions.
-    sim::SimVehicle& EnterBomber(int32_t handle = 7, sim::Vec position = {100.0f, 200.0f, 300.0f},
+    sim::SimVehicle& EnterBomber(int32_t handle = kBomber, sim::Vec position = {100.0f, 200.0f, 300.0f},
                                  float heading = 0.0f, float speed = 60.0f);
+    // Back into an aircraft already in the world, as it was left.
+    void EnterAircraft(int32_t handle) { sim::world.playerVehicle = handle; }
     void LeaveAircraft() { sim::world.playerVehicle = 0; }
     // Holds the control down until a processed tick has seen it, then lets go.
     void Press(int32_t control);
+    // A control goes down at the next frame and stays down until let go.
+    void Hold(int32_t control) { sim::PressControl(control); }
+    void LetGo(int32_t control) { sim::ReleaseControl(control); }
+    void AdvanceMs(uint64_t ms) { sim::AdvanceMs(ms); }
     // Runs the loaded plug-in's script: ScriptMain from the host, as the game does.
     void LoadAndStart(uint64_t clockMs = 1000);
 
@@ -49,3 +73,13 @@ protected:
 };
 
 std::string ReadFile(const std::filesystem::path& path);
+
+// A float as the game holds it in a slot: its single-precision bits.
+uint32_t FloatBits(float value);
+float BitsFloat(uint32_t bits);
+// The vector a native answered, from its three result slots.
+sim::Vec ResultVec(const sim::CallRecord& call);
+// A recorded call as the trace prints it, without its frame and clock.
+std::string Described(const sim::CallRecord& call);
+// A model or weapon hash as the trace prints it.
+std::string HashText(uint32_t hash);

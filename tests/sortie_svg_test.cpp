@@ -50,7 +50,7 @@ bool Inside(const sim::SortiePanel& panel, double x, double y) {
 class SortieSvg : public SimTest {
 protected:
     void Fly() {
-        WriteConfig("47 80 74 79");
+        WriteConfig(kDefaultControls);
         std::string error;
         ASSERT_TRUE(FlySortie(kSortie, error)) << error;
     }
@@ -61,7 +61,7 @@ TEST_F(SortieSvg, FigureHoldsTheTracePointsAndTheSvgMarksEveryAim) {
     const sim::SortieFigure figure = sim::ExtractSortieFigure(sim::world.calls);
 
     // Every shot, salvo by salvo: A and B from the start arguments, T from the end.
-    auto shootCalls = CallsNamed("SHOOT_SINGLE_BULLET_BETWEEN_COORDS_IGNORE_ENTITY_NEW");
+    auto shootCalls = CallsNamed(kShoot);
     ASSERT_EQ(shootCalls.size(), 20u);
     ASSERT_EQ(figure.sticks.size(), 1u);
     const sim::SortieStick& stick = figure.sticks[0];
@@ -91,8 +91,7 @@ TEST_F(SortieSvg, FigureHoldsTheTracePointsAndTheSvgMarksEveryAim) {
     ASSERT_EQ(figure.track.size(), coords.size());
     for (size_t i = 0; i < coords.size(); ++i) {
         const sim::CallRecord& call = *coords[i];
-        ExpectSame(figure.track[i].position, {call.ResultFloat(0), call.ResultFloat(1), call.ResultFloat(2)},
-                   "track point " + std::to_string(i));
+        ExpectSame(figure.track[i].position, ResultVec(call), "track point " + std::to_string(i));
     }
 
     // Probe lines: endpoints from the probe's arguments, blocked and hit from

@@ -13,8 +13,6 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-constexpr int32_t kBomber = 7;
-
 std::string Just(int32_t control) { return "IS_CONTROL_JUST_PRESSED " + std::to_string(control); }
 std::string Held(int32_t control) { return "IS_CONTROL_PRESSED " + std::to_string(control); }
 
@@ -30,8 +28,10 @@ Calls Trace() {
     for (const sim::CallRecord& call : sim::world.calls) {
         std::string name = call.Name();
         if (name == "IS_CONTROL_JUST_PRESSED" || name == "IS_CONTROL_PRESSED") {
-            if (call.Int(0) != 0) name += " pad " + std::to_string(call.Int(0));
-            name += " " + std::to_string(call.Int(1));
+            // Appended piece by piece: GCC 12 in C++20 takes " " + to_string(...)
+            // for an overlapping copy and stops the build (a false -Wrestrict).
+            if (call.Int(0) != 0) name.append(" pad ").append(std::to_string(call.Int(0)));
+            name.append(" ").append(std::to_string(call.Int(1)));
         }
         names.push_back(name);
     }
@@ -56,11 +56,14 @@ void AnswerNth(const std::string& native, int nth, uint64_t value) {
 const Calls kPedAndVehicle = {"PLAYER_PED_ID", "GET_VEHICLE_PED_IS_IN"};
 const Calls kEligible = kPedAndVehicle + Calls{"DOES_ENTITY_EXIST", "GET_ENTITY_BONE_INDEX_BY_NAME"};
 const Calls kDoors = {"ARE_BOMB_BAY_DOORS_OPEN"};
-const Calls kNoToggle = {Just(47), Held(47)};
-const Calls kNoFire = {Just(22), Held(22), Just(69), Held(69), Just(70), Held(70)};
-const Calls kNoCameraChange = {Just(80), Held(80)};
-const Calls kNoBombChange = {Just(74), Held(74)};
-const Calls kNoReturn = {Just(79), Held(79)};
+const Calls kNoToggle = {Just(kToggleBombing), Held(kToggleBombing)};
+const Calls kNoFire = {Just(kJump), Held(kJump), Just(kVehAttack), Held(kVehAttack),
+                       Just(kVehAttack2), Held(kVehAttack2)};
+// The fire queries of a tick that finds 69 held: 22 first, then 69.
+const Calls kFireHeldAt69 = {Just(kJump), Held(kJump), Just(kVehAttack), Held(kVehAttack)};
+const Calls kNoCameraChange = {Just(kChangeCamera), Held(kChangeCamera)};
+const Calls kNoBombChange = {Just(kChangeBombModel), Held(kChangeBombModel)};
+const Calls kNoReturn = {Just(kReturnToGameCamera), Held(kReturnToGameCamera)};
 const Calls kStopCamera = {"RENDER_SCRIPT_CAMS", "SET_CAM_ACTIVE", "DETACH_CAM", "DESTROY_CAM"};
 
 const std::vector<std::string> kFirstHelpLines = {
@@ -74,24 +77,20 @@ protected:
         FreshGame();
     }
 
-    // A just-loaded plug-in, started with 47 80 74 79, at clock 1000.
+    // A just-loaded plug-in, started with the default controls, at clock 1000.
     void FreshGame() {
         sim::ResetWorld();
         ResetPlugin();
         std::filesystem::remove(scratch / "Skyhatch.log");
         OpenLog();
-        Configure(47, 80, 74, 79);
+        plugin.controlToggleBombing = kToggleBombing;
+        plugin.controlChangeCamera = kChangeCamera;
+        plugin.controlChangeBombModel = kChangeBombModel;
+        plugin.controlReturnToGameCamera = kReturnToGameCamera;
         sim::world.clockMs = 1000;
         // Far behind and level with the aircraft: the chase view, when it runs,
         // finds its line of sight clear and has nothing to log or move.
         sim::world.camCoordOverride = sim::Vec{100.0f, -800.0f, 300.0f};
-    }
-
-    static void Configure(ControlId toggle, ControlId camera, ControlId bomb, ControlId back) {
-        plugin.controlToggleBombing = toggle;
-        plugin.controlChangeCamera = camera;
-        plugin.controlChangeBombModel = bomb;
-        plugin.controlReturnToGameCamera = back;
     }
 
     // Frames until the plug-in has run its next processed tick to its end
@@ -116,16 +115,31 @@ protected:
 // One processed tick per row, called straight from the game's side.
 TEST_F(TickController, PriorityTable) {
     enum Camera { NoCamera, ChaseCamera };
+    // What the tick goes on to do after its own calls; by default nothing.
+    struct Action {
+        const char* startsWith = nullptr;  // the action's first native
+        std::vector<std::string> log = {};
+        size_t sticks = 0;  // each one twenty bombs and its release sound
+        bool chaseViewAfter = false;
+    };
+    const Action kCameraStops = {.startsWith = "RENDER_SCRIPT_CAMS", .log = {"stopping bomber camera"}};
+    const Action kBombingModeCloses = {
+        .startsWith = "ARE_BOMB_BAY_DOORS_OPEN",
+        .log = {"close bay doors", "stop camera when toggle bombing", "stopping bomber camera"}};
+    const Action kStick = {.startsWith = "GET_ENTITY_BONE_INDEX_BY_NAME",
+                           .log = {"drop bombs on target"},
+                           .sticks = 1,
+                           .chaseViewAfter = true};
+    const Action kOnlyChaseView = {.chaseViewAfter = true};
     struct Row {
         const char* shows;
         std::function<void()> setup;  // after the bomber is entered, before the tick
         Camera camera;
-        Calls tickCalls;              // the tick's own calls, up to its action
-        const char* actionStartsWith;  // the action's first native, or nullptr for none
-        std::vector<std::string> log;
-        size_t sticks;  // each one twenty bombs and its release sound
-        bool chaseViewAfter;
+        Calls tickCalls;  // the tick's own calls, up to its action
+        Action then = {};
     };
+    // What the game answers this very tick: Tick is called straight, with no
+    // frame between to bring a control down.
     auto doors = [] { sim::world.vehicles[kBomber].doorsOpen = true; };
     auto hold = [](std::initializer_list<int32_t> controls) {
         for (int32_t c : controls) sim::world.held.insert(c);
@@ -135,76 +149,112 @@ TEST_F(TickController, PriorityTable) {
         sim::world.justPressed.insert(c);
     };
     const Row rows[] = {
-        {"priority 1, no vehicle: the camera is stopped", [] { sim::world.playerVehicle = 0; }, ChaseCamera,
-         kPedAndVehicle, "RENDER_SCRIPT_CAMS", {"stopping bomber camera"}, 0, false},
-        {"priority 1, the vehicle no longer exists: the camera is stopped",
-         [] { sim::world.vehicles[kBomber].exists = false; }, ChaseCamera,
-         kPedAndVehicle + Calls{"DOES_ENTITY_EXIST"}, "RENDER_SCRIPT_CAMS", {"stopping bomber camera"}, 0,
-         false},
-        {"priority 1, no left hatch bone: the camera is stopped",
-         [] { sim::world.vehicles[kBomber].boneIndices.erase("door_hatch_l"); }, ChaseCamera, kEligible,
-         "RENDER_SCRIPT_CAMS", {"stopping bomber camera"}, 0, false},
-        {"an entity answer of 2 still means the vehicle exists",
-         [] { AnswerNth("DOES_ENTITY_EXIST", 1, 2); }, NoCamera, kEligible + kNoToggle + kDoors, nullptr,
-         {}, 0, false},
-        {"a left hatch bone at index 0 is a bone",
-         [] { sim::world.vehicles[kBomber].boneIndices["door_hatch_l"] = 0; }, NoCamera,
-         kEligible + kNoToggle + kDoors, nullptr, {}, 0, false},
-        {"a left hatch bone at index -2 is a bone: only -1 means none",
-         [] { sim::world.vehicles[kBomber].boneIndices["door_hatch_l"] = -2; }, NoCamera,
-         kEligible + kNoToggle + kDoors, nullptr, {}, 0, false},
-        {"priority 2, toggle just pressed, doors closed: bombing mode opens, no chase view after",
-         [&] { press(47); }, NoCamera, kEligible + Calls{Just(47)}, "ARE_BOMB_BAY_DOORS_OPEN",
-         kFirstHelpLines + Calls{"start camera", "open bay doors"}, 0, false},
-        {"priority 2, toggle held, doors open: bombing mode closes", [&] { doors(); hold({47}); },
-         ChaseCamera,
-         kEligible + Calls{Just(47), Held(47)}, "ARE_BOMB_BAY_DOORS_OPEN",
-         {"close bay doors", "stop camera when toggle bombing", "stopping bomber camera"}, 0, false},
-        {"a just-pressed answer of 2 is no press: the held test follows",
-         [] { AnswerNth("IS_CONTROL_JUST_PRESSED", 1, 2); }, NoCamera, kEligible + kNoToggle + kDoors,
-         nullptr, {}, 0, false},
-        {"priority 3, doors closed: 22, 69, 70 and the other controls are not even asked",
-         [&] { hold({22, 69, 70, 80, 74, 79}); }, ChaseCamera, kEligible + kNoToggle + kDoors, nullptr,
-         {}, 0, false},
-        {"priority 3, a doors answer of 2 is not open",
-         [&] { doors(); hold({69}); AnswerNth(kDoors[0], 1, 2); }, ChaseCamera,
-         kEligible + kNoToggle + kDoors, nullptr, {}, 0, false},
-        {"priority 4, 22 just pressed: the doors are asked again, then a stick and its sound",
-         [&] { doors(); press(22); }, ChaseCamera, kEligible + kNoToggle + kDoors + Calls{Just(22)} + kDoors,
-         "GET_ENTITY_BONE_INDEX_BY_NAME", {"drop bombs on target"}, 1, true},
-        {"priority 4, 69 held", [&] { doors(); hold({69}); }, ChaseCamera,
-         kEligible + kNoToggle + kDoors + Calls{Just(22), Held(22), Just(69), Held(69)} + kDoors,
-         "GET_ENTITY_BONE_INDEX_BY_NAME", {"drop bombs on target"}, 1, true},
-        {"priority 4, 70 held", [&] { doors(); hold({70}); }, ChaseCamera,
-         kEligible + kNoToggle + kDoors + kNoFire + kDoors, "GET_ENTITY_BONE_INDEX_BY_NAME",
-         {"drop bombs on target"}, 1, true},
-        {"priority 4, doors shut between the two queries: no line, no stick, no sound, chase view still runs",
-         [&] { doors(); hold({69}); AnswerNth(kDoors[0], 2, 0); }, ChaseCamera,
-         kEligible + kNoToggle + kDoors + Calls{Just(22), Held(22), Just(69), Held(69)} + kDoors, nullptr,
-         {}, 0, true},
-        {"a toggle control equal to 69 toggles instead of firing",
-         [&] { Configure(69, 80, 74, 79); doors(); hold({69}); }, ChaseCamera,
-         kEligible + Calls{Just(69), Held(69)}, "ARE_BOMB_BAY_DOORS_OPEN",
-         {"close bay doors", "stop camera when toggle bombing", "stopping bomber camera"}, 0, false},
-        {"priority 5, change camera held: the view flips to chase and a camera starts",
-         [&] { doors(); hold({80}); plugin.bayView = true; }, NoCamera,
-         kEligible + kNoToggle + kDoors + kNoFire + Calls{Just(80), Held(80)}, "CREATE_CAM", {}, 0, true},
-        {"a change-camera control equal to 69 fires instead",
-         [&] { Configure(47, 69, 74, 79); doors(); hold({69}); }, ChaseCamera,
-         kEligible + kNoToggle + kDoors + Calls{Just(22), Held(22), Just(69), Held(69)} + kDoors,
-         "GET_ENTITY_BONE_INDEX_BY_NAME", {"drop bombs on target"}, 1, true},
-        {"priority 6, change bomb model just pressed: the next type is announced",
-         [&] { doors(); press(74); }, ChaseCamera,
-         kEligible + kNoToggle + kDoors + kNoFire + kNoCameraChange + Calls{Just(74)},
-         "BEGIN_TEXT_COMMAND_DISPLAY_HELP", {}, 0, true},
-        {"priority 7, return to game camera held: the camera is stopped", [&] { doors(); hold({79}); },
-         ChaseCamera,
-         kEligible + kNoToggle + kDoors + kNoFire + kNoCameraChange + kNoBombChange +
-             Calls{Just(79), Held(79)},
-         "RENDER_SCRIPT_CAMS", {"stopping bomber camera"}, 0, false},
-        {"priority 8, nothing pressed, doors open: only the chase view", doors, ChaseCamera,
-         kEligible + kNoToggle + kDoors + kNoFire + kNoCameraChange + kNoBombChange + kNoReturn, nullptr,
-         {}, 0, true},
+        {.shows = "priority 1, no vehicle: the camera is stopped",
+         .setup = [this] { LeaveAircraft(); },
+         .camera = ChaseCamera,
+         .tickCalls = kPedAndVehicle,
+         .then = kCameraStops},
+        {.shows = "priority 1, the vehicle no longer exists: the camera is stopped",
+         .setup = [] { sim::world.vehicles[kBomber].exists = false; },
+         .camera = ChaseCamera,
+         .tickCalls = kPedAndVehicle + Calls{"DOES_ENTITY_EXIST"},
+         .then = kCameraStops},
+        {.shows = "priority 1, no left hatch bone: the camera is stopped",
+         .setup = [] { sim::world.vehicles[kBomber].boneIndices.erase("door_hatch_l"); },
+         .camera = ChaseCamera,
+         .tickCalls = kEligible,
+         .then = kCameraStops},
+        {.shows = "an entity answer of 2 still means the vehicle exists",
+         .setup = [] { AnswerNth("DOES_ENTITY_EXIST", 1, 2); },
+         .camera = NoCamera,
+         .tickCalls = kEligible + kNoToggle + kDoors},
+        {.shows = "a left hatch bone at index 0 is a bone",
+         .setup = [] { sim::world.vehicles[kBomber].boneIndices["door_hatch_l"] = 0; },
+         .camera = NoCamera,
+         .tickCalls = kEligible + kNoToggle + kDoors},
+        {.shows = "a left hatch bone at index -2 is a bone: only -1 means none",
+         .setup = [] { sim::world.vehicles[kBomber].boneIndices["door_hatch_l"] = -2; },
+         .camera = NoCamera,
+         .tickCalls = kEligible + kNoToggle + kDoors},
+        {.shows = "priority 2, toggle just pressed, doors closed: bombing mode opens, no chase view after",
+         .setup = [&] { press(kToggleBombing); },
+         .camera = NoCamera,
+         .tickCalls = kEligible + Calls{Just(kToggleBombing)},
+         .then = {.startsWith = "ARE_BOMB_BAY_DOORS_OPEN",
+                  .log = kFirstHelpLines + Calls{"start camera", "open bay doors"}}},
+        {.shows = "priority 2, toggle held, doors open: bombing mode closes",
+         .setup = [&] { doors(); hold({kToggleBombing}); },
+         .camera = ChaseCamera,
+         .tickCalls = kEligible + Calls{Just(kToggleBombing), Held(kToggleBombing)},
+         .then = kBombingModeCloses},
+        {.shows = "a just-pressed answer of 2 is no press: the held test follows",
+         .setup = [] { AnswerNth("IS_CONTROL_JUST_PRESSED", 1, 2); },
+         .camera = NoCamera,
+         .tickCalls = kEligible + kNoToggle + kDoors},
+        {.shows = "priority 3, doors closed: 22, 69, 70 and the other controls are not even asked",
+         .setup = [&] {
+             hold({kJump, kVehAttack, kVehAttack2, kChangeCamera, kChangeBombModel, kReturnToGameCamera});
+         },
+         .camera = ChaseCamera,
+         .tickCalls = kEligible + kNoToggle + kDoors},
+        {.shows = "priority 3, a doors answer of 2 is not open",
+         .setup = [&] { doors(); hold({kVehAttack}); AnswerNth(kDoors[0], 1, 2); },
+         .camera = ChaseCamera,
+         .tickCalls = kEligible + kNoToggle + kDoors},
+        {.shows = "priority 4, 22 just pressed: the doors are asked again, then a stick and its sound",
+         .setup = [&] { doors(); press(kJump); },
+         .camera = ChaseCamera,
+         .tickCalls = kEligible + kNoToggle + kDoors + Calls{Just(kJump)} + kDoors,
+         .then = kStick},
+        {.shows = "priority 4, 69 held",
+         .setup = [&] { doors(); hold({kVehAttack}); },
+         .camera = ChaseCamera,
+         .tickCalls = kEligible + kNoToggle + kDoors + kFireHeldAt69 + kDoors,
+         .then = kStick},
+        {.shows = "priority 4, 70 held",
+         .setup = [&] { doors(); hold({kVehAttack2}); },
+         .camera = ChaseCamera,
+         .tickCalls = kEligible + kNoToggle + kDoors + kNoFire + kDoors,
+         .then = kStick},
+        {.shows = "priority 4, doors shut between the two queries: no line, no stick, no sound, "
+                  "chase view still runs",
+         .setup = [&] { doors(); hold({kVehAttack}); AnswerNth(kDoors[0], 2, 0); },
+         .camera = ChaseCamera,
+         .tickCalls = kEligible + kNoToggle + kDoors + kFireHeldAt69 + kDoors,
+         .then = kOnlyChaseView},
+        {.shows = "a toggle control equal to 69 toggles instead of firing",
+         .setup = [&] { plugin.controlToggleBombing = kVehAttack; doors(); hold({kVehAttack}); },
+         .camera = ChaseCamera,
+         .tickCalls = kEligible + Calls{Just(kVehAttack), Held(kVehAttack)},
+         .then = kBombingModeCloses},
+        {.shows = "priority 5, change camera held: the view flips to chase and a camera starts",
+         .setup = [&] { doors(); hold({kChangeCamera}); plugin.bayView = true; },
+         .camera = NoCamera,
+         .tickCalls = kEligible + kNoToggle + kDoors + kNoFire +
+                      Calls{Just(kChangeCamera), Held(kChangeCamera)},
+         .then = {.startsWith = "CREATE_CAM", .chaseViewAfter = true}},
+        {.shows = "a change-camera control equal to 69 fires instead",
+         .setup = [&] { plugin.controlChangeCamera = kVehAttack; doors(); hold({kVehAttack}); },
+         .camera = ChaseCamera,
+         .tickCalls = kEligible + kNoToggle + kDoors + kFireHeldAt69 + kDoors,
+         .then = kStick},
+        {.shows = "priority 6, change bomb model just pressed: the next type is announced",
+         .setup = [&] { doors(); press(kChangeBombModel); },
+         .camera = ChaseCamera,
+         .tickCalls = kEligible + kNoToggle + kDoors + kNoFire + kNoCameraChange +
+                      Calls{Just(kChangeBombModel)},
+         .then = {.startsWith = "BEGIN_TEXT_COMMAND_DISPLAY_HELP", .chaseViewAfter = true}},
+        {.shows = "priority 7, return to game camera held: the camera is stopped",
+         .setup = [&] { doors(); hold({kReturnToGameCamera}); },
+         .camera = ChaseCamera,
+         .tickCalls = kEligible + kNoToggle + kDoors + kNoFire + kNoCameraChange + kNoBombChange +
+                      Calls{Just(kReturnToGameCamera), Held(kReturnToGameCamera)},
+         .then = kCameraStops},
+        {.shows = "priority 8, nothing pressed, doors open: only the chase view",
+         .setup = doors,
+         .camera = ChaseCamera,
+         .tickCalls = kEligible + kNoToggle + kDoors + kNoFire + kNoCameraChange + kNoBombChange + kNoReturn,
+         .then = kOnlyChaseView},
     };
 
     // Calls the tick makes itself; no action makes any of them.
@@ -228,25 +278,25 @@ TEST_F(TickController, PriorityTable) {
         auto actionStart = trace.begin() + static_cast<long>(row.tickCalls.size());
         EXPECT_EQ(Calls(trace.begin(), actionStart), row.tickCalls);
         Calls rest(actionStart, trace.end());
-        if (row.actionStartsWith != nullptr) {
+        if (row.then.startsWith != nullptr) {
             ASSERT_FALSE(rest.empty());
-            EXPECT_EQ(rest.front(), row.actionStartsWith);
+            EXPECT_EQ(rest.front(), row.then.startsWith);
         }
         for (const std::string& name : tickOnly) EXPECT_EQ(Count(rest, name), 0u) << name;
         for (const std::string& call : rest) {
             EXPECT_EQ(call.rfind("IS_CONTROL_", 0), std::string::npos) << "a press test after the action";
         }
-        bool toggles = row.actionStartsWith != nullptr && rest.front() == kDoors[0];
+        bool toggles = row.then.startsWith != nullptr && rest.front() == kDoors[0];
         EXPECT_EQ(Count(rest, kDoors[0]), toggles ? 1u : 0u) << "doors asked after the action";
-        EXPECT_EQ(Count(rest, "GET_CAM_COORD") != 0, row.chaseViewAfter) << "chase view";
-        if (row.actionStartsWith == nullptr) {
+        EXPECT_EQ(Count(rest, "GET_CAM_COORD") != 0, row.then.chaseViewAfter) << "chase view";
+        if (row.then.startsWith == nullptr) {
             EXPECT_EQ(plugin.bomberCam, camBefore);
         }
 
         std::vector<std::string> lines = LogLines();
-        EXPECT_EQ(Calls(lines.begin() + static_cast<long>(linesBefore), lines.end()), row.log);
-        EXPECT_EQ(sim::world.sounds.size(), row.sticks);
-        EXPECT_EQ(Count(rest, "SHOOT_SINGLE_BULLET_BETWEEN_COORDS_IGNORE_ENTITY_NEW"), row.sticks * 20);
+        EXPECT_EQ(Calls(lines.begin() + static_cast<long>(linesBefore), lines.end()), row.then.log);
+        EXPECT_EQ(sim::world.sounds.size(), row.then.sticks);
+        EXPECT_EQ(Count(rest, kShoot), row.then.sticks * 20);
         EXPECT_TRUE(sim::world.errors.empty());
     }
 }
@@ -262,19 +312,24 @@ TEST_F(TickController, ThrottleBoundary) {
         uint64_t lastTickAfter;
         bool releases = false;  // in bombing mode with 69 held: the tick waits in a stick
     } rows[] = {
-        {"200 ms after the last processed tick is too soon", 1000, 1200, false, 1000},
-        {"201 ms after it is processed, and the second reading is kept", 1000, 1201, true, 1206},
-        {"right after load, a reading of 200 is too soon", 0, 200, false, 0},
-        {"right after load, the first reading above 200 is processed", 0, 201, true, 206},
-        {"a clock behind the stored reading is too soon", 1000, 900, false, 1000},
-        {"a tick that releases a stick keeps the reading from before the release", 1000, 1201, true, 1206,
-         true},
+        {.shows = "200 ms after the last processed tick is too soon",
+         .lastTickMs = 1000, .clockMs = 1200, .processed = false, .lastTickAfter = 1000},
+        {.shows = "201 ms after it is processed, and the second reading is kept",
+         .lastTickMs = 1000, .clockMs = 1201, .processed = true, .lastTickAfter = 1206},
+        {.shows = "right after load, a reading of 200 is too soon",
+         .lastTickMs = 0, .clockMs = 200, .processed = false, .lastTickAfter = 0},
+        {.shows = "right after load, the first reading above 200 is processed",
+         .lastTickMs = 0, .clockMs = 201, .processed = true, .lastTickAfter = 206},
+        {.shows = "a clock behind the stored reading is too soon",
+         .lastTickMs = 1000, .clockMs = 900, .processed = false, .lastTickAfter = 1000},
+        {.shows = "a tick that releases a stick keeps the reading from before the release",
+         .lastTickMs = 1000, .clockMs = 1201, .processed = true, .lastTickAfter = 1206, .releases = true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.shows);
         FreshGame();
         EnterBomber().doorsOpen = row.releases;
-        if (row.releases) sim::world.held.insert(69);
+        if (row.releases) sim::world.held.insert(kVehAttack);
         sim::world.onClockRead = [](sim::World& w) { w.clockMs += 5; };
         plugin.lastTickMs = row.lastTickMs;
         sim::world.clockMs = row.clockMs;
@@ -310,10 +365,10 @@ TEST_F(TickController, TheFirstTickAfterLoadComesAtTheFirstReadingAbove200) {
 }
 
 TEST_F(TickController, AHeldToggleSwitchesBombingModeAtEveryProcessedTick) {
-    WriteConfig("47 80 74 79");
+    WriteConfig(kDefaultControls);
     EnterBomber();
     LoadAndStart();
-    sim::PressControl(47);  // hold 47
+    Hold(kToggleBombing);
     for (bool open : {true, false, true, false}) {
         NextProcessedTick();
         EXPECT_EQ(sim::world.vehicles[kBomber].doorsOpen, open);
@@ -325,15 +380,15 @@ TEST_F(TickController, AHeldToggleSwitchesBombingModeAtEveryProcessedTick) {
 }
 
 TEST_F(TickController, AHeldFireControlReleasesStickAfterStick) {
-    WriteConfig("47 80 74 79");
+    WriteConfig(kDefaultControls);
     EnterBomber();
     LoadAndStart();
-    Press(47);
+    Press(kToggleBombing);
     ASSERT_TRUE(sim::world.vehicles[kBomber].doorsOpen);
-    sim::PressControl(69);  // hold 69
+    Hold(kVehAttack);
     for (size_t stick = 1; stick <= 3; ++stick) {
         NextProcessedTick();
-        EXPECT_EQ(CallsNamed("SHOOT_SINGLE_BULLET_BETWEEN_COORDS_IGNORE_ENTITY_NEW").size(), stick * 20);
+        EXPECT_EQ(CallsNamed(kShoot).size(), stick * 20);
         EXPECT_EQ(sim::world.sounds.size(), stick);
     }
     std::vector<std::string> lines = LogLines();
@@ -341,12 +396,12 @@ TEST_F(TickController, AHeldFireControlReleasesStickAfterStick) {
 }
 
 TEST_F(TickController, ATapBetweenTwoProcessedTicksIsNotSeen) {
-    WriteConfig("47 80 74 79");
+    WriteConfig(kDefaultControls);
     EnterBomber();
     LoadAndStart();
     NextProcessedTick();
     sim::AdvanceFrame();
-    sim::TapControl(47);  // down and up again, 48 ms after a processed tick
+    sim::TapControl(kToggleBombing);  // down and up again, 48 ms after a processed tick
     NextProcessedTick();
     NextProcessedTick();
     EXPECT_FALSE(sim::world.vehicles[kBomber].doorsOpen);
@@ -354,10 +409,10 @@ TEST_F(TickController, ATapBetweenTwoProcessedTicksIsNotSeen) {
 }
 
 TEST_F(TickController, LeavingTheAircraftInBombingModeStopsOnlyTheCamera) {
-    WriteConfig("47 80 74 79");
+    WriteConfig(kDefaultControls);
     EnterBomber();
     LoadAndStart();
-    Press(47);  // bombing mode on
+    Press(kToggleBombing);  // bombing mode on
     ASSERT_TRUE(sim::world.vehicles[kBomber].doorsOpen);
     ASSERT_EQ(sim::world.disabledWeapons.size(), 1u);
 
@@ -373,11 +428,11 @@ TEST_F(TickController, LeavingTheAircraftInBombingModeStopsOnlyTheCamera) {
 
     // Back in with the doors still open: bombing mode without a camera until
     // the change-camera control starts one, in the flipped view.
-    sim::world.playerVehicle = kBomber;
-    Press(69);
+    EnterAircraft(kBomber);
+    Press(kVehAttack);
     EXPECT_EQ(LogLines().back(), "drop bombs on target");
     EXPECT_EQ(plugin.bomberCam, 0);
-    Press(80);
+    Press(kChangeCamera);
     EXPECT_NE(plugin.bomberCam, 0);
     EXPECT_TRUE(plugin.bayView);
 }

@@ -1,6 +1,5 @@
 // Bombing mode switched on and off from the cockpit: the calls to the game in
 // the order they happen, the log lines written between them, and the help box.
-#include <cstdio>
 #include <set>
 #include <tuple>
 
@@ -8,23 +7,11 @@
 
 namespace {
 
-// A recorded call as the trace prints it, without its frame and clock.
-std::string Described(const sim::CallRecord& call) {
-    std::string line = sim::DescribeCall(call);
-    return line.substr(line.find("ms  ") + 4);
-}
-
-std::string HashText(uint32_t hash) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", hash);
-    return text;
-}
-
 class Toggle : public SimTest {
 protected:
     void SetUp() override {
         SimTest::SetUp();
-        WriteConfig("47 80 74 79");
+        WriteConfig(kDefaultControls);
         gun = HashText(sim::world.pedVehicleWeapon);
     }
 
@@ -116,7 +103,7 @@ TEST_F(Toggle, OpenThenCloseBombingMode) {
     const std::string model = HashText(EnterBomber().model);
     LoadAndStart();
 
-    std::vector<std::string> opening = PressAndTrace(47);
+    std::vector<std::string> opening = PressAndTrace(kToggleBombing);
 
     const Cam cam = plugin.bomberCam;
     const std::string c = std::to_string(cam);
@@ -155,7 +142,7 @@ TEST_F(Toggle, OpenThenCloseBombingMode) {
     EXPECT_EQ(box.durationMs, 5000);
     EXPECT_TRUE(sim::world.vehicles[7].doorsOpen);
 
-    std::vector<std::string> closing = PressAndTrace(47);
+    std::vector<std::string> closing = PressAndTrace(kToggleBombing);
 
     EXPECT_EQ(closing, TickWithToggle(7, {
         "ARE_BOMB_BAY_DOORS_OPEN(7) -> true",
@@ -191,13 +178,13 @@ TEST_F(Toggle, OpenThenCloseBombingMode) {
 TEST_F(Toggle, ReopeningShowsTheFirstHelpLinesAgain) {
     EnterBomber();
     LoadAndStart();
-    Press(47);
-    Press(47);
+    Press(kToggleBombing);
+    Press(kToggleBombing);
     // Whatever the controls would give now, the box keeps the first opening's lines.
     plugin.controlChangeBombModel = 22;
     std::vector<std::string> lines = LogLines();
 
-    Press(47);
+    Press(kToggleBombing);
 
     lines.insert(lines.end(), {"start camera", "open bay doors"});
     EXPECT_EQ(LogLines(), lines);
@@ -218,7 +205,7 @@ TEST_F(Toggle, PilotWithoutAVehicleWeaponLocksNothing) {
     EnterBomber();
     LoadAndStart();
 
-    std::vector<std::string> opening = PressAndTrace(47);
+    std::vector<std::string> opening = PressAndTrace(kToggleBombing);
 
     const Cam cam = plugin.bomberCam;
     EXPECT_NE(cam, 0);
@@ -228,7 +215,7 @@ TEST_F(Toggle, PilotWithoutAVehicleWeaponLocksNothing) {
                                         "GET_CURRENT_PED_VEHICLE_WEAPON(1, &out) -> false"}));
     EXPECT_TRUE(sim::world.vehicles[7].doorsOpen);
 
-    std::vector<std::string> closing = PressAndTrace(47);
+    std::vector<std::string> closing = PressAndTrace(kToggleBombing);
 
     // The game wrote no weapon, so the closing asks about hash 0 and finds it unlocked.
     EXPECT_EQ(closing, TickWithToggle(7, {
@@ -253,8 +240,8 @@ TEST_F(Toggle, TheHashTheGameWritesIsKeptAlsoWhenItReportsNoWeapon) {
         return true;
     };
 
-    Press(47);
-    Press(47);
+    Press(kToggleBombing);
+    Press(kToggleBombing);
 
     std::vector<const sim::CallRecord*> asked = CallsNamed("IS_VEHICLE_WEAPON_DISABLED");
     ASSERT_EQ(asked.size(), 1u);
@@ -266,7 +253,7 @@ TEST_F(Toggle, DoorsOpenedByTheGameCloseOnTheNextToggle) {
     EnterBomber().doorsOpen = true;
     LoadAndStart();
 
-    std::vector<std::string> closing = PressAndTrace(47);
+    std::vector<std::string> closing = PressAndTrace(kToggleBombing);
 
     // No camera to stop, no weapon recorded to unlock, no help box.
     EXPECT_EQ(closing, TickWithToggle(7, {
@@ -283,10 +270,10 @@ TEST_F(Toggle, DoorsOpenedByTheGameCloseOnTheNextToggle) {
 TEST_F(Toggle, ClosingInAnotherAircraftUnlocksTheWeaponRecordedAtOpening) {
     EnterBomber(7);
     LoadAndStart();
-    Press(47);  // open in aircraft 7, locking its gun
+    Press(kToggleBombing);  // open in aircraft 7, locking its gun
     const uint32_t locked = sim::world.pedVehicleWeapon;
     LeaveAircraft();
-    sim::AdvanceMs(250);  // out of the aircraft: the camera goes
+    AdvanceMs(250);  // out of the aircraft: the camera goes
     ASSERT_EQ(plugin.bomberCam, 0);
 
     // Into a second bomber whose doors are open and whose own gun differs;
@@ -295,7 +282,7 @@ TEST_F(Toggle, ClosingInAnotherAircraftUnlocksTheWeaponRecordedAtOpening) {
     sim::world.pedVehicleWeapon = 0x0BADF00Du;
     sim::world.disabledWeapons.insert({locked, 8, 1});
 
-    std::vector<std::string> closing = PressAndTrace(47);
+    std::vector<std::string> closing = PressAndTrace(kToggleBombing);
 
     EXPECT_EQ(closing, TickWithToggle(8, {
         "ARE_BOMB_BAY_DOORS_OPEN(8) -> true",
