@@ -75,8 +75,8 @@ protected:
 std::string ReadFile(const std::filesystem::path& path);
 
 // A float as the game holds it in a slot: its single-precision bits.
-uint32_t FloatBits(float value);
-float BitsFloat(uint32_t bits);
+using sim::BitsFloat;
+using sim::FloatBits;
 // The vector a native answered, from its three result slots.
 sim::Vec ResultVec(const sim::CallRecord& call);
 // A recorded call as the trace prints it, without its frame and clock.
