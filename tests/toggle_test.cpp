@@ -92,6 +92,16 @@ protected:
     std::string gun;  // the aircraft's own gun, as the trace prints it
 };
 
+// A closing with nothing recorded at opening: the game wrote hash 0 (or no
+// opening of ours happened), so nothing is found locked and nothing unlocked.
+const std::vector<std::string> kClosingWithNoWeaponRecorded = {
+    "ARE_BOMB_BAY_DOORS_OPEN(7) -> true",
+    "IS_VEHICLE_WEAPON_DISABLED(0x00000000, 7, 1) -> false",
+    "log: close bay doors",
+    "CLOSE_BOMB_BAY_DOORS(7)",
+    "log: stop camera when toggle bombing",
+};
+
 const std::vector<std::string> kHelpLines = {
     "~INPUT_VEH_HEADLIGHT~ change bomb model~n~",
     "~INPUT_VEH_CIN_CAM~ chnage camera mode~n~",
@@ -218,13 +228,7 @@ TEST_F(Toggle, PilotWithoutAVehicleWeaponLocksNothing) {
     std::vector<std::string> closing = PressAndTrace(kToggleBombing);
 
     // The game wrote no weapon, so the closing asks about hash 0 and finds it unlocked.
-    EXPECT_EQ(closing, TickWithToggle(7, {
-        "ARE_BOMB_BAY_DOORS_OPEN(7) -> true",
-        "IS_VEHICLE_WEAPON_DISABLED(0x00000000, 7, 1) -> false",
-        "log: close bay doors",
-        "CLOSE_BOMB_BAY_DOORS(7)",
-        "log: stop camera when toggle bombing",
-    }, CameraStop(cam)));
+    EXPECT_EQ(closing, TickWithToggle(7, kClosingWithNoWeaponRecorded, CameraStop(cam)));
     EXPECT_TRUE(CallsNamed("DISABLE_VEHICLE_WEAPON").empty());
     EXPECT_FALSE(sim::world.vehicles[7].doorsOpen);
 }
@@ -256,13 +260,7 @@ TEST_F(Toggle, DoorsOpenedByTheGameCloseOnTheNextToggle) {
     std::vector<std::string> closing = PressAndTrace(kToggleBombing);
 
     // No camera to stop, no weapon recorded to unlock, no help box.
-    EXPECT_EQ(closing, TickWithToggle(7, {
-        "ARE_BOMB_BAY_DOORS_OPEN(7) -> true",
-        "IS_VEHICLE_WEAPON_DISABLED(0x00000000, 7, 1) -> false",
-        "log: close bay doors",
-        "CLOSE_BOMB_BAY_DOORS(7)",
-        "log: stop camera when toggle bombing",
-    }));
+    EXPECT_EQ(closing, TickWithToggle(7, kClosingWithNoWeaponRecorded));
     EXPECT_FALSE(sim::world.vehicles[7].doorsOpen);
     EXPECT_TRUE(sim::world.helpBoxes.empty());
 }
