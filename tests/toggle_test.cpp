@@ -81,6 +81,17 @@ protected:
         return trace;
     }
 
+    // A closing that finds the gun locked at opening and unlocks it first.
+    std::vector<std::string> ClosingThatUnlocks(Vehicle vehicle) const {
+        const std::string v = std::to_string(vehicle);
+        return {"ARE_BOMB_BAY_DOORS_OPEN(" + v + ") -> true",
+                "IS_VEHICLE_WEAPON_DISABLED(" + gun + ", " + v + ", 1) -> true",
+                "DISABLE_VEHICLE_WEAPON(false, " + gun + ", " + v + ", 1)",
+                "log: close bay doors",
+                "CLOSE_BOMB_BAY_DOORS(" + v + ")",
+                "log: stop camera when toggle bombing"};
+    }
+
     static std::vector<std::string> CameraStop(Cam cam) {
         const std::string c = std::to_string(cam);
         return {"log: stopping bomber camera",
@@ -154,14 +165,7 @@ TEST_F(Toggle, OpenThenCloseBombingMode) {
 
     std::vector<std::string> closing = PressAndTrace(kToggleBombing);
 
-    EXPECT_EQ(closing, TickWithToggle(7, {
-        "ARE_BOMB_BAY_DOORS_OPEN(7) -> true",
-        "IS_VEHICLE_WEAPON_DISABLED(" + gun + ", 7, 1) -> true",
-        "DISABLE_VEHICLE_WEAPON(false, " + gun + ", 7, 1)",
-        "log: close bay doors",
-        "CLOSE_BOMB_BAY_DOORS(7)",
-        "log: stop camera when toggle bombing",
-    }, CameraStop(cam)));
+    EXPECT_EQ(closing, TickWithToggle(7, ClosingThatUnlocks(7), CameraStop(cam)));
     EXPECT_FALSE(sim::world.vehicles[7].doorsOpen);
     EXPECT_TRUE(sim::world.disabledWeapons.empty());
     EXPECT_EQ(plugin.bomberCam, 0);
@@ -282,14 +286,7 @@ TEST_F(Toggle, ClosingInAnotherAircraftUnlocksTheWeaponRecordedAtOpening) {
 
     std::vector<std::string> closing = PressAndTrace(kToggleBombing);
 
-    EXPECT_EQ(closing, TickWithToggle(8, {
-        "ARE_BOMB_BAY_DOORS_OPEN(8) -> true",
-        "IS_VEHICLE_WEAPON_DISABLED(" + gun + ", 8, 1) -> true",
-        "DISABLE_VEHICLE_WEAPON(false, " + gun + ", 8, 1)",
-        "log: close bay doors",
-        "CLOSE_BOMB_BAY_DOORS(8)",
-        "log: stop camera when toggle bombing",
-    }));
+    EXPECT_EQ(closing, TickWithToggle(8, ClosingThatUnlocks(8)));
     // The first aircraft is left as it was: doors open, gun locked.
     EXPECT_EQ(sim::world.disabledWeapons,
               (std::set<std::tuple<uint32_t, int32_t, int32_t>>{{locked, 7, 1}}));
