@@ -190,6 +190,38 @@ void ReportReleaseSound(HMODULE module) {
         static_cast<unsigned long>(size), header.c_str());
 }
 
+// The clock and the sound lead into the simulated game, as the game's own
+// process would lead them to Windows.
+void RewriteSystemImports(Runner& runner, HMODULE module) {
+    bool clock = RewriteImport(module, "KERNEL32.dll", "GetTickCount64",
+                               reinterpret_cast<const void*>(&StandinGetTickCount64));
+    bool sound = RewriteImport(module, "WINMM.dll", "PlaySoundA",
+                               reinterpret_cast<const void*>(&StandinPlaySoundA));
+    if (clock && sound) {
+        Say("imports rewritten: GetTickCount64 (KERNEL32.dll) -> simulated clock, "
+            "PlaySoundA (WINMM.dll) -> sound recorder");
+    } else {
+        Say("imports not rewritten:%s%s", clock ? "" : " GetTickCount64 (KERNEL32.dll)",
+            sound ? "" : " PlaySoundA (WINMM.dll)");
+        runner.failures += 1;
+    }
+}
+
+// Windows tells every loaded library of a new thread and of its end.
+void StartAndEndAThread(Runner& runner) {
+    StandinHostState beforeThread = HostState();
+    HANDLE thread = CreateThread(nullptr, 0, DoNothing, nullptr, 0, nullptr);
+    if (thread == nullptr) {
+        Say("CreateThread failed, error %lu", GetLastError());
+        runner.failures += 1;
+        return;
+    }
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    Say("thread attach and detach: host calls %llu",
+        static_cast<unsigned long long>(HostCallsBetween(beforeThread, HostState())));
+}
+
 void Load(void* context) {
     Runner& runner = *static_cast<Runner*>(context);
     if (runner.plugin != nullptr) {
@@ -215,32 +247,8 @@ void Load(void* context) {
     CountBoundImports(module, "ScriptHookV.dll", names, bound);
     Say("imports from ScriptHookV.dll: %d, bound into ScriptHookV.dll: %d", names, bound);
 
-    bool clock = RewriteImport(module, "KERNEL32.dll", "GetTickCount64",
-                               reinterpret_cast<const void*>(&StandinGetTickCount64));
-    bool sound = RewriteImport(module, "WINMM.dll", "PlaySoundA",
-                               reinterpret_cast<const void*>(&StandinPlaySoundA));
-    if (clock && sound) {
-        Say("imports rewritten: GetTickCount64 (KERNEL32.dll) -> simulated clock, "
-            "PlaySoundA (WINMM.dll) -> sound recorder");
-    } else {
-        Say("imports not rewritten:%s%s", clock ? "" : " GetTickCount64 (KERNEL32.dll)",
-            sound ? "" : " PlaySoundA (WINMM.dll)");
-        runner.failures += 1;
-    }
-
-    // Windows tells every loaded library of a new thread and of its end.
-    StandinHostState beforeThread = HostState();
-    HANDLE thread = CreateThread(nullptr, 0, DoNothing, nullptr, 0, nullptr);
-    if (thread == nullptr) {
-        Say("CreateThread failed, error %lu", GetLastError());
-        runner.failures += 1;
-    } else {
-        WaitForSingleObject(thread, INFINITE);
-        CloseHandle(thread);
-        Say("thread attach and detach: host calls %llu",
-            static_cast<unsigned long long>(HostCallsBetween(beforeThread, HostState())));
-    }
-
+    RewriteSystemImports(runner, module);
+    StartAndEndAThread(runner);
     if (runner.check) ReportReleaseSound(module);
 }
 
@@ -263,6 +271,54 @@ void Write(void* /*context*/, const char* text, size_t size) {
     std::fflush(stdout);
 }
 
+struct Arguments {
+    const char* scriptPath = nullptr;
+    const char* picturePath = nullptr;
+};
+
+bool ReadArguments(int argc, char** argv, Runner& runner, Arguments& arguments) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--check") == 0) {
+            runner.check = true;
+        } else if (std::strcmp(argv[i], "--svg") == 0 && i + 1 < argc && arguments.picturePath == nullptr) {
+            arguments.picturePath = argv[++i];
+        } else if (arguments.scriptPath == nullptr && argv[i][0] != '-') {
+            arguments.scriptPath = argv[i];
+        } else {
+            std::fprintf(stderr, "usage: skyhatch_runner [--check] [--svg PICTURE] [SCRIPT]\n");
+            return false;
+        }
+    }
+    return true;
+}
+
+// The whole script is checked before anything flies, as on Linux.
+bool ReadScript(const char* path, std::string& script) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        std::fprintf(stderr, "%s: cannot be read\n", path);
+        return false;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    script = text.str();
+    char error[256] = "";
+    if (StandinCheckSortie(script.data(), script.size(), error, sizeof error) != 0) {
+        std::fprintf(stderr, "%s: %s\n", path, error);
+        return false;
+    }
+    return true;
+}
+
+int WritePicture(const char* path) {
+    if (StandinWriteSortieSvg(path) != 0) {
+        std::fprintf(stderr, "%s: cannot be written\n", path);
+        return 1;
+    }
+    Say("picture of the sortie written to %s", path);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -272,38 +328,12 @@ int main(int argc, char** argv) {
 
     Runner runner;
     runner.folder = OwnFolder();
-    const char* scriptPath = nullptr;
-    const char* picturePath = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--check") == 0) {
-            runner.check = true;
-        } else if (std::strcmp(argv[i], "--svg") == 0 && i + 1 < argc && picturePath == nullptr) {
-            picturePath = argv[++i];
-        } else if (scriptPath == nullptr && argv[i][0] != '-') {
-            scriptPath = argv[i];
-        } else {
-            std::fprintf(stderr, "usage: skyhatch_runner [--check] [--svg PICTURE] [SCRIPT]\n");
-            return 2;
-        }
-    }
-
+    Arguments arguments;
+    if (!ReadArguments(argc, argv, runner, arguments)) return 2;
     std::string script = kBuiltInSortie;
-    if (scriptPath != nullptr) {
-        std::ifstream file(scriptPath, std::ios::binary);
-        if (!file) {
-            std::fprintf(stderr, "%s: cannot be read\n", scriptPath);
-            return 2;
-        }
-        std::ostringstream text;
-        text << file.rdbuf();
-        script = text.str();
-        char error[256] = "";
-        if (StandinCheckSortie(script.data(), script.size(), error, sizeof error) != 0) {
-            std::fprintf(stderr, "%s: %s\n", scriptPath, error);
-            return 2;
-        }
-    }
-    Say("flying %s with %s\\Skyhatch.asi", scriptPath != nullptr ? scriptPath : "the built-in sequence",
+    if (arguments.scriptPath != nullptr && !ReadScript(arguments.scriptPath, script)) return 2;
+    Say("flying %s with %s\\Skyhatch.asi",
+        arguments.scriptPath != nullptr ? arguments.scriptPath : "the built-in sequence",
         runner.folder.c_str());
 
     StandinRunnerPlatform platform{&runner, Load, Unload, Write};
@@ -313,13 +343,8 @@ int main(int argc, char** argv) {
         StandinStopScript();
         Unload(&runner);
     }
-    if (picturePath != nullptr && result != 2) {
-        if (StandinWriteSortieSvg(picturePath) == 0) {
-            Say("picture of the sortie written to %s", picturePath);
-        } else {
-            std::fprintf(stderr, "%s: cannot be written\n", picturePath);
-            result = 1;
-        }
+    if (arguments.picturePath != nullptr && result != 2 && WritePicture(arguments.picturePath) != 0) {
+        result = 1;
     }
     if (result == 0 && runner.failures > 0) result = 1;
     return result;
