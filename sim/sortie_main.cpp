@@ -11,25 +11,42 @@
 #include "sim/sortie_svg.h"
 #include "sim/world.h"
 
+namespace {
+
+// The whole script is read and checked before anything flies.
+bool ReadSortie(const char* path, std::vector<sim::SortieStep>& steps) {
+    std::ifstream file(path);
+    if (!file) {
+        std::cerr << path << ": cannot be read\n";
+        return false;
+    }
+    std::stringstream text;
+    text << file.rdbuf();
+    std::string error;
+    if (!sim::ParseSortie(text.str(), steps, error)) {
+        std::cerr << path << ": " << error << "\n";
+        return false;
+    }
+    return true;
+}
+
+bool WritePicture(const char* path) {
+    std::ofstream picture(path, std::ios::binary);
+    picture << sim::RenderSortieSvg(sim::world.calls);
+    picture.close();
+    if (!picture) std::cerr << path << ": cannot be written\n";
+    return static_cast<bool>(picture);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     if (argc != 2 && argc != 3) {
         std::cerr << "usage: skyhatch_sortie SCRIPT [PICTURE.svg]\n";
         return 2;
     }
-    std::ifstream file(argv[1]);
-    if (!file) {
-        std::cerr << argv[1] << ": cannot be read\n";
-        return 2;
-    }
-    std::stringstream text;
-    text << file.rdbuf();
-
     std::vector<sim::SortieStep> steps;
-    std::string error;
-    if (!sim::ParseSortie(text.str(), steps, error)) {
-        std::cerr << argv[1] << ": " << error << "\n";
-        return 2;
-    }
+    if (!ReadSortie(argv[1], steps)) return 2;
 
     static char module;
     sim::SortiePlatform platform;
@@ -42,20 +59,13 @@ int main(int argc, char** argv) {
         content << log.rdbuf();
         return content.str();
     };
+    std::string error;
     bool ok = sim::RunSortie(steps, platform, error);
     // A sortie that failed, or never unloaded, leaves the script parked in a
     // wait on its thread; end it before the process's exit handlers run.
     sim::StopScript();
     sim::PrintSortieReport(std::cout, platform);
-    if (argc == 3) {
-        std::ofstream picture(argv[2], std::ios::binary);
-        picture << sim::RenderSortieSvg(sim::world.calls);
-        picture.close();
-        if (!picture) {
-            std::cerr << argv[2] << ": cannot be written\n";
-            return 1;
-        }
-    }
+    if (argc == 3 && !WritePicture(argv[2])) return 1;
     if (!ok) {
         std::cerr << argv[1] << ": " << error << "\n";
         return 1;
