@@ -138,29 +138,27 @@ bool AnswerFromScene(const sim::CallRecord& call, uint64_t* result) {
 }
 
 void SetUpHost() {
-    const std::map<std::string, Answer> answers = {
-        {"PLAYER_PED_ID", Answer::PedId},
-        {"GET_VEHICLE_PED_IS_IN", Answer::VehicleIn},
-        {"DOES_ENTITY_EXIST", Answer::Exists},
-        {"GET_ENTITY_BONE_INDEX_BY_NAME", Answer::Bone},
-        {"IS_CONTROL_JUST_PRESSED", Answer::Control},
-        {"IS_CONTROL_PRESSED", Answer::Control},
-        {"ARE_BOMB_BAY_DOORS_OPEN", Answer::Doors},
-        {"GET_ENTITY_MODEL", Answer::Model},
-        {"GET_MODEL_DIMENSIONS", Answer::Dimensions},
-        {"GET_ENTITY_COORDS", Answer::Coords},
-        {"GET_CAM_COORD", Answer::CamCoord},
-        {"START_EXPENSIVE_SYNCHRONOUS_SHAPE_TEST_LOS_PROBE", Answer::Probe},
-        {"GET_SHAPE_TEST_RESULT", Answer::ProbeResult},
-        {"VDIST", Answer::Distance},
-        {"VMAG", Answer::Length},
-        {"GET_ENTITY_HEADING", Answer::Heading},
+    // Natives the scene does not answer keep the zeros of Answer::Nothing.
+    const std::pair<sim::NativeId, Answer> answers[] = {
+        {sim::NativeId::PLAYER_PED_ID, Answer::PedId},
+        {sim::NativeId::GET_VEHICLE_PED_IS_IN, Answer::VehicleIn},
+        {sim::NativeId::DOES_ENTITY_EXIST, Answer::Exists},
+        {sim::NativeId::GET_ENTITY_BONE_INDEX_BY_NAME, Answer::Bone},
+        {sim::NativeId::IS_CONTROL_JUST_PRESSED, Answer::Control},
+        {sim::NativeId::IS_CONTROL_PRESSED, Answer::Control},
+        {sim::NativeId::ARE_BOMB_BAY_DOORS_OPEN, Answer::Doors},
+        {sim::NativeId::GET_ENTITY_MODEL, Answer::Model},
+        {sim::NativeId::GET_MODEL_DIMENSIONS, Answer::Dimensions},
+        {sim::NativeId::GET_ENTITY_COORDS, Answer::Coords},
+        {sim::NativeId::GET_CAM_COORD, Answer::CamCoord},
+        {sim::NativeId::START_EXPENSIVE_SYNCHRONOUS_SHAPE_TEST_LOS_PROBE, Answer::Probe},
+        {sim::NativeId::GET_SHAPE_TEST_RESULT, Answer::ProbeResult},
+        {sim::NativeId::VDIST, Answer::Distance},
+        {sim::NativeId::VMAG, Answer::Length},
+        {sim::NativeId::GET_ENTITY_HEADING, Answer::Heading},
     };
-    answerByNative.assign(static_cast<size_t>(sim::nativeSignatureCount), Answer::Nothing);
-    for (int i = 0; i < sim::nativeSignatureCount; ++i) {
-        auto found = answers.find(sim::nativeSignatures[i].name);
-        if (found != answers.end()) answerByNative[static_cast<size_t>(i)] = found->second;
-    }
+    answerByNative.assign(static_cast<size_t>(sim::kNativeCount), Answer::Nothing);
+    for (const auto& [id, answer] : answers) answerByNative[static_cast<size_t>(sim::Index(id))] = answer;
     sim::ResetWorld();
     sim::world.recordCalls = false;
     sim::world.answerNative = AnswerFromScene;
