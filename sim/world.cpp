@@ -49,11 +49,11 @@ constexpr NativeSignature nativeSignatures[] = {
     {"DESTROY_CAM", 0x865908C81A2C22E9ull, "ib", Result::None},
     {"GET_ENTITY_COORDS", 0x3FEF770D40960D5Aull, "ib", Result::Vector},
     {"GET_ENTITY_MODEL", 0x9F47B058362C84B5ull, "i", Result::Hash},
-    {"GET_MODEL_DIMENSIONS", 0x03E8D3D5F549087Aull, "hpp", Result::None},
+    {"GET_MODEL_DIMENSIONS", 0x03E8D3D5F549087Aull, "hvv", Result::None},
     {"GET_CAM_COORD", 0xBAC038F7459AE5AEull, "i", Result::Vector},
     {"START_EXPENSIVE_SYNCHRONOUS_SHAPE_TEST_LOS_PROBE", 0x377906D8A31E5586ull, "ffffffiii",
      Result::Int},
-    {"GET_SHAPE_TEST_RESULT", 0x3D87450E15D98694ull, "ipppp", Result::None},
+    {"GET_SHAPE_TEST_RESULT", 0x3D87450E15D98694ull, "ipvvp", Result::None},
     {"VDIST", 0x2A488C176D52CCA5ull, "ffffff", Result::Float},
     {"VMAG", 0x652D2EEEF1D3E62Cull, "fff", Result::Float},
     {"GET_ENTITY_HEADING", 0xE83D4F9BA2A38914ull, "i", Result::Float},
@@ -75,7 +75,8 @@ constexpr bool IsArgLetter(char letter) {
         case Arg::Float:
         case Arg::Bool:
         case Arg::Text:
-        case Arg::OutPointer: return true;
+        case Arg::OutPointer:
+        case Arg::VectorOut: return true;
     }
     return false;
 }
@@ -500,9 +501,39 @@ constexpr ByNative<Answer> worldAnswers = {
 };
 static_assert(worldAnswers.Complete(), "the simulated game answers every native, each once");
 
+VectorFillers ReadFillers(uint64_t pointerSlot) {
+    GameVector g;
+    std::memcpy(&g, reinterpret_cast<const void*>(static_cast<uintptr_t>(pointerSlot)), sizeof g);
+    VectorFillers fillers;
+    fillers.address = pointerSlot;
+    fillers.words[0] = g.xFiller;
+    fillers.words[1] = g.yFiller;
+    fillers.words[2] = g.zFiller;
+    return fillers;
+}
+
+// A vector the plug-in built has zero fillers; one it hands back may keep
+// exactly what the game left there.
+bool FillersClean(const World& w, uint64_t pointerSlot) {
+    if (pointerSlot == 0) return true;
+    VectorFillers fillers = ReadFillers(pointerSlot);
+    if (fillers.words[0] == 0 && fillers.words[1] == 0 && fillers.words[2] == 0) return true;
+    return std::find(std::begin(w.leftByGame), std::end(w.leftByGame), fillers) != std::end(w.leftByGame);
+}
+
+void RememberVectorFillers(World& w, const CallRecord& call) {
+    const NativeSignature& sig = nativeSignatures[call.native];
+    for (size_t i = 0; i < call.args.size(); ++i) {
+        if (sig.ArgKind(i) != Arg::VectorOut || call.args[i] == 0) continue;
+        w.leftByGame[w.leftByGameNext] = ReadFillers(call.args[i]);
+        w.leftByGameNext = (w.leftByGameNext + 1) % std::size(w.leftByGame);
+    }
+}
+
 // The slots of a call the game accepts: the number its signature names, a
 // string copied while it can still be read, nothing in the high half of a
-// value, and a BOOL that is 0 or 1. A refusal is recorded and not answered.
+// value, a BOOL that is 0 or 1, and vectors without fillers of their own. A
+// refusal is recorded and not answered.
 bool AcceptArguments(World& w, CallRecord& call) {
     if (call.native < 0) {
         char text[64];
@@ -518,6 +549,7 @@ bool AcceptArguments(World& w, CallRecord& call) {
     }
     call.texts.resize(expected);
     bool slotsClean = true;
+    bool fillersClean = true;
     for (size_t i = 0; i < expected; ++i) {
         uint64_t slot = call.args[i];
         switch (sig.ArgKind(i)) {
@@ -527,6 +559,7 @@ bool AcceptArguments(World& w, CallRecord& call) {
                 break;
             }
             case Arg::OutPointer: break;
+            case Arg::VectorOut: fillersClean = fillersClean && FillersClean(w, slot); break;
             case Arg::Bool: slotsClean = slotsClean && slot <= 1; break;
             case Arg::Int:
             case Arg::Hash:
@@ -534,7 +567,8 @@ bool AcceptArguments(World& w, CallRecord& call) {
         }
     }
     if (!slotsClean) w.errors.push_back(std::string(sig.name) + ": dirty argument slot");
-    return slotsClean;
+    else if (!fillersClean) w.errors.push_back(std::string(sig.name) + ": dirty vector filler");
+    return slotsClean && fillersClean;
 }
 
 }  // namespace
@@ -609,54 +643,6 @@ Vec World::Forward(const SimVehicle& vehicle) const {
     return Rotate(Vec{0.0f, 1.0f, 0.0f}, vehicle.heading);
 }
 
-namespace {
-
-// The out-parameters that are vectors; the signatures call every out-pointer 'p'.
-struct VectorOutParameter {
-    NativeId native;
-    size_t arg;
-};
-const VectorOutParameter kVectorOutParameters[] = {
-    {NativeId::GET_MODEL_DIMENSIONS, 1},
-    {NativeId::GET_MODEL_DIMENSIONS, 2},
-    {NativeId::GET_SHAPE_TEST_RESULT, 2},
-    {NativeId::GET_SHAPE_TEST_RESULT, 3},
-};
-
-VectorFillers ReadFillers(uint64_t pointerSlot) {
-    GameVector g;
-    std::memcpy(&g, reinterpret_cast<const void*>(static_cast<uintptr_t>(pointerSlot)), sizeof g);
-    VectorFillers fillers;
-    fillers.address = pointerSlot;
-    fillers.words[0] = g.xFiller;
-    fillers.words[1] = g.yFiller;
-    fillers.words[2] = g.zFiller;
-    return fillers;
-}
-
-// Built vectors have zero fillers; one handed back may keep exactly what the game left there.
-bool VectorFillersClean(const World& w, const CallRecord& call) {
-    for (const VectorOutParameter& parameter : kVectorOutParameters) {
-        if (!call.Is(parameter.native) || call.args[parameter.arg] == 0) continue;
-        VectorFillers fillers = ReadFillers(call.args[parameter.arg]);
-        if (fillers.words[0] == 0 && fillers.words[1] == 0 && fillers.words[2] == 0) continue;
-        if (std::find(std::begin(w.leftByGame), std::end(w.leftByGame), fillers) == std::end(w.leftByGame)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-void RememberVectorFillers(World& w, const CallRecord& call) {
-    for (const VectorOutParameter& parameter : kVectorOutParameters) {
-        if (!call.Is(parameter.native) || call.args[parameter.arg] == 0) continue;
-        w.leftByGame[w.leftByGameNext] = ReadFillers(call.args[parameter.arg]);
-        w.leftByGameNext = (w.leftByGameNext + 1) % std::size(w.leftByGame);
-    }
-}
-
-}  // namespace
-
 void ResetWorld() { world = World{}; }
 
 uint32_t FloatBits(float value) {
@@ -730,12 +716,8 @@ uint64_t* RunNative() {
     CallRecord* call = world.current;
     call->result[0] = call->result[1] = call->result[2] = 0;
     if (AcceptArguments(world, *call)) {
-        if (!VectorFillersClean(world, *call)) {
-            world.errors.push_back(std::string(call->Name()) + ": dirty vector filler");
-        } else {
-            bool answered = world.answerNative && world.answerNative(*call, call->result);
-            if (!answered) worldAnswers[call->Id()](world, *call);
-        }
+        bool answered = world.answerNative && world.answerNative(*call, call->result);
+        if (!answered) worldAnswers[call->Id()](world, *call);
         RememberVectorFillers(world, *call);
     }
     slots[0] = call->result[0];
@@ -794,7 +776,8 @@ std::string DescribeArgument(const CallRecord& call, size_t i, Arg kind) {
         case Arg::Float: std::snprintf(buffer, sizeof buffer, "%.3f", static_cast<double>(call.Float(i))); break;
         case Arg::Bool: std::snprintf(buffer, sizeof buffer, "%s", call.args[i] == 1 ? "true" : "false"); break;
         case Arg::Text: std::snprintf(buffer, sizeof buffer, "\"%s\"", call.texts.size() > i ? call.texts[i].c_str() : "?"); break;
-        case Arg::OutPointer: std::snprintf(buffer, sizeof buffer, "&out"); break;
+        case Arg::OutPointer:
+        case Arg::VectorOut: std::snprintf(buffer, sizeof buffer, "&out"); break;
     }
     return buffer;
 }

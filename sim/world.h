@@ -33,6 +33,7 @@ enum class Arg : char {
     Bool = 'b',
     Text = 's',
     OutPointer = 'p',
+    VectorOut = 'v',  // an out-pointer to a Vector3, whose filler words are checked
 };
 enum class Result : char { None = '-', Int = 'i', Hash = 'h', Float = 'f', Bool = 'b', Vector = 'v' };
 
