@@ -1,7 +1,9 @@
 // The log file and the shared format buffer, on a Linux file system.
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -112,6 +114,63 @@ TEST_F(Log, ASecondStartUpAppendsToTheOpenLog) {
     ASSERT_GT(lines.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 8), expected);
     EXPECT_EQ(lines.back(), "open bay doors") << "lines after the second start-up reach the file";
+}
+
+// A write that fails for a while, as on a disk that fills and is freed again:
+// a file-size limit at the log's present length, with SIGXFSZ ignored so the
+// write fails with EFBIG instead of ending the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        previousHandler_ = ::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit tight = previous_;
+        tight.rlim_cur = bytes;
+        set_ = ::setrlimit(RLIMIT_FSIZE, &tight) == 0;
+    }
+    ~FileSizeLimit() { Lift(); }
+    bool Set() const { return set_; }
+    void Lift() {
+        if (!set_) return;
+        ::setrlimit(RLIMIT_FSIZE, &previous_);
+        ::signal(SIGXFSZ, previousHandler_);
+        set_ = false;
+    }
+
+private:
+    rlimit previous_{};
+    sighandler_t previousHandler_ = SIG_DFL;
+    bool set_ = false;
+};
+
+TEST_F(Log, AFailedWriteIsForgottenWhenTheHostStartsTheScriptAgain) {
+    WriteConfig("47 80 74 79");
+    LoadAndStart();
+    const std::vector<std::string> firstStart = LogLines();
+    ASSERT_EQ(firstStart.size(), 4u);
+    {
+        FileSizeLimit full(std::filesystem::file_size(scratch / "Skyhatch.log"));
+        ASSERT_TRUE(full.Set());
+        LogLine("drop bombs on target");
+        EXPECT_TRUE(logStream.bad()) << "the write past the limit must fail";
+        LogLine("close bay doors");  // dropped: the stream is bad
+    }
+    EXPECT_EQ(LogLines(), firstStart) << "nothing reached the file while it was full";
+
+    // The disk has room again and the game reloads its scripts.
+    sim::StopScript();
+    WriteConfig("1 2 3 4");
+    sim::StartScript();
+
+    EXPECT_TRUE(logStream.good());
+    std::vector<std::string> expected = firstStart;
+    std::vector<std::string> lines = LogLines();
+    // The line whose write failed may still sit in the stream's buffer and
+    // come out first; the one dropped while the stream was bad never does.
+    if (lines.size() > 4 && lines[4] == "drop bombs on target") expected.push_back(lines[4]);
+    expected.insert(expected.end(), {"control toggle bombing 1", "control change camera 2",
+                                     "control change bomb model 3", "control return to game camera 4"});
+    EXPECT_EQ(lines, expected);
 }
 
 TEST_F(Log, ADirectoryInTheLogsPlaceDropsEveryLineAndThePlugInRunsOn) {
