@@ -1,8 +1,10 @@
 // Keeping the chase view clear: when the probes run, where the camera goes
 // when a line is blocked, and the "matrix rotated" line.
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -106,6 +108,8 @@ const Branch kBranches[] = {
      .after = {"GET_OFFSET_FROM_ENTITY_GIVEN_WORLD_COORDS", "ATTACH_CAM_TO_VEHICLE_BONE"}, .lines = 0},
 };
 
+void PrintTo(const Branch& b, std::ostream* os) { *os << b.name; }
+
 class ChaseBranch : public ChaseView, public ::testing::WithParamInterface<Branch> {};
 
 TEST_P(ChaseBranch, CallsLineAndPlacement) {
@@ -139,6 +143,29 @@ TEST_P(ChaseBranch, CallsLineAndPlacement) {
     if (expected.empty()) return;
 
     const auto& calls = sim::world.calls;
+    // The calls that find the aircraft, its camera and its box, argument for argument.
+    const uint64_t cam = static_cast<uint32_t>(plugin.bomberCam);
+    EXPECT_EQ(calls[0].args, (std::vector<uint64_t>{kBomber})) << "GET_ENTITY_MODEL";
+    EXPECT_EQ(calls[1].args, (std::vector<uint64_t>{kBomber, 0})) << "GET_ENTITY_COORDS";
+    EXPECT_EQ(calls[2].args, (std::vector<uint64_t>{cam})) << "GET_CAM_COORD";
+    EXPECT_EQ(calls[7].args, (std::vector<uint64_t>{kBomber})) << "GET_ENTITY_HEADING";
+    const sim::CallRecord* box = CallsNamed("GET_MODEL_DIMENSIONS")[0];
+    EXPECT_EQ(box->Unsigned(0), calls[0].result[0]);
+    EXPECT_NE(box->args[1], 0u);
+    EXPECT_NE(box->args[2], 0u);
+    EXPECT_NE(box->args[1], box->args[2]) << "one corner each";
+    // Each fetch asks for the probe just started, into the same four out-values.
+    std::vector<const sim::CallRecord*> fetches = CallsNamed("GET_SHAPE_TEST_RESULT");
+    ASSERT_EQ(fetches.size(), starts.size());
+    const std::vector<uint64_t> into(fetches[0]->args.begin() + 1, fetches[0]->args.end());
+    EXPECT_EQ(std::set<uint64_t>(into.begin(), into.end()).size(), 4u) << "four distinct out-values";
+    EXPECT_EQ(std::count(into.begin(), into.end(), 0u), 0);
+    for (size_t i = 0; i < fetches.size(); ++i) {
+        EXPECT_EQ(fetches[i]->args[0], Low(starts[i]->result[0])) << "fetch " << i;
+        EXPECT_EQ(std::vector<uint64_t>(fetches[i]->args.begin() + 1, fetches[i]->args.end()), into)
+            << "fetch " << i;
+    }
+
     const sim::Vec c = b.cameraAt;
     const std::vector<uint64_t> first = {FloatBits(kAircraft.x), FloatBits(kAircraft.y),
                                          FloatBits(kAircraft.z), FloatBits(c.x),

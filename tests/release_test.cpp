@@ -105,6 +105,8 @@ std::vector<ReleaseCase> ReleaseCases() {
     return cases;
 }
 
+void PrintTo(const ReleaseCase& c, std::ostream* os) { *os << c.name; }
+
 class Release : public SimTest, public ::testing::WithParamInterface<ReleaseCase> {};
 
 TEST_P(Release, CallsInOrderAndShotsToTheBit) {

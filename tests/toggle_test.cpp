@@ -257,6 +257,24 @@ TEST_F(Toggle, TheHashTheGameWritesIsKeptAlsoWhenItReportsNoWeapon) {
     EXPECT_TRUE(CallsNamed("DISABLE_VEHICLE_WEAPON").empty());
 }
 
+TEST_F(Toggle, TheLockedHashOutlivesAClosing) {
+    EnterBomber();
+    LoadAndStart();
+    Press(kToggleBombing);  // opens and locks the gun
+    Press(kToggleBombing);  // closes and unlocks it
+    ASSERT_TRUE(sim::world.disabledWeapons.empty());
+
+    // The game opens the doors by itself and reports the same gun locked.
+    sim::world.vehicles[kBomber].doorsOpen = true;
+    sim::world.disabledWeapons.insert({sim::world.pedVehicleWeapon, kBomber, 1});
+
+    std::vector<std::string> closing = PressAndTrace(kToggleBombing);
+
+    // No camera to stop: the plug-in's own closing took it down.
+    EXPECT_EQ(closing, TickWithToggle(kBomber, ClosingThatUnlocks(kBomber)));
+    EXPECT_TRUE(sim::world.disabledWeapons.empty());
+}
+
 TEST_F(Toggle, DoorsOpenedByTheGameCloseOnTheNextToggle) {
     EnterBomber().doorsOpen = true;
     LoadAndStart();
