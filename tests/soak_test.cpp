@@ -11,14 +11,15 @@
 // SKYHATCH_SOAK_FRAMES overrides the number of frames (100000).
 #include <sched.h>
 
+#include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <fstream>
 #include <mutex>
+#include <regex>
 #include <thread>
 
 #include "sim/random_game.h"
@@ -100,74 +101,21 @@ uint64_t FramesToRun() {
     return std::strtoull(text, nullptr, 10);
 }
 
-// Reads one log line against the shapes of the plug-in's lines.
-class LineShape {
-public:
-    explicit LineShape(const std::string& line) : rest_(line) {}
-    bool Literal(const char* text) {
-        size_t n = std::strlen(text);
-        if (rest_.compare(0, n, text) != 0) return false;
-        rest_.erase(0, n);
-        return true;
+// The kinds of line the plug-in writes, from the catalogue the Wine tests
+// read too: one extended regular expression a line, # for notes.
+std::vector<std::regex> LogLineKinds() {
+    std::ifstream in(std::string(SKYHATCH_SOURCE_DIR) + "/tests/data/log-lines.ere");
+    std::vector<std::regex> kinds;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line[0] != '#') kinds.emplace_back(line, std::regex::extended);
     }
-    bool Integer() {
-        size_t i = rest_.size() > 0 && rest_[0] == '-' ? 1 : 0;
-        size_t digits = Span(i, "0123456789");
-        if (digits == 0) return false;
-        rest_.erase(0, i + digits);
-        return true;
-    }
-    // A %5.1f value: right-aligned, one decimal, or nan/inf.
-    bool Fixed() {
-        rest_.erase(0, Span(0, " "));
-        if (!rest_.empty() && rest_[0] == '-') rest_.erase(0, 1);
-        if (Literal("nan") || Literal("inf")) return true;
-        size_t digits = Span(0, "0123456789");
-        if (digits == 0 || rest_.size() < digits + 2 || rest_[digits] != '.' ||
-            !std::isdigit(static_cast<unsigned char>(rest_[digits + 1]))) {
-            return false;
-        }
-        rest_.erase(0, digits + 2);
-        return true;
-    }
-    bool ControlName() {
-        if (Literal("b~ERROR~w")) return true;
-        if (!Literal("INPUT_")) return false;
-        size_t n = Span(0, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_");
-        rest_.erase(0, n);
-        return n > 0;
-    }
-    bool End() const { return rest_.empty(); }
+    return kinds;
+}
 
-private:
-    size_t Span(size_t from, const char* set) const {
-        size_t end = rest_.find_first_not_of(set, from);
-        return (end == std::string::npos ? rest_.size() : end) - from;
-    }
-    std::string rest_;
-};
-
-// Every kind of line the plug-in writes, and nothing else. An empty line is a
-// formatted text that did not fit the buffer (a chase position from huge values).
-bool IsPluginLogLine(const std::string& line) {
-    static const std::set<std::string> fixed = {
-        "", "start camera", "open bay doors", "close bay doors", "stop camera when toggle bombing",
-        "stopping bomber camera", "drop bombs on target"};
-    if (fixed.count(line) != 0) return true;
-    for (const char* prefix : {"control toggle bombing ", "control change camera ",
-                               "control change bomb model ", "control return to game camera "}) {
-        LineShape shape(line);
-        if (shape.Literal(prefix)) return shape.Integer() && shape.End();
-    }
-    LineShape control(line);
-    if (control.Literal("control ")) {
-        return control.Integer() && control.Literal(" is ") && control.ControlName() && control.End();
-    }
-    LineShape m(line);
-    return m.Literal("matrix rotated { ") && m.Fixed() && m.Literal(", ") && m.Fixed() &&
-           m.Literal(", ") && m.Fixed() && m.Literal(" } heading ") && m.Fixed() &&
-           m.Literal(" to { ") && m.Fixed() && m.Literal(", ") && m.Fixed() && m.Literal(", ") &&
-           m.Fixed() && m.Literal(" }") && m.End();
+bool IsPluginLogLine(const std::vector<std::regex>& kinds, const std::string& line) {
+    return std::any_of(kinds.begin(), kinds.end(),
+                       [&line](const std::regex& kind) { return std::regex_match(line, kind); });
 }
 
 class Soak : public SimTest {};
@@ -268,9 +216,11 @@ TEST_F(Soak, RandomGameAndRandomControlsForAHundredThousandFrames) {
               (std::vector<std::string>{"control toggle bombing 47", "control change camera 80",
                                         "control change bomb model 74",
                                         "control return to game camera 79"}));
+    const std::vector<std::regex> kinds = LogLineKinds();
+    ASSERT_FALSE(kinds.empty()) << "no catalogue of the log's lines";
     size_t strangeLines = 0;
     for (const std::string& line : lines) {
-        if (!IsPluginLogLine(line) && strangeLines++ < 5) ADD_FAILURE() << "not a line of the plug-in: \"" << line << "\"";
+        if (!IsPluginLogLine(kinds, line) && strangeLines++ < 5) ADD_FAILURE() << "not a line of the plug-in: \"" << line << "\"";
     }
     EXPECT_EQ(strangeLines, 0u);
 }

@@ -33,6 +33,10 @@ check() {
     fi
 }
 
+# The log lines on stdin that are of no kind the plug-in writes: the catalogue
+# the Linux soak reads too, one extended regular expression a line.
+not_plugin_lines() { grep -vxE -f <(grep -v '^#' "$HERE/../data/log-lines.ere"); }
+
 # FILE is text whose every line, the last one too, ends in CR LF.
 crlf_lines() {
     [ -s "$1" ] && [ "$(tail -c 1 "$1" | od -An -tx1)" = " 0a" ] &&
@@ -390,19 +394,55 @@ check_resource() {
 check "resource WAVE 101, language 1033: 144222 bytes with the canonical header" check_resource
 
 # ---- The demo sortie: the Windows DLL under Wine reports what the Linux build
-# (which the unit tests check) reports, call for call.
-# The C libraries' one known difference: glibc prints a negative NaN "-nan", MinGW "nan" (one more blank in a padded field).
-nan_sign_free() { sed -E 's/ *-?nan/ nan/g'; }
+# (which the unit tests check) reports, call for call. same_report.awk says
+# what the two C libraries may print differently (a NaN's sign, the last
+# digits of what sine and cosine give) and compares the rest exactly.
+wine_report() { grep -v '^runner: ' "$1" | sed '/^=== script host ===$/,$d' | sed '1s/(Windows DLL under Wine)/(PLATFORM)/'; }
+linux_report() { sed '1s/(Linux build)/(PLATFORM)/' "$1"; }
+same_report() { awk -f "$HERE/same_report.awk" "$1" "$2"; }  # WINE LINUX
+wine_report "$DEMO/out" >"$WORK/demo-wine.report"
+linux_report "$LINUX_DEMO/out" >"$WORK/demo-linux.report"
 check_same_as_linux() {
-    local wine linux
     [ "$(cat "$DEMO/status")" = "$(cat "$LINUX_DEMO/status")" ] ||
         { echo "exit status $(cat "$DEMO/status") under Wine, $(cat "$LINUX_DEMO/status") on Linux"; return 1; }
-    wine=$(grep -v '^runner: ' "$DEMO/out" | sed '/^=== script host ===$/,$d' | sed '1s/(Windows DLL under Wine)/(PLATFORM)/' | nan_sign_free)
-    linux=$(sed '1s/(Linux build)/(PLATFORM)/' "$LINUX_DEMO/out" | nan_sign_free)
-    [ -n "$linux" ] || { echo "no Linux report:" $(head -c 200 "$LINUX_DEMO/err"); return 1; }
-    [ "$wine" = "$linux" ] || { diff <(echo "$wine") <(echo "$linux") | head -4; return 1; }
+    [ -s "$LINUX_DEMO/out" ] || { echo "no Linux report:" $(head -c 200 "$LINUX_DEMO/err"); return 1; }
+    same_report "$WORK/demo-wine.report" "$WORK/demo-linux.report"
 }
 check "the demo sortie reports the same under Wine as on Linux" check_same_as_linux
+
+# The comparison itself, on the demo's Linux report against copies with one
+# edit each: it forgives what sine and cosine may change and catches the rest.
+check_comparison() {
+    local report=$WORK/demo-linux.report matrix probe row verdict edit
+    matrix=$(grep -n -m1 '^matrix rotated { *0\.0, -50\.0,  -3\.0 } heading   0\.0 to { *0\.0, -50\.0,  -3\.0 }$' "$report" | cut -d: -f1)
+    probe=$(awk '/  VMAG\(/ { vmag = NR } /  START_EXPENSIVE_SYNCHRONOUS_SHAPE_TEST_LOS_PROBE\(0\.000, [-0-9.]+, 130\.000, 0\.000, / && vmag == NR - 1 { print NR; exit }' "$report")
+    [ -n "$matrix" ] && [ -n "$probe" ] || { echo "the demo has no full chase position to edit"; return 1; }
+    for row in \
+        "same|${matrix}s/to {   0\.0, -50\.0,/to {  -0.0, -49.9,/" \
+        "same|${probe}s/(\(0\.000, [-0-9.]*, 130\.000\), 0\.000, /(\1, -0.090, /" \
+        "same|${matrix}s/ heading   0\.0 to {   0\.0, -50\.0,/ heading 12345678.9 to { 123.4,  -nan,/" \
+        "differs|${matrix}s/to {   0\.0, -50\.0,/to {   0.0, -49.7,/" \
+        "differs|${matrix}s/  -3\.0 }$/  -3.1 }/" \
+        "differs|${probe}s/, -1, 7, 0)/, -1, 7, 1)/" \
+        "differs|0,/GET_ENTITY_COORDS(7, false)/s//GET_ENTITY_COORDS(7, true)/" \
+        "differs|$((probe + 1))d"; do
+        verdict=${row%%|*} edit=${row#*|}
+        sed "$edit" "$report" >"$WORK/edited.report"
+        ! cmp -s "$WORK/edited.report" "$report" || { echo "the edit '$edit' changed nothing"; return 1; }
+        # A huge heading is the same on both sides; only the values it turned may differ.
+        if [ "$edit" != "${edit/12345678.9/}" ]; then
+            sed "${matrix}s/ heading   0\.0 to / heading 12345678.9 to /" "$report" >"$WORK/base.report"
+        else
+            cp "$report" "$WORK/base.report"
+        fi
+        if same_report "$WORK/base.report" "$WORK/edited.report" >/dev/null; then
+            [ "$verdict" = same ] || { echo "not caught: $edit"; return 1; }
+        else
+            [ "$verdict" = differs ] || { echo "not forgiven: $edit:" $(same_report "$WORK/base.report" "$WORK/edited.report"); return 1; }
+        fi
+    done
+}
+check "the comparison forgives only a sine's or cosine's last digits and catches a wrong argument or a missing line" check_comparison
 
 # ---- The picture of the demo sortie: drawn from the same trace, the same file.
 check_same_picture() {
@@ -452,9 +492,12 @@ check_soak() {
     frames=$(sed -n 's/^frames *//p' "$out")
     [ "${frames:-0}" -ge 3000 ] || { echo "only ${frames:-0} frames"; return 1; }
     crlf_lines "$SOAK/Skyhatch.log" || { echo "a log line without CR LF"; return 1; }
-    # Only lines of the log's catalogue.
-    strange=$(tr -d '\r' <"$SOAK/Skyhatch.log" | grep -vxE \
-        'start camera|open bay doors|close bay doors|stop camera when toggle bombing|stopping bomber camera|drop bombs on target|control (toggle bombing 47|change camera 80|change bomb model 74|return to game camera 79)|control (47 is INPUT_DETONATE|80 is INPUT_VEH_CIN_CAM|74 is INPUT_VEH_HEADLIGHT|79 is INPUT_VEH_LOOK_BEHIND)|matrix rotated \{ *-?[0-9]+\.[0-9], *-?[0-9]+\.[0-9], *-?[0-9]+\.[0-9] \} heading *-?[0-9]+\.[0-9] to \{ *-?[0-9]+\.[0-9], *-?[0-9]+\.[0-9], *-?[0-9]+\.[0-9] \}')
+    # Only lines of the log's catalogue; and this flight knows its four
+    # controls and flies through no NaN, so no empty line either.
+    strange=$(tr -d '\r' <"$SOAK/Skyhatch.log" | not_plugin_lines)
+    [ -z "$strange" ] || { echo "not a line of the plug-in:" $(echo "$strange" | head -2); return 1; }
+    strange=$(tr -d '\r' <"$SOAK/Skyhatch.log" | grep -E '^$|^control |nan|inf' | grep -vxE \
+        'control (toggle bombing 47|change camera 80|change bomb model 74|return to game camera 79)|control (47 is INPUT_DETONATE|80 is INPUT_VEH_CIN_CAM|74 is INPUT_VEH_HEADLIGHT|79 is INPUT_VEH_LOOK_BEHIND)')
     [ -z "$strange" ] || { echo "log line:" $(echo "$strange" | head -2); return 1; }
     # Every stick: twenty shots and one sound.
     drops=$(grep -c '^drop bombs on target' "$SOAK/Skyhatch.log")
@@ -470,15 +513,8 @@ check "soak: $(grep -c . "$WORK/soak.sortie") random steps of every control run 
 # ---- The random world on the real DLL: it neither crashes nor hangs, keeps its
 # side of the protocol (the stand-in reports a breach as a refusal), writes
 # only whole lines of its own kinds, and does all the Linux build does there.
-# Every kind of line the plug-in writes. The empty one is a text too long for
-# its buffer (a chase position from huge values).
-PLUGIN_LOG_LINE='|start camera|open bay doors|close bay doors|stop camera when toggle bombing|stopping bomber camera|drop bombs on target'
-PLUGIN_LOG_LINE+='|control (toggle bombing|change camera|change bomb model|return to game camera) -?[0-9]+'
-PLUGIN_LOG_LINE+='|control -?[0-9]+ is (INPUT_[A-Z0-9_]+|b~ERROR~w)'
-FIXED=' *-?([0-9]+\.[0-9]|nan|inf)'  # a %5.1f value
-PLUGIN_LOG_LINE+="|matrix rotated \\{ $FIXED, $FIXED, $FIXED \\} heading $FIXED to \\{ $FIXED, $FIXED, $FIXED \\}"
 check_random_world() {
-    local out=$RANDOM_WORLD/out log=$RANDOM_WORLD/Skyhatch.log status frames strange wine linux
+    local out=$RANDOM_WORLD/out log=$RANDOM_WORLD/Skyhatch.log status frames strange
     status=$(cat "$RANDOM_WORLD/status")
     [ "$status" != 124 ] || { echo "no end within 30 s: the plug-in hangs"; return 1; }
     [ "$status" = 0 ] || { echo "exit status $status:" $(grep -m1 '^sortie: ' "$out" || head -3 "$RANDOM_WORLD/err"); return 1; }
@@ -487,18 +523,18 @@ check_random_world() {
     crlf_lines "$log" || { echo "a log line without CR LF"; return 1; }
     [ "$(head -4 "$log")" = $'control toggle bombing 47\r\ncontrol change camera 80\r\ncontrol change bomb model 74\r\ncontrol return to game camera 79\r' ] ||
         { echo "the log begins:" $(head -4 "$log" | tr -d '\r'); return 1; }
-    strange=$(tr -d '\r' <"$log" | grep -vxE "$PLUGIN_LOG_LINE")
+    strange=$(tr -d '\r' <"$log" | not_plugin_lines)
     [ -z "$strange" ] || { echo "not a line of the plug-in:" $(echo "$strange" | head -2); return 1; }
     grep -qx $'drop bombs on target\r' "$log" || { echo "no stick was ever dropped"; return 1; }
     grep -qx "runner: FreeLibrary -> 1; scriptUnregister calls 1: module 0x[0-9A-F]*" "$out" ||
         { grep '^runner: FreeLibrary' "$out"; return 1; }
     # The same random game gives the Linux build the same answers: the same
     # log, trace and summary.
-    wine=$(grep -v '^runner: ' "$out" | sed '/^=== script host ===$/,$d' | sed '1s/(Windows DLL under Wine)/(PLATFORM)/' | nan_sign_free)
-    linux=$(sed '1s/(Linux build)/(PLATFORM)/' "$LINUX_RANDOM_WORLD/out" | nan_sign_free)
-    [ "$(cat "$LINUX_RANDOM_WORLD/status")" = 0 ] && [ -n "$linux" ] ||
+    [ "$(cat "$LINUX_RANDOM_WORLD/status")" = 0 ] && [ -s "$LINUX_RANDOM_WORLD/out" ] ||
         { echo "the Linux build: exit status $(cat "$LINUX_RANDOM_WORLD/status"):" $(head -c 200 "$LINUX_RANDOM_WORLD/err"); return 1; }
-    [ "$wine" = "$linux" ] || { echo "not as on Linux:"; diff <(echo "$wine") <(echo "$linux") | head -4; return 1; }
+    wine_report "$out" >"$WORK/random-wine.report"
+    linux_report "$LINUX_RANDOM_WORLD/out" >"$WORK/random-linux.report"
+    same_report "$WORK/random-wine.report" "$WORK/random-linux.report" || { echo "(not as on Linux)"; return 1; }
 }
 check "random world: $(sed -n 's/^frames *//p' "$RANDOM_WORLD/out" 2>/dev/null) frames of random answers and controls on the DLL, clean, in $(awk '{ printf "%.1f", $1 / 1000 }' "$RANDOM_WORLD/ms" 2>/dev/null) s, as on Linux" check_random_world
 
