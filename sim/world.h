@@ -54,7 +54,7 @@ extern const int nativeSignatureCount;
 int FindNative(uint64_t hash);           // index into nativeSignatures, -1 if unknown
 
 // The simulated game's own ids for the natives: the rows of nativeSignatures,
-// in order (world.cpp checks each id against its row's name as it compiles).
+// in order (signatures.cpp checks each id against its row's name as it compiles).
 // Natives keep their upper-case names here as everywhere.
 #define SIM_NATIVES(X)                                     \
     X(PLAYER_PED_ID)                                       \
@@ -256,7 +256,7 @@ struct VectorFillers {
 };
 
 struct World {
-    // Time.
+    // Time: the game's clock and frames, and how often the plug-in reads them.
     uint64_t clockMs = 0;
     uint64_t frame = 0;
     uint32_t frameMs = 16;
@@ -264,30 +264,36 @@ struct World {
     uint64_t ticksStarted = 0;  // PLAYER_PED_ID calls: the plug-in asks once per tick
     uint64_t ProcessedTicks() const { return clockReads - ticksStarted; }
 
-    // The player.
+    // The player: the ped, the vehicle it sits in, and every vehicle there is.
     int32_t playerPed = 1;
     int32_t playerVehicle = 0;
     std::map<int32_t, SimVehicle> vehicles;
 
-    // Controls on pad 0: held now, and which of those went down this frame.
-    std::set<int32_t> held;
-    std::set<int32_t> justPressed;
+    // Input: controls on pad 0, and the changes that wait for the next frame.
+    std::set<int32_t> held;         // down now
+    std::set<int32_t> justPressed;  // of those, the ones that went down this frame
+    std::vector<std::pair<InputEvent, int32_t>> pendingInputs;  // as the game samples its pads
+    std::vector<int32_t> releaseNextFrame;  // tapped: down for this one frame
 
-    // Weapons.
+    // Weapons: the ped's vehicle weapon and the ones the plug-in disabled.
     bool pedHasVehicleWeapon = true;
     uint32_t pedVehicleWeapon = 0x5D6660ABu;  // the aircraft's own gun
     std::set<std::tuple<uint32_t, int32_t, int32_t>> disabledWeapons;  // weapon, vehicle, ped
 
-    // Cameras.
+    // Cameras: the script cameras made, and whether the game renders them.
     std::map<int32_t, SimCam> cams;
     int32_t nextCamHandle = 0x2A01;
     bool renderingScriptCams = false;
     std::optional<Vec> camCoordOverride;
 
-    // Streaming.
+    // Streaming: the models and weapon assets loaded.
     std::set<uint32_t> loadedModels;
     std::set<uint32_t> loadedWeaponAssets;
     bool loadOnRequest = true;  // a request completes at once
+
+    // Help box: the one being built, and every one shown.
+    std::optional<HelpBox> pendingHelp;
+    std::vector<HelpBox> helpBoxes;
 
     // Terrain: a flat base with round hills, and water below a level.
     float groundBase = 0.0f;
@@ -295,23 +301,17 @@ struct World {
     std::optional<float> waterLevel;
     std::optional<float> seaBeyondY;  // the coast: past this y the ground is the sea bed
     float seaBedHeight = -40.0f;
-    std::deque<GroundAnswer> groundAnswers;  // scripted answers, used first
+
+    // Scripted answers: taken first, in order, before the terrain is asked.
+    std::deque<GroundAnswer> groundAnswers;
     std::deque<std::optional<float>> waterAnswers;
     std::deque<ProbeAnswer> probeAnswers;
 
-    // Inputs wait for the next frame, the way the game samples its pads.
-    std::vector<std::pair<InputEvent, int32_t>> pendingInputs;
-    std::vector<int32_t> releaseNextFrame;  // tapped: down for this one frame
-
-    // Help box.
-    std::optional<HelpBox> pendingHelp;
-    std::vector<HelpBox> helpBoxes;
-
-    // Shape tests, fetched by their handle.
+    // Shape tests: the probes started, fetched by their handle.
     std::vector<ShapeTest> shapeTests;
     int32_t nextShapeTest = 0x100;
 
-    // Records.
+    // Recorded calls: what the plug-in did, for the tests and the trace.
     std::vector<CallRecord> calls;
     std::vector<WaitRecord> waits;
     std::vector<SoundCall> sounds;
@@ -320,9 +320,9 @@ struct World {
     // a benchmark does not grow the record (or allocate for it).
     bool recordCalls = true;
 
-    // The call in progress, from nativeInit to nativeCall: in calls, or while
-    // calls are not kept the one record reused for all, so that its buffers
-    // stop allocating.
+    // The call in progress: what the calling convention carries from nativeInit to nativeCall.
+    // In calls, or while calls are not kept the one record reused for all, so
+    // that its buffers stop allocating.
     CallRecord* current = nullptr;
     CallRecord unrecorded;
     uint64_t nextSequence = 0;
@@ -332,7 +332,7 @@ struct World {
     VectorFillers leftByGame[8];
     size_t leftByGameNext = 0;
 
-    // Hooks for tests that need a world changing under the plug-in's feet.
+    // Hooks: for tests that need a world changing under the plug-in's feet.
     std::function<void(World&)> onFrame;
     // Runs after each clock reading has been taken: lets time pass between
     // two readings of the same tick.
@@ -341,6 +341,7 @@ struct World {
     // returning false leaves the call to the model. result holds the three slots.
     std::function<bool(const CallRecord& call, uint64_t* result)> answerNative;
 
+    // The world's geometry and its vehicles.
     SimVehicle& Vehicle(int32_t handle);  // made when there is none
     SimVehicle* FindVehicle(int32_t handle);
     float TerrainHeight(float x, float y) const;

@@ -1,0 +1,58 @@
+// The frame loop and the clock: time passes, vehicles move, inputs land, and
+// the script wakes when its wait is over.
+#include "sim/host.h"
+#include "sim/world.h"
+#include "sim/world_parts.h"
+
+namespace sim {
+
+namespace {
+
+// Inputs change only between frames, the way the game samples its pads.
+void ApplyInputs(World& w) {
+    w.justPressed.clear();
+    for (int32_t control : w.releaseNextFrame) w.held.erase(control);
+    w.releaseNextFrame.clear();
+    for (const auto& [event, control] : w.pendingInputs) {
+        if (event == InputEvent::Release) {
+            w.held.erase(control);
+            continue;
+        }
+        if (w.held.insert(control).second) w.justPressed.insert(control);
+        if (event == InputEvent::Tap) w.releaseNextFrame.push_back(control);
+    }
+    w.pendingInputs.clear();
+}
+
+}  // namespace
+
+void PressControl(int32_t control) { world.pendingInputs.emplace_back(InputEvent::Press, control); }
+void ReleaseControl(int32_t control) { world.pendingInputs.emplace_back(InputEvent::Release, control); }
+void TapControl(int32_t control) { world.pendingInputs.emplace_back(InputEvent::Tap, control); }
+
+void AdvanceFrame() {
+    world.frame += 1;
+    world.clockMs += world.frameMs;
+    MoveFlyingVehicles(world, static_cast<float>(world.frameMs) / 1000.0f);
+    ApplyInputs(world);
+    if (world.onFrame) world.onFrame(world);
+    if (host.scriptRunning && !InScriptFiber() && world.clockMs >= host.wakeAtMs) FiberResume();
+}
+
+void AdvanceMs(uint64_t ms) {
+    uint64_t until = world.clockMs + ms;
+    while (world.clockMs < until) AdvanceFrame();
+}
+
+uint64_t ReadClock() {
+    world.clockReads += 1;
+    uint64_t reading = world.clockMs;
+    if (world.onClockRead) world.onClockRead(world);
+    return reading;
+}
+
+void RecordSound(uintptr_t name, void* module, uint32_t flags) {
+    world.sounds.push_back({world.frame, world.clockMs, name, module, flags});
+}
+
+}  // namespace sim
