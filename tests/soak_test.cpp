@@ -9,17 +9,17 @@
 // are sim/random_game.h, which the Wine tests fly on the real DLL as well.
 //
 // SKYHATCH_SOAK_FRAMES overrides the number of frames (100000).
+#include <regex.h>
 #include <sched.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <mutex>
-#include <regex>
 #include <thread>
 
 #include "sim/random_game.h"
@@ -102,21 +102,46 @@ uint64_t FramesToRun() {
 }
 
 // The kinds of line the plug-in writes, from the catalogue the Wine tests
-// read too: one extended regular expression a line, # for notes.
-std::vector<std::regex> LogLineKinds() {
-    std::ifstream in(std::string(SKYHATCH_SOURCE_DIR) + "/tests/data/log-lines.ere");
-    std::vector<std::regex> kinds;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line[0] != '#') kinds.emplace_back(line, std::regex::extended);
+// read with grep -E: one POSIX extended regular expression a line, # for
+// notes. The C library's own regcomp reads them as grep does.
+class LogLineKinds {
+public:
+    LogLineKinds() {
+        std::ifstream in(std::string(SKYHATCH_SOURCE_DIR) + "/tests/data/log-lines.ere");
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.empty() || line[0] == '#') continue;
+            kinds_.emplace_back();
+            if (::regcomp(&kinds_.back(), line.c_str(), REG_EXTENDED) != 0) {
+                kinds_.pop_back();
+                bad_.push_back(line);
+            }
+        }
     }
-    return kinds;
-}
+    ~LogLineKinds() {
+        for (regex_t& kind : kinds_) ::regfree(&kind);
+    }
+    LogLineKinds(const LogLineKinds&) = delete;
+    LogLineKinds& operator=(const LogLineKinds&) = delete;
 
-bool IsPluginLogLine(const std::vector<std::regex>& kinds, const std::string& line) {
-    return std::any_of(kinds.begin(), kinds.end(),
-                       [&line](const std::regex& kind) { return std::regex_match(line, kind); });
-}
+    bool Empty() const { return kinds_.empty(); }
+    const std::vector<std::string>& Unreadable() const { return bad_; }
+    // As grep -x: some kind matches the whole line.
+    bool Holds(const std::string& line) const {
+        for (const regex_t& kind : kinds_) {
+            regmatch_t match;
+            if (::regexec(&kind, line.c_str(), 1, &match, 0) == 0 && match.rm_so == 0 &&
+                static_cast<size_t>(match.rm_eo) == line.size()) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    std::deque<regex_t> kinds_;  // regex_t must not move once compiled
+    std::vector<std::string> bad_;
+};
 
 class Soak : public SimTest {};
 
@@ -216,11 +241,12 @@ TEST_F(Soak, RandomGameAndRandomControlsForAHundredThousandFrames) {
               (std::vector<std::string>{"control toggle bombing 47", "control change camera 80",
                                         "control change bomb model 74",
                                         "control return to game camera 79"}));
-    const std::vector<std::regex> kinds = LogLineKinds();
-    ASSERT_FALSE(kinds.empty()) << "no catalogue of the log's lines";
+    const LogLineKinds kinds;
+    ASSERT_FALSE(kinds.Empty()) << "no catalogue of the log's lines";
+    EXPECT_TRUE(kinds.Unreadable().empty()) << "not a regular expression: " << kinds.Unreadable().front();
     size_t strangeLines = 0;
     for (const std::string& line : lines) {
-        if (!IsPluginLogLine(kinds, line) && strangeLines++ < 5) ADD_FAILURE() << "not a line of the plug-in: \"" << line << "\"";
+        if (!kinds.Holds(line) && strangeLines++ < 5) ADD_FAILURE() << "not a line of the plug-in: \"" << line << "\"";
     }
     EXPECT_EQ(strangeLines, 0u);
 }
