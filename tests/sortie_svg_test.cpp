@@ -5,7 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
-#include <regex>
+#include <cstring>
 
 #include "host/entry.h"
 #include "sim/sortie.h"
@@ -89,18 +89,33 @@ std::string Unescaped(std::string text) {
     return text;
 }
 
+// An attribute of the element that begins at the given place.
+std::string Attribute(const std::string& svg, size_t element, const std::string& name) {
+    size_t close = svg.find('>', element);
+    size_t at = svg.find(" " + name + "=\"", element);
+    if (at == std::string::npos || at > close) return "";
+    at += name.size() + 3;
+    return svg.substr(at, svg.find('"', at) - at);
+}
+
 std::vector<DrawnText> DrawnTexts(const std::string& svg) {
-    static const std::regex element(
-        "<text class=\"([a-z]+)\" x=\"([-0-9.]+)\" y=\"([-0-9.]+)\" text-anchor=\"([a-z]+)\""
-        "(?: transform=\"rotate\\(([-0-9.]+) [^\"]*\\)\")?>([^<]*)</text>");
     std::vector<DrawnText> texts;
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), element); it != std::sregex_iterator(); ++it) {
-        const std::smatch& m = *it;
-        std::string text = Unescaped(m[6]);
-        double rotate = m[5].matched ? std::stod(m[5]) : 0.0;
-        texts.push_back({text, sim::SortieTextExtent(std::stod(m[2]), std::stod(m[3]), text, m[1], m[4], rotate)});
+    for (size_t at = svg.find("<text "); at != std::string::npos; at = svg.find("<text ", at + 1)) {
+        size_t from = svg.find('>', at) + 1;
+        std::string text = Unescaped(svg.substr(from, svg.find("</text>", from) - from));
+        std::string transform = Attribute(svg, at, "transform");  // rotate(ANGLE X Y)
+        double rotate = transform.empty() ? 0.0 : std::stod(transform.substr(7));
+        texts.push_back({text, sim::SortieTextExtent(std::stod(Attribute(svg, at, "x")), std::stod(Attribute(svg, at, "y")),
+                                                     text, Attribute(svg, at, "class"),
+                                                     Attribute(svg, at, "text-anchor"), rotate)});
     }
     return texts;
+}
+
+// A time mark's label: seconds, perhaps with tenths.
+bool IsTime(const std::string& text) {
+    size_t digits = text.find_first_not_of("0123456789.");
+    return digits != std::string::npos && digits > 0 && text.substr(digits) == " s";
 }
 
 bool Overlap(const sim::SortieTextBox& a, const sim::SortieTextBox& b) {
@@ -309,7 +324,7 @@ TEST_P(SortieSvgLabels, NoTwoTextsOverlap) {
     for (size_t at = svg.find("<line class=\"time\""); at != std::string::npos; at = svg.find("<line class=\"time\"", at + 1))
         ++marks;
     for (const DrawnText& text : texts) {
-        timeLabels += std::regex_match(text.text, std::regex("[0-9]+(\\.[0-9])? s"));
+        timeLabels += IsTime(text.text);
         closings += text.text.find("bay closed") != std::string::npos;
     }
     EXPECT_EQ(timeLabels + 1, marks);
