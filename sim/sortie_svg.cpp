@@ -1368,8 +1368,8 @@ std::string ScaleLine(const SortiePanel& panel) {
     return line + ": height \u00D7" + Ratio(panel.hMetresPerPixel / panel.vMetresPerPixel);
 }
 
-struct PanelSpec {
-    PanelSpec(const SortiePanel& drawn, bool fromAbove, std::string name)
+struct PanelPlan {
+    PanelPlan(const SortiePanel& drawn, bool fromAbove, std::string name)
         : panel(drawn), topView(fromAbove), title(std::move(name)) {}
     const SortiePanel& panel;
     bool topView;
@@ -1380,9 +1380,9 @@ struct PanelSpec {
     std::vector<std::pair<const SortiePanel*, std::string>> insets;  // regions to outline
 };
 
-void DrawFrame(Svg& svg, const PanelSpec& spec, const std::string& second) {
-    const SortiePanel& panel = spec.panel;
-    svg.Text(panel.left, panel.top - 42.0, spec.title, "title");
+void DrawFrame(Svg& svg, const PanelPlan& plan, const std::string& second) {
+    const SortiePanel& panel = plan.panel;
+    svg.Text(panel.left, panel.top - 42.0, plan.title, "title");
     svg.Text(panel.left, panel.top - 26.0, ScaleLine(panel), "scale");
     if (!second.empty()) svg.Text(panel.left, panel.top - 11.0, second, "scale");
 
@@ -1406,7 +1406,7 @@ void DrawFrame(Svg& svg, const PanelSpec& spec, const std::string& second) {
     }
     svg.Rect(panel.left, panel.top, panel.width, panel.height, "frame");
     svg.Text(panel.left + panel.width / 2.0, bottom + 34.0, "y (m), north \u2192", "axis", "middle");
-    svg.Text(panel.left - 52.0, panel.top + panel.height / 2.0, spec.topView ? "x (m), east \u2193" : "z (m), height",
+    svg.Text(panel.left - 52.0, panel.top + panel.height / 2.0, plan.topView ? "x (m), east \u2193" : "z (m), height",
              "axis", "middle", -90.0);
 }
 
@@ -1427,9 +1427,9 @@ void MarkRegion(Svg& svg, const View& view, const SortiePanel& inset, const std:
                        {middle, y + h + 4.0}, {x + 4.0, y + 3.0}}});
 }
 
-void DrawPanel(Svg& svg, const PanelSpec& spec, int clipId, const SortieFigure& figure) {
-    const SortiePanel& panel = spec.panel;
-    const View view{panel, spec.topView};
+void DrawPanel(Svg& svg, const PanelPlan& plan, int clipId, const SortieFigure& figure) {
+    const SortiePanel& panel = plan.panel;
+    const View view{panel, plan.topView};
     const std::string clip = "url(#clip" + std::to_string(clipId) + ")";
     svg.Raw("<clipPath id=\"clip" + std::to_string(clipId) + "\"><rect x=\"" + SvgNumber(panel.left) + "\" y=\"" +
             SvgNumber(panel.top) + "\" width=\"" + SvgNumber(panel.width) + "\" height=\"" +
@@ -1441,18 +1441,18 @@ void DrawPanel(Svg& svg, const PanelSpec& spec, int clipId, const SortieFigure& 
     }
     const uint64_t timeStep = ChooseTimeStep(view, figure.track);
     std::string second;
-    if (spec.zoomedFrom) second = "zoom \u00D7" + Ratio(spec.zoomedFrom->hMetresPerPixel / panel.hMetresPerPixel) +
-                                  " on the " + spec.zoomedFromName;
+    if (plan.zoomedFrom) second = "zoom \u00D7" + Ratio(plan.zoomedFrom->hMetresPerPixel / panel.hMetresPerPixel) +
+                                  " on the " + plan.zoomedFromName;
     if (timeStep != 0) {
         second += second.empty() ? "time marks" : "; time marks";
         second += " every " + Seconds(timeStep, timeStep) + " of the game clock";
     }
-    DrawFrame(svg, spec, second);
+    DrawFrame(svg, plan, second);
     svg.Raw("<g clip-path=\"" + clip + "\">\n");
     std::vector<PendingLabel> regions;
-    std::vector<PendingLabel> labels = DrawContent(svg, view, figure, spec.numberSalvos, timeStep);
+    std::vector<PendingLabel> labels = DrawContent(svg, view, figure, plan.numberSalvos, timeStep);
     svg.Raw("</g>\n");
-    for (const auto& [inset, name] : spec.insets) MarkRegion(svg, view, *inset, name, regions);
+    for (const auto& [inset, name] : plan.insets) MarkRegion(svg, view, *inset, name, regions);
     labels.insert(labels.begin(), regions.begin(), regions.end());
     for (const PendingLabel& label : labels) svg.Label(view.Bounds(), label.anchor, label.places, label.text);
 }
@@ -1554,8 +1554,8 @@ std::string RenderSortieSvg(const SortieFigure& figure) {
     svg.Text(kMarginLeft, 48.0, kAbout[0], "subheading");
     if (figure.terrain) svg.Text(kMarginLeft, 63.0, kAbout[1], "subheading");
 
-    PanelSpec top{layout.top, true, "Top view, seen from above (north to the right)"};
-    PanelSpec side{layout.side, false, "Side view, seen from the east"};
+    PanelPlan top{layout.top, true, "Top view, seen from above (north to the right)"};
+    PanelPlan side{layout.side, false, "Side view, seen from the east"};
     if (layout.ridge) side.insets.push_back({&*layout.ridge, "inset 1"});
     if (layout.stickTop && layout.stickSide) {
         top.insets.push_back({&*layout.stickTop, "inset 2"});
@@ -1566,18 +1566,18 @@ std::string RenderSortieSvg(const SortieFigure& figure) {
     DrawLegend(svg, layout.side.left + layout.side.width + kLegendGap, layout.top.top, figure);
     int clip = 3;
     if (layout.ridge) {
-        PanelSpec ridge{*layout.ridge, false, "Inset 1: the ridge and the chase camera"};
+        PanelPlan ridge{*layout.ridge, false, "Inset 1: the ridge and the chase camera"};
         ridge.zoomedFrom = &layout.side;
         ridge.zoomedFromName = "side view";
         DrawPanel(svg, ridge, clip++, figure);
     }
     if (layout.stickTop && layout.stickSide) {
-        PanelSpec stickTop{*layout.stickTop, true, "Inset 2: the stick, top view (salvos numbered)"};
+        PanelPlan stickTop{*layout.stickTop, true, "Inset 2: the stick, top view (salvos numbered)"};
         stickTop.zoomedFrom = &layout.top;
         stickTop.zoomedFromName = "top view";
         stickTop.numberSalvos = true;
         DrawPanel(svg, stickTop, clip++, figure);
-        PanelSpec stickSide{*layout.stickSide, false, "Inset 2: the stick, side view"};
+        PanelPlan stickSide{*layout.stickSide, false, "Inset 2: the stick, side view"};
         stickSide.zoomedFrom = &layout.side;
         stickSide.zoomedFromName = "side view";
         stickSide.numberSalvos = true;
