@@ -32,7 +32,7 @@ bool ReadSortie(const char* path, std::vector<sim::SortieStep>& steps) {
 
 bool WritePicture(const char* path) {
     std::ofstream picture(path, std::ios::binary);
-    picture << sim::RenderSortieSvg(sim::world.calls);
+    picture << sim::RenderSortieSvg(sim::world);
     picture.close();
     if (!picture) std::cerr << path << ": cannot be written\n";
     return static_cast<bool>(picture);

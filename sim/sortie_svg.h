@@ -1,9 +1,12 @@
-// A picture of a sortie, drawn from nothing but the recorded native calls:
-// a top view and a side view of the flight, to scale, with the aircraft's
-// track, the hatches, every salvo's release points and aim point, the ground
-// and water heights the game answered, the bomber camera's placements and the
-// chase view's line-of-sight probes. Plain standard C++, so the Linux runner
-// and the Wine runner draw the same file from the same trace.
+// A picture of a sortie, drawn from the recorded native calls: a top view
+// (one scale on both axes, so headings are true) and a side view of the
+// flight, with the aircraft's track and its times, where the bay opened and
+// closed, the view switched and the bomb type changed, the hatches, every
+// salvo's release points and aim point, the ground and water heights the game
+// answered, the bomber camera's placements and the chase view's line-of-sight
+// probes. Behind them, faintly, the world the script laid out. Plain standard
+// C++ without transcendental functions, so the Linux runner and the Wine
+// runner draw the same bytes from the same trace.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +23,8 @@ struct SortieTrackPoint {
     uint64_t sequence = 0;
     int32_t entity = 0;
     Vec position;
+    uint64_t frame = 0;
+    uint64_t clockMs = 0;
 };
 
 // GET_WORLD_POSITION_OF_ENTITY_BONE, with the side its bone index was looked
@@ -93,6 +98,34 @@ struct SortieCameraFix {
     Vec position;
 };
 
+// What a player sees change, each from its own calls:
+//  BayOpened, BayClosed: OPEN_BOMB_BAY_DOORS, CLOSE_BOMB_BAY_DOORS.
+//  ChaseView, BayView: a camera start (CREATE_CAM up to the attach that
+//       places the new camera), the kind its placement shows.
+//  GameCamera: RENDER_SCRIPT_CAMS turned off with no camera started after it
+//       in the same frame (a switch between views stops the old camera first).
+//  BombType: the one-line help ("STRING" and a single text) that announces
+//       the bomb type; text is what it said.
+// Drawn at the aircraft's recorded position nearest in time, if any.
+enum class SortieEventKind { BayOpened, BayClosed, ChaseView, BayView, GameCamera, BombType };
+struct SortieEvent {
+    uint64_t sequence = 0;
+    uint64_t frame = 0;
+    uint64_t clockMs = 0;
+    SortieEventKind kind = SortieEventKind::BayOpened;
+    std::string text;
+    std::optional<Vec> position;
+};
+
+// The world the script laid out (World's terrain), drawn as a background.
+struct SortieTerrain {
+    float groundBase = 0.0f;
+    std::vector<Hill> hills;
+    std::optional<float> waterLevel;
+    std::optional<float> seaBeyondY;
+    float seaBedHeight = 0.0f;
+};
+
 struct SortieFigure {
     std::vector<SortieTrackPoint> track;
     std::vector<SortieHatch> hatches;
@@ -100,13 +133,18 @@ struct SortieFigure {
     std::vector<SortieProbe> probes;
     std::vector<SortiePlacement> placements;
     std::vector<SortieCameraFix> cameraFixes;
+    std::vector<SortieEvent> events;
+    std::optional<SortieTerrain> terrain;  // only from a world
 };
 
 SortieFigure ExtractSortieFigure(const std::vector<CallRecord>& calls);
+// The world's recorded calls and its terrain.
+SortieFigure ExtractSortieFigure(const World& game);
 
 // One drawing area: metres along h (world y, left to right) and v (world z
 // upwards in a side view, world x downwards in a top view, east down when
-// north is to the right) mapped to pixels, each axis with its own scale.
+// north is to the right) mapped to pixels. A top view has one scale on both
+// axes; a side view may exaggerate height.
 struct SortiePanel {
     double left = 0.0, top = 0.0, width = 0.0, height = 0.0;  // pixels
     double hLow = 0.0, hHigh = 1.0, hMetresPerPixel = 1.0, hTick = 1.0;
@@ -135,8 +173,17 @@ SortieLayout LayOutSortieFigure(const SortieFigure& figure);
 // Coordinates in the SVG text: fixed two decimals, rounded half away from zero.
 std::string SvgNumber(double value);
 
+// A text's box in pixels, estimated from its class's font size and its
+// character count; rotate is 0 or -90 (degrees), anchor start, middle or end.
+struct SortieTextBox {
+    double left = 0.0, top = 0.0, right = 0.0, bottom = 0.0;
+};
+SortieTextBox SortieTextExtent(double x, double y, const std::string& text, const std::string& cls,
+                               const std::string& anchor, double rotate);
+
 // A standalone SVG document (UTF-8, deterministic for a given trace).
 std::string RenderSortieSvg(const SortieFigure& figure);
 std::string RenderSortieSvg(const std::vector<CallRecord>& calls);
+std::string RenderSortieSvg(const World& game);  // with the world's terrain behind
 
 }  // namespace sim

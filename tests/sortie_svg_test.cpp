@@ -3,7 +3,9 @@
 #include "sim/sortie_svg.h"
 
 #include <cmath>
+#include <filesystem>
 #include <map>
+#include <cstring>
 
 #include "host/entry.h"
 #include "sim/sortie.h"
@@ -32,6 +34,93 @@ press 47
 advance 400ms
 unload
 )";
+
+// Crowds the marks: a slow aircraft, the bay, the views and the bomb types
+// switched tick after tick, a turn, sticks, over a ridge by the coast.
+const char* const kCrowdedSortie = R"(
+set frame 16ms
+set clock 60000ms
+set ground 20
+add hill 0 -100 radius 80 height 100
+set sea beyond 60 depth 40
+set water 0
+load
+start
+advance 300ms
+enter bomber 7 at 0 -300 130 heading 0 speed 20
+advance 300ms
+press 47
+press 74
+press 80
+press 74
+press 80
+hold 74 for 1000ms
+hold 80 for 1000ms
+press 69
+press 74
+fly heading 30 speed 20
+press 80
+press 69
+advance 2000ms
+press 47
+press 47
+press 69
+press 47
+press 47
+advance 400ms
+unload
+)";
+
+std::filesystem::path Source(const char* file) { return std::filesystem::path(SKYHATCH_SOURCE_DIR) / file; }
+
+// Every text in an SVG as the picture's own estimate boxes it.
+struct DrawnText {
+    std::string text;
+    sim::SortieTextBox box;
+};
+
+std::string Unescaped(std::string text) {
+    const std::pair<const char*, const char*> entities[] = {
+        {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
+    for (const auto& [entity, plain] : entities) {
+        for (size_t at = text.find(entity); at != std::string::npos; at = text.find(entity, at + 1))
+            text.replace(at, std::strlen(entity), plain);
+    }
+    return text;
+}
+
+// An attribute of the element that begins at the given place.
+std::string Attribute(const std::string& svg, size_t element, const std::string& name) {
+    size_t close = svg.find('>', element);
+    size_t at = svg.find(" " + name + "=\"", element);
+    if (at == std::string::npos || at > close) return "";
+    at += name.size() + 3;
+    return svg.substr(at, svg.find('"', at) - at);
+}
+
+std::vector<DrawnText> DrawnTexts(const std::string& svg) {
+    std::vector<DrawnText> texts;
+    for (size_t at = svg.find("<text "); at != std::string::npos; at = svg.find("<text ", at + 1)) {
+        size_t from = svg.find('>', at) + 1;
+        std::string text = Unescaped(svg.substr(from, svg.find("</text>", from) - from));
+        std::string transform = Attribute(svg, at, "transform");  // rotate(ANGLE X Y)
+        double rotate = transform.empty() ? 0.0 : std::stod(transform.substr(7));
+        texts.push_back({text, sim::SortieTextExtent(std::stod(Attribute(svg, at, "x")), std::stod(Attribute(svg, at, "y")),
+                                                     text, Attribute(svg, at, "class"),
+                                                     Attribute(svg, at, "text-anchor"), rotate)});
+    }
+    return texts;
+}
+
+// A time mark's label: seconds, perhaps with tenths.
+bool IsTime(const std::string& text) {
+    size_t digits = text.find_first_not_of("0123456789.");
+    return digits != std::string::npos && digits > 0 && text.substr(digits) == " s";
+}
+
+bool Overlap(const sim::SortieTextBox& a, const sim::SortieTextBox& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
 
 void ExpectSame(sim::Vec actual, sim::Vec expected, const std::string& what) {
     EXPECT_EQ(actual.x, expected.x) << what;
@@ -159,6 +248,111 @@ TEST_F(SortieSvg, FigureHoldsTheTracePointsAndTheSvgMarksEveryAim) {
             EXPECT_NE(svg.find(marker), std::string::npos) << view.name << " view: no " << marker;
         }
     }
+}
+
+// What a player sees change, in the order of its calls, each at the
+// aircraft's recorded position nearest in time.
+TEST_F(SortieSvg, EventsComeFromTheirCallsAtTheRecordedTrack) {
+    Fly();
+    const sim::SortieFigure figure = sim::ExtractSortieFigure(sim::world);
+    using K = sim::SortieEventKind;
+    struct Expected {
+        K kind;
+        const char* call;
+    } expected[] = {{K::ChaseView, "ATTACH_CAM_TO_VEHICLE_BONE"},
+                    {K::BayOpened, "OPEN_BOMB_BAY_DOORS"},
+                    {K::BayClosed, "CLOSE_BOMB_BAY_DOORS"},
+                    {K::GameCamera, "RENDER_SCRIPT_CAMS"}};
+    ASSERT_EQ(figure.events.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const sim::SortieEvent& event = figure.events[i];
+        EXPECT_EQ(event.kind, expected[i].kind) << i;
+        bool fromItsCall = false;
+        for (const sim::CallRecord* call : CallsNamed(expected[i].call)) fromItsCall |= call->sequence == event.sequence;
+        EXPECT_TRUE(fromItsCall) << i << ": not a " << expected[i].call;
+        ASSERT_TRUE(event.position.has_value()) << i;
+        bool onTrack = false;
+        for (const sim::SortieTrackPoint& p : figure.track) {
+            onTrack |= p.position.x == event.position->x && p.position.y == event.position->y &&
+                       p.position.z == event.position->z;
+        }
+        EXPECT_TRUE(onTrack) << i;
+    }
+    ASSERT_TRUE(figure.terrain.has_value());
+    EXPECT_EQ(figure.terrain->groundBase, 20.0f);
+    ASSERT_EQ(figure.terrain->hills.size(), 1u);
+}
+
+// No text lies over another, every one inside the picture, as their boxes
+// are estimated from font size and characters; in the demo and the turn no
+// time or event label had to be left out for want of room.
+struct Crowd {
+    const char* name;
+    const char* file;    // under the source tree, or
+    const char* script;  // the script itself
+    bool everyLabel;
+};
+const Crowd kCrowds[] = {
+    {"demo", "sim/sorties/demo.sortie", nullptr, true},
+    {"turn", "sim/sorties/turn.sortie", nullptr, true},
+    {"crowded", nullptr, kCrowdedSortie, false},
+};
+
+class SortieSvgLabels : public SimTest, public ::testing::WithParamInterface<Crowd> {};
+
+TEST_P(SortieSvgLabels, NoTwoTextsOverlap) {
+    const Crowd& row = GetParam();
+    WriteConfig(kDefaultControls);
+    std::string error;
+    ASSERT_TRUE(FlySortie(row.file ? ReadFile(Source(row.file)) : std::string(row.script), error)) << error;
+    const std::string svg = sim::RenderSortieSvg(sim::world);
+    const sim::SortieLayout layout = sim::LayOutSortieFigure(sim::ExtractSortieFigure(sim::world));
+    const std::vector<DrawnText> texts = DrawnTexts(svg);
+    ASSERT_GT(texts.size(), 50u);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const sim::SortieTextBox& a = texts[i].box;
+        EXPECT_TRUE(a.left >= 0.0 && a.top >= 0.0 && a.right <= layout.width && a.bottom <= layout.height)
+            << "'" << texts[i].text << "' leaves the picture";
+        for (size_t j = i + 1; j < texts.size(); ++j) {
+            EXPECT_FALSE(Overlap(a, texts[j].box)) << "'" << texts[i].text << "' overlaps '" << texts[j].text << "'";
+        }
+    }
+    if (!row.everyLabel) return;
+    // One label per time mark (the legend shows one mark more), and the
+    // bay's closing named in the top and the side view.
+    size_t marks = 0, timeLabels = 0, closings = 0;
+    for (size_t at = svg.find("<line class=\"time\""); at != std::string::npos; at = svg.find("<line class=\"time\"", at + 1))
+        ++marks;
+    for (const DrawnText& text : texts) {
+        timeLabels += IsTime(text.text);
+        closings += text.text.find("bay closed") != std::string::npos;
+    }
+    EXPECT_EQ(timeLabels + 1, marks);
+    EXPECT_GE(closings, 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sorties, SortieSvgLabels, ::testing::ValuesIn(kCrowds),
+                         [](const ::testing::TestParamInfo<Crowd>& sortie) { return std::string(sortie.param.name); });
+
+// The top views have one scale on both axes, so a turn of 45 degrees to the
+// left is drawn at 45 degrees: north-west is up and to the right.
+TEST_F(SortieSvg, TheTurnIsDrawnTrueToItsHeading) {
+    WriteConfig(kDefaultControls);
+    std::string error;
+    ASSERT_TRUE(FlySortie(ReadFile(Source("sim/sorties/turn.sortie")), error)) << error;
+    const sim::SortieFigure figure = sim::ExtractSortieFigure(sim::world);
+    const sim::SortieLayout layout = sim::LayOutSortieFigure(figure);
+    ASSERT_TRUE(layout.stickTop.has_value());
+    for (const sim::SortiePanel* panel : {&layout.top, &*layout.stickTop}) {
+        EXPECT_EQ(panel->hMetresPerPixel, panel->vMetresPerPixel);
+    }
+    // After the turn: the track's last points, well past it.
+    ASSERT_GT(figure.track.size(), 20u);
+    const sim::Vec a = figure.track[figure.track.size() - 20].position, b = figure.track.back().position;
+    ASSERT_GT(b.y - a.y, 50.0f);
+    const double dx = layout.top.X(b.y) - layout.top.X(a.y), dy = layout.top.Y(b.x) - layout.top.Y(a.x);
+    EXPECT_GT(dx, 0.0);
+    EXPECT_NEAR(-dy / dx, 1.0, 0.01) << "drawn at the wrong angle: " << dx << ", " << dy;
 }
 
 TEST_F(SortieSvg, NumbersAreFixedTwoDecimals) {

@@ -68,7 +68,7 @@ int StandinCheckSortie(const char* text, size_t size, char* error, size_t errorS
 
 int StandinWriteSortieSvg(const char* path) {
     std::ofstream picture(path, std::ios::binary);
-    picture << sim::RenderSortieSvg(sim::world.calls);
+    picture << sim::RenderSortieSvg(sim::world);
     picture.close();
     return picture ? 0 : 1;
 }
