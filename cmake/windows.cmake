@@ -49,39 +49,43 @@ set_target_properties(skyhatch_asi PROPERTIES OUTPUT_NAME Skyhatch PREFIX "" SUF
 
 install(FILES $<TARGET_FILE:skyhatch_asi> DESTINATION .)
 
-# --- The release: Skyhatch.ini, README.txt, Controls.txt and the zip of all four
+# --- The release: Skyhatch.ini, README.txt, Controls.txt, LICENSE.txt and the zip of all five
 
 # README.txt names the version of project() and has Windows line ends, as
-# players open it on Windows; Controls.txt (tools/controls_list.cmake) has them
-# too. Skyhatch.ini is shipped as it is.
+# players open it on Windows; Controls.txt (tools/controls_list.cmake) and
+# LICENSE.txt, the repository's LICENSE, have them too. Skyhatch.ini is
+# shipped as it is.
 set(SKYHATCH_README ${CMAKE_BINARY_DIR}/release/README.txt)
 configure_file(${CMAKE_SOURCE_DIR}/release/README.txt.in ${SKYHATCH_README} @ONLY NEWLINE_STYLE CRLF)
+set(SKYHATCH_LICENSE ${CMAKE_BINARY_DIR}/release/LICENSE.txt)
+configure_file(${CMAKE_SOURCE_DIR}/LICENSE ${SKYHATCH_LICENSE} @ONLY NEWLINE_STYLE CRLF)
 set(SKYHATCH_INI ${CMAKE_SOURCE_DIR}/release/Skyhatch.ini)
 
-# The zip holds the four files at its top level, in sorted order, each with
+# The zip holds the five files at its top level, in sorted order, each with
 # mode 644 and the time 1980-01-01 00:00 UTC (the earliest a zip can hold),
 # and no extra fields, so the same files always give the same zip bytes.
 find_program(SKYHATCH_ZIP zip REQUIRED)
 set(SKYHATCH_RELEASE_ZIP ${CMAKE_BINARY_DIR}/Skyhatch-${PROJECT_VERSION}.zip)
 set(_skyhatch_stage ${CMAKE_BINARY_DIR}/release/zip)
-set(_skyhatch_release_files Controls.txt README.txt Skyhatch.asi Skyhatch.ini)
+set(_skyhatch_release_files Controls.txt LICENSE.txt README.txt Skyhatch.asi Skyhatch.ini)
 file(MAKE_DIRECTORY ${_skyhatch_stage})
 add_custom_command(
   OUTPUT ${SKYHATCH_RELEASE_ZIP}
   COMMAND ${CMAKE_COMMAND} -E rm -f ${SKYHATCH_RELEASE_ZIP}
-  COMMAND ${CMAKE_COMMAND} -E copy ${SKYHATCH_CONTROLS_TXT} ${SKYHATCH_README} ${SKYHATCH_INI}
+  COMMAND ${CMAKE_COMMAND} -E copy ${SKYHATCH_CONTROLS_TXT} ${SKYHATCH_LICENSE} ${SKYHATCH_README} ${SKYHATCH_INI}
           $<TARGET_FILE:skyhatch_asi> ${_skyhatch_stage}
   COMMAND chmod 644 ${_skyhatch_release_files}
   COMMAND touch -d @315532800 ${_skyhatch_release_files}
   COMMAND ${CMAKE_COMMAND} -E env TZ=UTC LC_ALL=C ${SKYHATCH_ZIP} -X -D -q ${SKYHATCH_RELEASE_ZIP}
           ${_skyhatch_release_files}
   WORKING_DIRECTORY ${_skyhatch_stage}
-  DEPENDS skyhatch_asi ${SKYHATCH_README} ${SKYHATCH_INI} ${SKYHATCH_CONTROLS_TXT} controls_list
+  DEPENDS skyhatch_asi ${SKYHATCH_README} ${SKYHATCH_LICENSE} ${SKYHATCH_INI} ${SKYHATCH_CONTROLS_TXT} controls_list
   COMMENT "Packing Skyhatch-${PROJECT_VERSION}.zip"
   VERBATIM)
 add_custom_target(release_zip ALL DEPENDS ${SKYHATCH_RELEASE_ZIP})
 
-install(FILES ${SKYHATCH_INI} ${SKYHATCH_README} ${SKYHATCH_CONTROLS_TXT} ${SKYHATCH_RELEASE_ZIP} DESTINATION .)
+install(FILES ${SKYHATCH_INI} ${SKYHATCH_README} ${SKYHATCH_CONTROLS_TXT} ${SKYHATCH_LICENSE} ${SKYHATCH_RELEASE_ZIP}
+  DESTINATION .)
 
 # --- The simulated game under Wine ------------------------------------------
 

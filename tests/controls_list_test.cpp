@@ -1,6 +1,6 @@
 // Controls.txt for players, made by the build tool from the control data: the
-// file's form, the list of every control, the index by key, and the tool's
-// refusal of data it cannot trust.
+// file's form, the list of every control, the indexes by key and by pad button,
+// and the tool's refusal of data it cannot trust.
 #include <algorithm>
 #include <cstdlib>
 #include <map>
@@ -42,13 +42,18 @@ protected:
     std::string errors;
 };
 
+// One index of Controls.txt.
+struct Index {
+    std::map<std::string, std::string> line;  // its numbers by the line's heading, "KEY (also K2)"
+    std::vector<std::string> headings;        // in file order
+};
+
 // Controls.txt of the real data, once for all the tests that read it.
 struct Listing {
     std::string text;
-    std::vector<std::string> lines;           // without their CR LF
-    std::vector<std::string> tableRows;       // the lines under the table's rule
-    std::map<std::string, std::string> line;  // index line by its heading, "KEY (also K2)"
-    std::vector<std::string> headings;        // in file order
+    std::vector<std::string> lines;      // without their CR LF
+    std::vector<std::string> tableRows;  // the lines under the table's rule
+    Index byKey, byPad;
 };
 
 struct IndexLine {
@@ -79,21 +84,28 @@ protected:
         for (; row < listing.lines.size() && !listing.lines[row].empty(); ++row) {
             listing.tableRows.push_back(listing.lines[row]);
         }
-        size_t index = static_cast<size_t>(at("Controls by key"));
-        ASSERT_LT(index, listing.lines.size()) << "no index";
-        while (index < listing.lines.size() && !listing.lines[index].empty()) ++index;  // its heading and words
-        for (++index; index < listing.lines.size(); ++index) {
-            const size_t colon = listing.lines[index].rfind(": ");
-            ASSERT_NE(colon, std::string::npos) << listing.lines[index];
-            const std::string heading = listing.lines[index].substr(0, colon);
-            listing.headings.push_back(heading);
-            listing.line[heading] = listing.lines[index].substr(colon + 2);
+        ReadIndex(at("Controls by key"), listing.byKey);
+        ReadIndex(at("Controls by pad button"), listing.byPad);
+    }
+
+    // The index whose title stands on line `title`: its words, a blank line,
+    // then one line a key up to the next blank line or the end.
+    void ReadIndex(size_t title, Index& index) {
+        ASSERT_LT(title, listing.lines.size()) << "no index";
+        size_t at = title;
+        while (at < listing.lines.size() && !listing.lines[at].empty()) ++at;
+        for (++at; at < listing.lines.size() && !listing.lines[at].empty(); ++at) {
+            const size_t colon = listing.lines[at].rfind(": ");
+            ASSERT_NE(colon, std::string::npos) << listing.lines[at];
+            const std::string heading = listing.lines[at].substr(0, colon);
+            index.headings.push_back(heading);
+            index.line[heading] = listing.lines[at].substr(colon + 2);
         }
     }
 
-    std::vector<IndexLine> IndexLines() const {
+    static std::vector<IndexLine> IndexLines(const Index& index) {
         std::vector<IndexLine> lines;
-        for (const std::string& heading : listing.headings) {
+        for (const std::string& heading : index.headings) {
             IndexLine line;
             const size_t also = heading.find(" (also ");
             line.spellings = {heading.substr(0, also)};
@@ -102,10 +114,34 @@ protected:
                     line.spellings.push_back(other);
                 }
             }
-            for (const std::string& n : SplitOn(listing.line.at(heading), ", ")) line.numbers.insert(n);
+            for (const std::string& n : SplitOn(index.line.at(heading), ", ")) line.numbers.insert(n);
             lines.push_back(line);
         }
         return lines;
+    }
+
+    // Every line names only keys of the data's column and exactly their
+    // controls, and every key of the column has a line.
+    static void ExpectIndexOfData(std::string ControlData::*cell, const Index& index) {
+        std::map<std::string, std::set<std::string>> bySpelling;  // from the data
+        for (const ControlData& c : ReadControlData()) {
+            for (const std::string& key : SplitOn(c.*cell, " / ")) {
+                if (key != "(NONE)") bySpelling[key].insert(c.id);
+            }
+        }
+        std::set<std::string> indexed;
+        for (const IndexLine& line : IndexLines(index)) {
+            std::set<std::string> expected;
+            for (const std::string& spelling : line.spellings) {
+                EXPECT_TRUE(indexed.insert(spelling).second) << spelling << " stands in two index lines";
+                ASSERT_EQ(bySpelling.count(spelling), 1u) << spelling << ": a key the data does not name";
+                expected.insert(bySpelling[spelling].begin(), bySpelling[spelling].end());
+            }
+            EXPECT_EQ(line.numbers, expected) << line.spellings[0];
+        }
+        for (const auto& [spelling, ids] : bySpelling) {
+            EXPECT_EQ(indexed.count(spelling), 1u) << spelling << " is not in the index";
+        }
     }
 
     Listing listing;
@@ -173,55 +209,68 @@ TEST_F(ControlsListOfTheData, IndexLinesOfSingleKeys) {
         {"a punctuation key", ",", "82"},
     };
     for (const Row& row : rows) {
-        ASSERT_EQ(listing.line.count(row.heading), 1u) << row.shows;
-        EXPECT_EQ(listing.line[row.heading], row.numbers) << row.shows;
+        ASSERT_EQ(listing.byKey.line.count(row.heading), 1u) << row.shows;
+        EXPECT_EQ(listing.byKey.line[row.heading], row.numbers) << row.shows;
     }
     for (const char* alone : {"LEFT CONTROL", "PAGEUP", "PAGEDOWN", "NUMPAD+", "NUMPAD-", "`", "(NONE)"}) {
-        EXPECT_EQ(listing.line.count(alone), 0u) << alone << " has an index line of its own";
+        EXPECT_EQ(listing.byKey.line.count(alone), 0u) << alone << " has an index line of its own";
     }
 }
 
+TEST_F(ControlsListOfTheData, IndexLinesOfPadButtons) {
+    struct Row {
+        const char* shows;
+        const char* heading;
+        const char* numbers;
+    } rows[] = {
+        {"the default toggle button", "DPAD LEFT", "15, 47, 52, 58, 85, 115, 174, 189, 234, 261, 308, 312"},
+        {"fire control 69 and the game's bomb-bay button's neighbour", "RB",
+         "44, 55, 69, 76, 90, 102, 118, 134, 153, 183, 206, 211, 213, 227, 300, 314, 347, 358"},
+        {"the game's bomb-bay button", "DPAD RIGHT",
+         "14, 46, 51, 54, 74, 101, 103, 104, 119, 175, 190, 235, 262, 307, 313, 344, 355, 356"},
+        {"control 0, which Skyhatch.ini's missing numbers become", "BACK", "0, 212, 217, 236, 244, 310"},
+    };
+    for (const Row& row : rows) {
+        ASSERT_EQ(listing.byPad.line.count(row.heading), 1u) << row.shows;
+        EXPECT_EQ(listing.byPad.line[row.heading], row.numbers) << row.shows;
+    }
+    EXPECT_EQ(listing.byPad.line.count("(NONE)"), 0u);
+}
+
+// Both ways, for either index.
 TEST_F(ControlsListOfTheData, EveryKeyOfEveryCellLeadsToItsControlsAndNoOthers) {
-    std::map<std::string, std::set<std::string>> bySpelling;  // from the data
-    for (const ControlData& c : ReadControlData()) {
-        for (const std::string& key : SplitOn(c.keyboard, " / ")) {
-            if (key != "(NONE)") bySpelling[key].insert(c.id);
-        }
+    {
+        SCOPED_TRACE("the index by key");
+        ExpectIndexOfData(&ControlData::keyboard, listing.byKey);
     }
-    std::set<std::string> indexed;
-    for (const IndexLine& line : IndexLines()) {
-        std::set<std::string> expected;
-        for (const std::string& spelling : line.spellings) {
-            EXPECT_TRUE(indexed.insert(spelling).second) << spelling << " stands in two index lines";
-            ASSERT_EQ(bySpelling.count(spelling), 1u) << spelling << ": a key the data does not name";
-            expected.insert(bySpelling[spelling].begin(), bySpelling[spelling].end());
-        }
-        EXPECT_EQ(line.numbers, expected) << line.spellings[0];
-    }
-    for (const auto& [spelling, ids] : bySpelling) {
-        EXPECT_EQ(indexed.count(spelling), 1u) << spelling << " is not in the index";
-    }
+    SCOPED_TRACE("the index by pad button");
+    ExpectIndexOfData(&ControlData::pad, listing.byPad);
 }
 
 TEST_F(ControlsListOfTheData, IndexSortedByKeyWithNumbersInOrder) {
     // By name, digits by value: F2 before F10, punctuation before letters.
+    const Index& byKey = listing.byKey;
     auto place = [&](const std::string& heading) {
-        return std::find(listing.headings.begin(), listing.headings.end(), heading) - listing.headings.begin();
+        return std::find(byKey.headings.begin(), byKey.headings.end(), heading) - byKey.headings.begin();
     };
     EXPECT_LT(place("F2"), place("F10"));
     EXPECT_LT(place("F9"), place("F10"));
     EXPECT_LT(place("NUMPAD 9"), place("NUMPAD ENTER"));
     EXPECT_LT(place(","), place("A"));
     EXPECT_LT(place("LEFT ALT"), place("LEFT CTRL (also LEFT CONTROL)"));
-    EXPECT_EQ(listing.headings.front(), ",");
-    for (size_t i = 0; i + 1 < listing.headings.size(); ++i) {
-        EXPECT_NE(listing.headings[i], listing.headings[i + 1]);
-    }
-    for (const auto& [heading, numbers] : listing.line) {
-        std::vector<int> values;
-        for (const std::string& n : SplitOn(numbers, ", ")) values.push_back(std::stoi(n));
-        EXPECT_TRUE(std::is_sorted(values.begin(), values.end())) << heading;
-        EXPECT_EQ(std::adjacent_find(values.begin(), values.end()), values.end()) << heading;
+    EXPECT_EQ(byKey.headings.front(), ",");
+    EXPECT_EQ(listing.byPad.headings.front(), "A");
+    EXPECT_TRUE(std::is_sorted(listing.byPad.headings.begin(), listing.byPad.headings.end()));
+    for (const Index* index : {&listing.byKey, &listing.byPad}) {
+        for (size_t i = 0; i + 1 < index->headings.size(); ++i) {
+            EXPECT_NE(index->headings[i], index->headings[i + 1]);
+        }
+        for (const auto& [heading, numbers] : index->line) {
+            std::vector<int> values;
+            for (const std::string& n : SplitOn(numbers, ", ")) values.push_back(std::stoi(n));
+            EXPECT_TRUE(std::is_sorted(values.begin(), values.end())) << heading;
+            EXPECT_EQ(std::adjacent_find(values.begin(), values.end()), values.end()) << heading;
+        }
     }
 }
 

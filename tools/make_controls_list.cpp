@@ -1,6 +1,7 @@
 // make_controls_list CONTROLS.tsv OUTPUT.txt -- Controls.txt for players: the
 // game's input controls with their default keys, so that a player can choose
-// the numbers for Skyhatch.ini, and an index from each key to its controls.
+// the numbers for Skyhatch.ini, and indexes from each key and each pad button
+// to its controls.
 //
 // The input is config/game-controls.tsv: comment lines starting with "#" (the
 // first says where the data comes from), the header "id name keyboard pad"
@@ -134,14 +135,17 @@ struct KeyEntry {
 
 using KeyIndex = std::map<std::string, KeyEntry, decltype(&KeyOrder)>;
 
-KeyIndex IndexByKey(const std::vector<Control>& controls) {
+// One column's index: every key its cells name, with the controls that name
+// it. The pad column spells each button one way, so it needs no kSameKey.
+KeyIndex BuildIndex(const std::vector<Control>& controls, std::string Control::*column,
+                    const std::vector<std::vector<std::string>>& sameKey) {
     std::map<std::string, std::string> spellingOf;
-    for (const auto& spellings : kSameKey) {
+    for (const auto& spellings : sameKey) {
         for (const std::string& spelling : spellings) spellingOf[spelling] = spellings.front();
     }
     KeyIndex index(&KeyOrder);
     for (const Control& control : controls) {
-        for (const std::string& key : Split(control.keyboard, " / ")) {
+        for (const std::string& key : Split(control.*column, " / ")) {
             if (key == kNoKey) continue;
             const auto known = spellingOf.find(key);
             const std::string& shown = known != spellingOf.end() ? known->second : key;
@@ -174,6 +178,25 @@ std::string Padded(std::string text, std::size_t width, bool right = false) {
     return right ? fill + text : text + fill;
 }
 
+void AddIndex(std::vector<std::string>& out, const std::string& title, const std::string& intro,
+              const KeyIndex& index) {
+    out.push_back(title);
+    out.push_back(std::string(title.size(), '-'));
+    for (const std::string& line : Wrap(intro, kWidth, "")) out.push_back(line);
+    out.push_back("");
+    for (const auto& [key, entry] : index) {
+        std::string line = key;
+        if (!entry.otherSpellings.empty()) {
+            std::string others;
+            for (const std::string& spelling : entry.otherSpellings) others += (others.empty() ? "" : ", ") + spelling;
+            line += " (also " + others + ")";
+        }
+        std::string ids;
+        for (int id : entry.ids) ids += (ids.empty() ? "" : ", ") + std::to_string(id);
+        out.push_back(line + ": " + ids);
+    }
+}
+
 std::vector<std::string> Render(const Data& data) {
     const std::vector<Control>& controls = data.controls;
     const std::string last = std::to_string(controls.back().id);
@@ -187,7 +210,8 @@ std::vector<std::string> Render(const Data& data) {
         "Each line gives a control's number (0 to " + last + "), its name and the key or button "
         "the game binds to it by default, on keyboard and mouse and on the pad; (NONE) means "
         "it has none there. If you have changed the game's key bindings, the help box in the "
-        "game shows your own keys. After the list, an index names the controls of each key.";
+        "game shows your own keys. After the list, two indexes name the controls of each key "
+        "and of each pad button.";
     for (const std::string& line : Wrap(intro, kWidth, "")) out.push_back(line);
     out.push_back("");
     out.push_back("Where the list comes from:");
@@ -221,26 +245,18 @@ std::vector<std::string> Render(const Data& data) {
     out.push_back("");
     out.push_back("");
 
-    out.push_back("Controls by key");
-    out.push_back("---------------");
-    const std::string indexIntro =
-        "Each key and mouse button of the keyboard/mouse column, with the numbers of the "
-        "controls the game binds to it by default. A key the list spells in more than one "
-        "way stands here once, its other spellings in brackets. Controls without a default "
-        "key are not in the index.";
-    for (const std::string& line : Wrap(indexIntro, kWidth, "")) out.push_back(line);
+    AddIndex(out, "Controls by key",
+             "Each key and mouse button of the keyboard/mouse column, with the numbers of the "
+             "controls the game binds to it by default. A key the list spells in more than one "
+             "way stands here once, its other spellings in brackets. Controls without a default "
+             "key are not in the index.",
+             BuildIndex(controls, &Control::keyboard, kSameKey));
     out.push_back("");
-    for (const auto& [key, entry] : IndexByKey(controls)) {
-        std::string line = key;
-        if (!entry.otherSpellings.empty()) {
-            std::string others;
-            for (const std::string& spelling : entry.otherSpellings) others += (others.empty() ? "" : ", ") + spelling;
-            line += " (also " + others + ")";
-        }
-        std::string ids;
-        for (int id : entry.ids) ids += (ids.empty() ? "" : ", ") + std::to_string(id);
-        out.push_back(line + ": " + ids);
-    }
+    out.push_back("");
+    AddIndex(out, "Controls by pad button",
+             "Each button and stick of the pad column, with the numbers of the controls the game "
+             "binds to it by default. Controls without a default button are not in the index.",
+             BuildIndex(controls, &Control::pad, {}));
     return out;
 }
 

@@ -3,6 +3,9 @@
 // once per position with the C++11 rules: no digits stores 0, out of range
 // stores the nearest limit, and a stream that has failed or met the end stores
 // nothing. The four fields and the four log lines must match it exactly.
+// A byte-order mark at the very start says how the text is stored; the
+// extraction is given that text, in which a character outside ASCII stands
+// as a byte that is no digit, sign or white space.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +32,22 @@ std::string Printable(const std::string& bytes) {
     return shown;
 }
 
+// The file's text as one byte a character: a UTF-8 mark dropped, UTF-16 taken
+// two bytes at a time (an odd last byte is no character).
+std::string TextOf(const std::string& bytes) {
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return bytes.substr(3);
+    const bool little = bytes.compare(0, 2, "\xFF\xFE") == 0;
+    if (!little && bytes.compare(0, 2, "\xFE\xFF") != 0) return bytes;
+    std::string text;
+    for (size_t at = 2; at + 1 < bytes.size(); at += 2) {
+        const unsigned char first = static_cast<unsigned char>(bytes[at]);
+        const unsigned char second = static_cast<unsigned char>(bytes[at + 1]);
+        const unsigned character = little ? first + 256u * second : 256u * first + second;
+        text += character < 0x80 ? static_cast<char>(character) : '?';
+    }
+    return text;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -41,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ofstream("Skyhatch.ini", std::ios::binary | std::ios::trunc) << bytes;
 
     int32_t expected[4] = {0, 0, 0, 0};
-    std::istringstream in(bytes);
+    std::istringstream in(TextOf(bytes));
     for (int32_t& value : expected) in >> value;
 
     if (logStream.is_open()) logStream.close();

@@ -180,6 +180,31 @@ demo_run() {  # NAME [VARIABLE=VALUE...]: demo.sh's output to WORK/NAME.out and 
 }
 demo_run demo-wine &
 games="$games $!"
+# Skyhatch.ini as players' editors save it, read in the built-in run (load,
+# start, unload): the shipped file, and byte-order marks as the Linux tests
+# have them. NAME|the file as a printf format|the four values read.
+INI_FILES=(
+    'shipped||47 80 74 79'
+    'utf-8-mark|\xef\xbb\xbf47 80 74 79\r\n|47 80 74 79'
+    'utf-16-le|\xff\xfe4\x007\x00 \x008\x000\x00 \x007\x004\x00 \x007\x009\x00\r\x00\n\x00|47 80 74 79'
+    'utf-16-be|\xfe\xff\x004\x007\x00\n\x008\x000\x00\n\x007\x004\x00\n\x007\x009\x00\n|47 80 74 79'
+    'mark-only|\xef\xbb\xbf|0 0 0 0'
+    'mark-before-heading|\xef\xbb\xbf[Controls]\r\n47 80 74 79\r\n|0 0 0 0'
+    'mark-in-the-middle|47 80 \xef\xbb\xbf74 79|47 80 0 0'
+    'utf-16-character-of-cr-lf-bytes|\xff\xfe4\x00\r\n\x001\x002|4 0 0 0'
+)
+for ini in "${INI_FILES[@]}"; do
+    IFS='|' read -r ini_name ini_format _ <<<"$ini"
+    game_folder "$WORK/ini-$ini_name" "$DIST/sim/ScriptHookV.dll" "$DIST/sim/skyhatch_runner.exe"
+    if [ "$ini_name" = shipped ]; then
+        cp "$DIST/Skyhatch.ini" "$WORK/ini-$ini_name/"
+    else
+        # shellcheck disable=SC2059 # the format is the file
+        printf "$ini_format" >"$WORK/ini-$ini_name/Skyhatch.ini"
+    fi
+    wine_run "$WORK/ini-$ini_name" skyhatch_runner.exe &
+    games="$games $!"
+done
 wait $games
 demo_run demo-no-wine SKYHATCH_WINE=/nonexistent/wine64
 wine_seconds=$(($(date +%s) - started))
@@ -318,6 +343,17 @@ check_log_without_ini() { log_is "$HOST_B" 'control toggle bombing 0' 'control c
 check "the example run (open, one stick, close) logs its 14 lines, CR LF" check_log_example_run
 check "open and close log the example run's lines but the stick's, CR LF" check_log_open_close
 check "start-up without Skyhatch.ini logs the four controls as 0, CR LF" check_log_without_ini
+check_ini_files() {
+    local ini name values
+    for ini in "${INI_FILES[@]}"; do
+        IFS='|' read -r name _ values <<<"$ini"
+        read -r -a values <<<"$values"
+        log_is "$WORK/ini-$name" "control toggle bombing ${values[0]}" "control change camera ${values[1]}" \
+            "control change bomb model ${values[2]}" "control return to game camera ${values[3]}" ||
+            { echo "($name)"; return 1; }
+    done
+}
+check "Skyhatch.ini as shipped, and with a UTF-8 or UTF-16 mark, reads as on Linux" check_ini_files
 
 # ---- Today's control numbers: the names in the log and the buttons the help
 # box asks the game to draw.
@@ -544,21 +580,24 @@ check_release() {
     local zip=$DIST/Skyhatch-$VERSION.zip names file
     [ -n "$VERSION" ] && [ -f "$zip" ] || { echo "no $zip"; return 1; }
     names=$(cmake -E tar tf "$zip" | tr '\n' ' ')
-    [ "$names" = "Controls.txt README.txt Skyhatch.asi Skyhatch.ini " ] || { echo "the zip holds: $names"; return 1; }
+    [ "$names" = "Controls.txt LICENSE.txt README.txt Skyhatch.asi Skyhatch.ini " ] || { echo "the zip holds: $names"; return 1; }
     mkdir -p "$WORK/unzipped"
     (cd "$WORK/unzipped" && cmake -E tar xf "$zip") || return 1
-    for file in Controls.txt README.txt Skyhatch.asi Skyhatch.ini; do
+    for file in Controls.txt LICENSE.txt README.txt Skyhatch.asi Skyhatch.ini; do
         cmp "$WORK/unzipped/$file" "$DIST/$file" || return 1
     done
     cmp "$DIST/Skyhatch.ini" "$HERE/../../release/Skyhatch.ini" || return 1
     [ "$(head -1 "$DIST/README.txt")" = "Skyhatch $VERSION"$'\r' ] || { echo "README.txt begins:" $(head -1 "$DIST/README.txt"); return 1; }
     crlf_lines "$DIST/README.txt" || { echo "README.txt: a line without CR LF"; return 1; }
     ! grep -q '@[A-Z_]*@' "$DIST/README.txt" || { grep '@[A-Z_]*@' "$DIST/README.txt"; return 1; }
+    grep -q '^The zip holds five files\.' "$DIST/README.txt" || { echo "README.txt does not say the zip holds five files"; return 1; }
     crlf_lines "$DIST/Controls.txt" || { echo "Controls.txt: a line without CR LF"; return 1; }
+    crlf_lines "$DIST/LICENSE.txt" || { echo "LICENSE.txt: a line without CR LF"; return 1; }
+    tr -d '\r' <"$DIST/LICENSE.txt" | cmp -s - "$HERE/../../LICENSE" || { echo "LICENSE.txt is not LICENSE"; return 1; }
     grep -q $'^   355  INPUT_VEH_FLY_BOMB_BAY  .*  E  .*DPAD RIGHT\r$' "$DIST/Controls.txt" ||
         { echo "Controls.txt has no line for control 355"; return 1; }
 }
-check "Skyhatch-$VERSION.zip holds Controls.txt (CR LF), README.txt (version $VERSION, CR LF), Skyhatch.asi, Skyhatch.ini as in dist/" check_release
+check "Skyhatch-$VERSION.zip holds Controls.txt, LICENSE.txt, README.txt (version $VERSION; all three CR LF), Skyhatch.asi, Skyhatch.ini as in dist/" check_release
 
 # ---- Reproducibility: the second build.
 wait "$repro_pid"
