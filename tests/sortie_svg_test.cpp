@@ -298,6 +298,8 @@ const Crowd kCrowds[] = {
     {"crowded", nullptr, kCrowdedSortie, false},
 };
 
+void PrintTo(const Crowd& row, std::ostream* os) { *os << row.name; }
+
 class SortieSvgLabels : public SimTest, public ::testing::WithParamInterface<Crowd> {};
 
 TEST_P(SortieSvgLabels, NoTwoTextsOverlap) {
