@@ -1,9 +1,11 @@
 // Flies a sortie script against the Linux build of the plug-in: the same
 // simulated game as under Wine, with DllMain called directly. With a second
 // argument it also draws the sortie as an SVG picture into that file.
+// --help prints the language's reference.
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <string>
 
 #include "host/entry.h"
 #include "sim/host.h"
@@ -12,6 +14,18 @@
 #include "sim/world.h"
 
 namespace {
+
+const char kUsage[] =
+    "usage: skyhatch_sortie SCRIPT [PICTURE.svg]\n"
+    "       skyhatch_sortie --help\n";
+
+void PrintHelp() {
+    std::cout << kUsage << "\n"
+              << "Flies SCRIPT with the Linux build of the plug-in in the simulated game and prints\n"
+                 "Skyhatch.log, the trace of every native call and a summary; PICTURE.svg gets a\n"
+                 "picture of the sortie. Skyhatch.ini and Skyhatch.log are in the current folder.\n\n"
+              << sim::SortieReference();
+}
 
 // The whole script is read and checked before anything flies.
 bool ReadSortie(const char* path, std::vector<sim::SortieStep>& steps) {
@@ -41,8 +55,12 @@ bool WritePicture(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 && argc != 3) {
-        std::cerr << "usage: skyhatch_sortie SCRIPT [PICTURE.svg]\n";
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        PrintHelp();
+        return 0;
+    }
+    if ((argc != 2 && argc != 3) || argv[1][0] == '-' || (argc == 3 && argv[2][0] == '-')) {
+        std::cerr << kUsage;
         return 2;
     }
     std::vector<sim::SortieStep> steps;
