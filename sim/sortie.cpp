@@ -545,7 +545,10 @@ const Action* FindAction(const std::vector<std::string>& words, std::string& why
         close.push_back(&action);
         if (words.size() != pattern.size()) continue;
         std::string mismatch = WordMismatch(words, pattern);
-        if (mismatch.empty()) return &action;
+        if (mismatch.empty()) {
+            why.clear();
+            return &action;
+        }
         if (why.empty()) why = mismatch;
     }
     if (!why.empty()) return nullptr;

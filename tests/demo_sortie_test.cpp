@@ -202,6 +202,8 @@ TEST_F(DemoSortie, TakesEveryScriptInTheTreeAndTheEdgesOfEachRange) {
                        "enter bomber 2147483647 at -100000 100000 10000 heading 360 speed 0\n"
                        "enter car 2 at 100000 -100000 -1000\nset sea beyond -100000 depth 10000\n"
                        "add hill 0 0 radius 10000 height 0\nfly heading 0 speed 300\n"});
+    scripts.push_back({"a word that is a value of one action and a literal of another",
+                       "set water 0\nset water none\nset doors open\nset doors closed\nset weapon none\n"});
     scripts.push_back({"the shortest frame and the longest line",
                        "set frame 1ms\nadvance 600000ms\nhold 0 for 600000ms\nmash controls for 600000ms\n"
                        "set frame 1000ms\ntap 360\n"});
