@@ -37,10 +37,11 @@ SCRIPT=${SCRIPT:-$ROOT/sim/sorties/demo.sortie}
 [ -z "$INI" ] || [ -f "$INI" ] || { echo "demo: $INI: no such file" >&2; exit 2; }
 PICTURE=$DIST/sortie.svg
 
-# What is printed: everything, or with --quiet all but the trace.
+# What is printed: everything, or with --quiet the runner's steps, the log
+# and the summary, without the trace (nor the script host's waits and sounds).
 report() {
     if [ -n "$QUIET" ]; then
-        awk '/^=== native calls ===$/ { trace = 1; next } /^=== / { trace = 0 } !trace'
+        awk 'BEGIN { keep = 1 } /^=== / { keep = /^=== (Skyhatch\.log \(.*\)|summary) ===$/ } keep'
     else
         cat
     fi

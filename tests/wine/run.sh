@@ -604,7 +604,7 @@ echo $? >"$WORK/demo-quiet.status"
 check_demo_quiet() {
     local out=$WORK/demo-quiet.out
     [ "$(cat "$WORK/demo-quiet.status")" = 0 ] || { echo "exit status $(cat "$WORK/demo-quiet.status"):" $(head -3 "$WORK/demo-quiet.err"); return 1; }
-    [ "$(sed -n 's/^=== \([a-zA-Z. ]*[a-zA-Z.]\).*/\1/p' "$out" | paste -sd,)" = "Skyhatch.log,summary,script host" ] ||
+    [ "$(sed -n 's/^=== \([a-zA-Z. ]*[a-zA-Z.]\).*/\1/p' "$out" | paste -sd,)" = "Skyhatch.log,summary" ] ||
         { echo "sections:" $(grep '^===' "$out"); return 1; }
     grep -qx 'control change bomb model 337' "$out" || { echo "not flown with my.ini:" $(grep -m4 '^control' "$out"); return 1; }
     ! grep -qE '^frame +[0-9]+ ' "$out" || { echo "a trace line:" $(grep -m1 -E '^frame +[0-9]+ ' "$out"); return 1; }
