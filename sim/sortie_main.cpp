@@ -2,6 +2,7 @@
 // simulated game as under Wine, with DllMain called directly. With a second
 // argument it also draws the sortie as an SVG picture into that file.
 // --help prints the language's reference.
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -29,8 +30,10 @@ void PrintHelp() {
 
 // The whole script is read and checked before anything flies.
 bool ReadSortie(const char* path, std::vector<sim::SortieStep>& steps) {
+    // A folder opens as a file on Linux, not under Windows.
     std::ifstream file(path);
-    if (!file) {
+    std::error_code ignored;
+    if (!file || std::filesystem::is_directory(path, ignored)) {
         std::cerr << path << ": cannot be read\n";
         return false;
     }
@@ -83,10 +86,7 @@ int main(int argc, char** argv) {
     // wait on its thread; end it before the process's exit handlers run.
     sim::StopScript();
     sim::PrintSortieReport(std::cout, platform);
+    if (!ok) std::cerr << argv[1] << ": " << error << "\n";
     if (argc == 3 && !WritePicture(argv[2])) return 1;
-    if (!ok) {
-        std::cerr << argv[1] << ": " << error << "\n";
-        return 1;
-    }
-    return 0;
+    return ok ? 0 : 1;
 }
