@@ -49,7 +49,7 @@ if(SKYHATCH_FUZZ)
   set(SKYHATCH_INSTRUMENT_COMPILE ${_fuzz_common} -fsanitize=fuzzer-no-link)
   set(SKYHATCH_INSTRUMENT_LINK -fsanitize=${_skyhatch_sanitizers})
   cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL skyhatch_instrument_all_targets)
-  foreach(_fuzz_target fuzz_configuration fuzz_format_log)
+  foreach(_fuzz_target fuzz_configuration fuzz_format_log fuzz_sortie)
     add_executable(${_fuzz_target} ${_skyhatch_quality_dir}/tests/fuzz/${_fuzz_target}.cpp)
     target_link_libraries(${_fuzz_target} PRIVATE skyhatch_plugin skyhatch_sim)
     # -fsanitize=fuzzer-no-link comes with the rest of the project's instrumentation.

@@ -1,10 +1,12 @@
 #include "sim/sortie.h"
 
-#include <cerrno>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -18,32 +20,6 @@ namespace {
 
 // ---- words
 
-bool ParseNumber(const std::string& word, double& value) {
-    if (word.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtod(word.c_str(), &end);
-    return errno == 0 && end == word.c_str() + word.size();
-}
-
-bool ParseDuration(const std::string& word, uint64_t& ms) {
-    if (word.size() < 3 || word.compare(word.size() - 2, 2, "ms") != 0) return false;
-    std::string digits = word.substr(0, word.size() - 2);
-    for (char c : digits) {
-        if (c < '0' || c > '9') return false;
-    }
-    if (digits.size() > 9) return false;
-    ms = std::strtoull(digits.c_str(), nullptr, 10);
-    return true;
-}
-
-bool ParseInteger(const std::string& word, int32_t& value) {
-    double d;
-    if (!ParseNumber(word, d) || d != static_cast<double>(static_cast<int32_t>(d))) return false;
-    value = static_cast<int32_t>(d);
-    return true;
-}
-
 std::vector<std::string> Split(const std::string& text) {
     std::vector<std::string> words;
     std::istringstream in(text);
@@ -52,36 +28,125 @@ std::vector<std::string> Split(const std::string& text) {
     return words;
 }
 
-// A pattern's words are lower-case literals or placeholders {kind:name}, the
-// kind one of
-//   n: number   d: duration such as 250ms   c: control number   h: whole number
-// and the name what the action reads the word by.
+// A number as people write one: an optional sign, digits with an optional
+// fraction, an optional exponent ("60", "-1400", "109.5", "1e3"). Not the
+// C library's wider idea of one: no "nan", "inf" or hexadecimal.
+bool IsDecimal(const std::string& word) {
+    size_t i = 0;
+    size_t n = word.size();
+    auto digits = [&] {
+        size_t first = i;
+        while (i < n && word[i] >= '0' && word[i] <= '9') ++i;
+        return i - first;
+    };
+    if (i < n && (word[i] == '+' || word[i] == '-')) ++i;
+    size_t mantissa = digits();
+    if (i < n && word[i] == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0) return false;
+    if (i < n && (word[i] == 'e' || word[i] == 'E')) {
+        ++i;
+        if (i < n && (word[i] == '+' || word[i] == '-')) ++i;
+        if (digits() == 0) return false;
+    }
+    return i == n;
+}
+
+// The whole word as the C library reads it; false if it reads less.
+bool ReadsAsDouble(const std::string& word, double& value) {
+    if (word.empty()) return false;
+    char* end = nullptr;
+    value = std::strtod(word.c_str(), &end);
+    return end == word.c_str() + word.size();
+}
+
+// "250ms": digits, then "ms". Values past any range are held at one more than
+// the largest, so that no number of digits overflows.
+bool ReadDuration(const std::string& word, uint64_t& ms) {
+    constexpr uint64_t kPastAnyRange = 10000000000000ull;
+    if (word.size() < 3 || word.compare(word.size() - 2, 2, "ms") != 0) return false;
+    ms = 0;
+    for (size_t i = 0; i + 2 < word.size(); ++i) {
+        char c = word[i];
+        if (c < '0' || c > '9') return false;
+        ms = std::min(kPastAnyRange, ms * 10 + static_cast<uint64_t>(c - '0'));
+    }
+    return true;
+}
+
+// What a placeholder takes. Every range admits what a real flight needs and
+// keeps the simulated game's arithmetic finite: positions stay where a float
+// still resolves centimetres, the clock reaches past the 32-bit wrap of the
+// millisecond clock (49.7 days), and no line flies more than
+// kMostFramesPerLine frames.
+enum class Shape { Number, Whole, Duration };
+struct Kind {
+    const char* name;
+    Shape shape;
+    double least;
+    double most;
+    const char* takes;  // reads after "is not"
+};
+
+constexpr double kAnyWhole = 1e308;
+const Kind kKinds[] = {
+    {"control", Shape::Whole, 0, 360, "a control, 0 to 360"},
+    {"handle", Shape::Whole, 2, 2147483647,
+     "a vehicle handle, 2 to 2147483647 (0 is no vehicle, 1 the player's ped)"},
+    {"seed", Shape::Whole, -kAnyWhole, kAnyWhole, "a whole number"},
+    {"position", Shape::Number, -100000, 100000, "a position, -100000 to 100000 m"},
+    {"height", Shape::Number, -1000, 10000, "a height, -1000 to 10000 m"},
+    {"rise", Shape::Number, 0, 10000, "a height above the ground, 0 to 10000 m"},
+    {"depth", Shape::Number, 0, 10000, "a depth, 0 to 10000 m"},
+    {"radius", Shape::Number, 1, 10000, "a radius, 1 to 10000 m"},
+    {"heading", Shape::Number, 0, 360, "a heading, 0 to 360 degrees (0 is north, +y)"},
+    {"speed", Shape::Number, 0, 300, "a speed, 0 to 300 m/s"},
+    {"duration", Shape::Duration, 0, kMostLineMs, "a duration such as 250ms, 0ms to 600000ms"},
+    {"frame", Shape::Duration, kLeastFrameMs, 1000, "a frame length such as 16ms, 1ms to 1000ms"},
+    {"clock", Shape::Duration, 0, 1e12, "a clock time such as 60000ms, 0ms to 1000000000000ms"},
+};
+
+// A pattern's words are lower-case literals or placeholders {kind:name}, or
+// {kind} when the name is the kind's; the name is what the action reads the
+// word by and what a script writer is shown.
 bool IsPlaceholder(const std::string& word) {
-    return word.size() >= 5 && word.front() == '{' && word[2] == ':' && word.back() == '}';
+    return word.size() >= 3 && word.front() == '{' && word.back() == '}';
 }
-char PlaceholderKind(const std::string& word) { return word[1]; }
-std::string PlaceholderName(const std::string& word) { return word.substr(3, word.size() - 4); }
-
-// A pattern as a script writer is shown it: placeholders by their kind alone.
-std::string Shown(const char* pattern) {
-    std::string shown;
-    for (const std::string& word : Split(pattern)) {
-        if (!shown.empty()) shown += " ";
-        shown += IsPlaceholder(word) ? std::string("{") + PlaceholderKind(word) + "}" : word;
+std::string PlaceholderName(const std::string& word) {
+    size_t colon = word.find(':');
+    return colon == std::string::npos ? word.substr(1, word.size() - 2)
+                                      : word.substr(colon + 1, word.size() - colon - 2);
+}
+const Kind& PlaceholderKind(const std::string& word) {
+    size_t colon = word.find(':');
+    std::string kind = word.substr(1, (colon == std::string::npos ? word.size() - 1 : colon) - 1);
+    for (const Kind& k : kKinds) {
+        if (kind == k.name) return k;
     }
-    return shown;
+    throw std::logic_error("a sortie pattern names no kind of word: " + word);
 }
 
-// Why a word is not of its placeholder's kind; empty when it is.
-std::string Mismatch(const std::string& word, char kind) {
-    double number;
-    uint64_t ms;
-    int32_t integer;
-    switch (kind) {
-        case 'n': return ParseNumber(word, number) ? "" : "'" + word + "' is not a number";
-        case 'd': return ParseDuration(word, ms) ? "" : "'" + word + "' is not a duration such as 250ms";
-        default: return ParseInteger(word, integer) ? "" : "'" + word + "' is not a whole number";
+// Why a word is not what its placeholder takes; empty when it is.
+std::string Mismatch(const std::string& word, const Kind& kind) {
+    std::string shown = "'" + ShownBytes(word) + "'";
+    if (kind.shape == Shape::Duration) {
+        uint64_t ms = 0;
+        bool fits = ReadDuration(word, ms) && ms >= kind.least && ms <= kind.most;
+        return fits ? "" : shown + " is not " + kind.takes;
     }
+    double value = 0.0;
+    bool read = ReadsAsDouble(word, value);
+    if (kind.shape == Shape::Whole) {
+        bool fits = read && IsDecimal(word) && std::isfinite(value) && value == std::floor(value) &&
+                    value >= kind.least && value <= kind.most;
+        return fits ? "" : shown + " is not " + kind.takes;
+    }
+    if (read && !std::isfinite(value)) return shown + " is not a finite number";
+    if (!read || !IsDecimal(word)) return shown + " is not a number";
+    if (value < kind.least || value > kind.most) return shown + " is not " + kind.takes;
+    return "";
 }
 
 // ---- flying
@@ -95,21 +160,22 @@ struct Flight {
     void Refuse(const std::string& why) { refusal = why; }
 };
 
-// A step's words, read by the names its action's pattern gives them.
+// A step's words, read by the names its action's pattern gives them. The
+// check has held each to its kind and range already.
 class Words {
 public:
     Words(const char* actionPattern, const std::vector<std::string>& stepWords)
         : pattern(Split(actionPattern)), words(stepWords) {}
+    double Number(const char* name) const { return std::strtod(Word(name).c_str(), nullptr); }
     float Float(const char* name) const { return static_cast<float>(Number(name)); }
     int32_t Integer(const char* name) const { return static_cast<int32_t>(Number(name)); }
     uint64_t Duration(const char* name) const {
         uint64_t ms = 0;
-        ParseDuration(Word(name), ms);
+        ReadDuration(Word(name), ms);
         return ms;
     }
 
 private:
-    double Number(const char* name) const { return std::strtod(Word(name).c_str(), nullptr); }
     const std::string& Word(const char* name) const {
         for (size_t i = 0; i < pattern.size(); ++i) {
             if (IsPlaceholder(pattern[i]) && PlaceholderName(pattern[i]) == name) return words.at(i);
@@ -123,25 +189,81 @@ private:
 
 SimVehicle* PlayerVehicle() { return world.FindVehicle(world.playerVehicle); }
 
-// ---- the actions, in the order of the table below
+// ---- checking the order: what a line needs of the lines before it
 
+// The script as the check walks through it.
+struct Plan {
+    int line = 0;
+    int loadedAt = 0;
+    int startedAt = 0;
+    int unloadedAt = 0;
+    int enteredAt = 0;  // 0 while the player is on foot
+    int leftAt = 0;
+    uint64_t frameMs = World{}.frameMs;
+    size_t hills = 0;
+    std::set<int32_t> vehicles;
+    uint64_t frames = 0;  // the most frames the line being checked flies
+};
+
+std::string At(int line) { return "line " + std::to_string(line); }
+uint64_t FramesFor(uint64_t ms, uint64_t frameMs) { return (ms + frameMs - 1) / frameMs; }
+
+// ---- the actions, in the order of the table below: each checks its place in
+// the script, then flies.
+
+std::string PlanLoad(Plan& plan, const Words&) {
+    if (plan.loadedAt != 0) return "the plug-in was loaded at " + At(plan.loadedAt) + " already; a sortie loads it once";
+    plan.loadedAt = plan.line;
+    return "";
+}
 void Load(Flight& flight, const Words&) { flight.platform.load(); }
+
+std::string PlanStart(Plan& plan, const Words&) {
+    if (plan.loadedAt == 0) return "'start' needs the plug-in loaded: no 'load' before it";
+    if (plan.unloadedAt != 0) return "'start' needs the plug-in loaded: it was unloaded at " + At(plan.unloadedAt);
+    if (plan.startedAt != 0) return "the script was started at " + At(plan.startedAt) + " already";
+    plan.startedAt = plan.line;
+    return "";
+}
 void Start(Flight&, const Words&) { StartScript(); }
+
+std::string PlanUnload(Plan& plan, const Words&) {
+    if (plan.loadedAt == 0) return "'unload' needs the plug-in loaded: no 'load' before it";
+    if (plan.unloadedAt != 0) return "the plug-in was unloaded at " + At(plan.unloadedAt) + " already";
+    plan.unloadedAt = plan.line;
+    return "";
+}
 void Unload(Flight& flight, const Words&) {
     flight.platform.unload();
     StopScript();
 }
 
+std::string PlanAdvance(Plan& plan, const Words& words) {
+    plan.frames = FramesFor(words.Duration("time"), plan.frameMs);
+    return "";
+}
 void Advance(Flight&, const Words& words) { AdvanceMs(words.Duration("time")); }
 
+std::string PlanPress(Plan& plan, const Words&) {
+    if (plan.startedAt == 0) return "'press' needs the plug-in's script running: no 'start' before it";
+    if (plan.unloadedAt != 0) {
+        return "'press' needs the plug-in's script running: the plug-in was unloaded at " + At(plan.unloadedAt);
+    }
+    plan.frames = FramesFor(kPressWaitMs, plan.frameMs) + 1;
+    return "";
+}
 // Held until the plug-in has had a processed tick with it down, as a player
 // holds a key until something happens.
 void Press(Flight& flight, const Words& words) {
     int32_t control = words.Integer("control");
     PressControl(control);
     uint64_t processedBefore = world.ProcessedTicks();
-    for (uint64_t frames = 0; world.ProcessedTicks() == processedBefore; ++frames) {
-        if (frames > 100000) return flight.Refuse("the plug-in never ran a processed tick");
+    uint64_t giveUpAt = world.clockMs + kPressWaitMs;
+    while (world.ProcessedTicks() == processedBefore) {
+        if (world.clockMs >= giveUpAt) {
+            return flight.Refuse("the plug-in ran no processed tick in " + std::to_string(kPressWaitMs) +
+                                 "ms of game time, so it never saw control " + std::to_string(control));
+        }
         AdvanceFrame();
     }
     ReleaseControl(control);
@@ -154,9 +276,22 @@ void Hold(Flight&, const Words& words) {
     ReleaseControl(words.Integer("control"));
 }
 
+std::string PlanTap(Plan& plan, const Words&) {
+    plan.frames = 1;
+    return "";
+}
 void Tap(Flight&, const Words& words) {
     TapControl(words.Integer("control"));
     AdvanceFrame();
+}
+
+std::string PlanEnter(Plan& plan, const Words& words) {
+    plan.vehicles.insert(words.Integer("handle"));
+    if (plan.vehicles.size() > kMostVehicles) {
+        return "a sortie has at most " + std::to_string(kMostVehicles) + " vehicles (handles)";
+    }
+    plan.enteredAt = plan.line;
+    return "";
 }
 
 Vec Position(const Words& words) { return Vec{words.Float("x"), words.Float("y"), words.Float("z")}; }
@@ -178,7 +313,20 @@ void EnterCar(Flight&, const Words& words) {
     world.playerVehicle = handle;
 }
 
+std::string PlanLeave(Plan& plan, const Words&) {
+    if (plan.enteredAt != 0) plan.leftAt = plan.line;
+    plan.enteredAt = 0;
+    return "";
+}
 void Leave(Flight&, const Words&) { world.playerVehicle = 0; }
+
+std::string PlanSeated(Plan& plan, const std::string& action) {
+    if (plan.enteredAt != 0) return "";
+    if (plan.leftAt != 0) return "'" + action + "' needs a vehicle: the player left it at " + At(plan.leftAt);
+    return "'" + action + "' needs a vehicle: no 'enter' before it";
+}
+std::string PlanFly(Plan& plan, const Words&) { return PlanSeated(plan, "fly"); }
+std::string PlanClimb(Plan& plan, const Words&) { return PlanSeated(plan, "climb"); }
 
 void Fly(Flight& flight, const Words& words) {
     SimVehicle* v = PlayerVehicle();
@@ -202,6 +350,10 @@ void SetSea(Flight&, const Words& words) {
     world.seaBedHeight = -words.Float("depth");
 }
 
+std::string PlanHill(Plan& plan, const Words&) {
+    if (++plan.hills > kMostHills) return "a world has at most " + std::to_string(kMostHills) + " hills";
+    return "";
+}
 void AddHill(Flight&, const Words& words) {
     world.hills.push_back(Hill{words.Float("x"), words.Float("y"), words.Float("radius"), words.Float("height")});
 }
@@ -213,15 +365,25 @@ void SetDoorsOpen(Flight&, const Words&) { SetDoors(true); }
 void SetDoorsClosed(Flight&, const Words&) { SetDoors(false); }
 
 void SetNoWeapon(Flight&, const Words&) { world.pedHasVehicleWeapon = false; }
+
+std::string PlanFrame(Plan& plan, const Words& words) {
+    plan.frameMs = words.Duration("length");
+    return "";
+}
 void SetFrame(Flight&, const Words& words) { world.frameMs = static_cast<uint32_t>(words.Duration("length")); }
 void SetClock(Flight&, const Words& words) { world.clockMs = words.Duration("time"); }
+
+// Any whole number seeds the game, taken modulo 2^32.
+uint32_t Seed(double seed) {
+    return static_cast<uint32_t>(static_cast<int64_t>(std::fmod(seed, 4294967296.0)));
+}
 
 // A random game's trace is noise, and a long flight through it must not grow
 // the record: calls are checked but not kept. At every frame, before the
 // script runs, the script is parked in its wait and must have finished
 // whatever it began.
 void SetRandomAnswers(Flight& flight, const Words& words) {
-    auto random = std::make_shared<RandomGame>(static_cast<uint32_t>(words.Integer("seed")));
+    auto random = std::make_shared<RandomGame>(Seed(words.Number("seed")));
     flight.random = random;
     world.answerNative = [random](const CallRecord& call, uint64_t* result) { return random->Answer(call, result); };
     world.onFrame = [random](World& game) {
@@ -233,6 +395,11 @@ void SetRandomAnswers(Flight& flight, const Words& words) {
     world.recordCalls = false;
 }
 
+// The random player's frames last at least a millisecond.
+std::string PlanMash(Plan& plan, const Words& words) {
+    plan.frames = words.Duration("time");
+    return "";
+}
 // The frames are the player's while it lasts; afterwards they are as long as
 // before and every control is let go of.
 void MashControls(Flight& flight, const Words& words) {
@@ -246,104 +413,232 @@ void MashControls(Flight& flight, const Words& words) {
     for (int32_t control : world.held) ReleaseControl(control);
 }
 
-// One action of the language: its pattern, what it does, and the step that
-// flies it, reading the words by the names the pattern gives them.
+// One action of the language: its pattern, what it does, its rule, the check of its place in the script (which also says how
+// many frames it may fly), and the step that flies it, reading the words by
+// the names the pattern gives them.
 struct Action {
     const char* pattern;
     const char* help;
+    const char* rule;  // what it needs of the lines before it, or its limit
+    std::string (*plan)(Plan& plan, const Words& words);
     void (*fly)(Flight& flight, const Words& words);
 };
 
 const Action kActions[] = {
-    {"load", "load the plug-in as the game does", Load},
-    {"start", "the host starts the plug-in's script", Start},
-    {"unload", "unload the plug-in", Unload},
-    {"advance {d:time}", "let the game run on", Advance},
-    {"press {c:control}", "hold a control until the plug-in has seen it, then let go", Press},
-    {"hold {c:control} for {d:time}", "hold a control down for a while", Hold},
-    {"tap {c:control}", "a control down for a single frame", Tap},
-    {"enter bomber {h:handle} at {n:x} {n:y} {n:z} heading {n:heading} speed {n:speed}",
-     "sit in a bomber (both hatches), flying", EnterBomber},
-    {"enter car {h:handle} at {n:x} {n:y} {n:z}", "sit in a vehicle without a bomb bay", EnterCar},
-    {"leave", "get out of the vehicle", Leave},
-    {"fly heading {n:heading} speed {n:speed}", "change the aircraft's heading and speed", Fly},
-    {"climb to {n:altitude}", "change the aircraft's altitude", Climb},
-    {"set ground {n:height}", "the height of the flat ground", SetGround},
-    {"set water {n:height}", "the water surface height, over ground below it", SetWater},
-    {"set water none", "no water anywhere", SetNoWater},
-    {"set sea beyond {n:y} depth {n:depth}", "past this y the land ends and the sea bed lies that deep", SetSea},
-    {"add hill {n:x} {n:y} radius {n:radius} height {n:height}", "a round hill standing on the ground", AddHill},
-    {"set doors open", "the game opens the bomb-bay doors by itself", SetDoorsOpen},
-    {"set doors closed", "the game closes the bomb-bay doors by itself", SetDoorsClosed},
-    {"set weapon none", "the pilot has no vehicle weapon", SetNoWeapon},
-    {"set frame {d:length}", "the length of a game frame", SetFrame},
-    {"set clock {d:time}", "the game clock", SetClock},
-    {"set answers random {h:seed}",
-     "from now on the game answers every native at random, from this seed (calls are checked, not kept)",
-     SetRandomAnswers},
-    {"mash controls for {d:time}",
+    {"load", "load the plug-in as the game does", "only once", PlanLoad, Load},
+    {"start", "the host starts the plug-in's script", "only once, after load and before unload", PlanStart, Start},
+    {"unload", "unload the plug-in", "only once, after load", PlanUnload, Unload},
+    {"advance {duration:time}", "let the game run on", nullptr, PlanAdvance, Advance},
+    {"press {control}",
+     "hold a control until the plug-in has seen it, then let go; if the plug-in has run no processed tick "
+     "within 10000ms of game time the flight fails (exit status 1)",
+     "only after start and before unload", PlanPress, Press},
+    {"hold {control} for {duration:time}", "hold a control down for a while", nullptr, PlanAdvance, Hold},
+    {"tap {control}", "a control down for a single frame", nullptr, PlanTap, Tap},
+    {"enter bomber {handle} at {position:x} {position:y} {height:z} heading {heading} speed {speed}",
+     "sit in a bomber (both hatches), flying", "at most 100 vehicle handles in a sortie", PlanEnter, EnterBomber},
+    {"enter car {handle} at {position:x} {position:y} {height:z}", "sit in a vehicle without a bomb bay",
+     "at most 100 vehicle handles in a sortie", PlanEnter, EnterCar},
+    {"leave", "get out of the vehicle", nullptr, PlanLeave, Leave},
+    {"fly heading {heading} speed {speed}", "change the aircraft's heading and speed",
+     "only in a vehicle: after enter, with no leave since", PlanFly, Fly},
+    {"climb to {height:altitude}", "change the aircraft's altitude",
+     "only in a vehicle: after enter, with no leave since", PlanClimb, Climb},
+    {"set ground {height}", "the height of the flat ground", nullptr, nullptr, SetGround},
+    {"set water {height}", "the water surface height, over ground below it", nullptr, nullptr, SetWater},
+    {"set water none", "no water anywhere", nullptr, nullptr, SetNoWater},
+    {"set sea beyond {position:y} depth {depth}", "past this y the land ends and the sea bed lies that deep",
+     nullptr, nullptr, SetSea},
+    {"add hill {position:x} {position:y} radius {radius} height {rise:height}",
+     "a round hill standing on the ground", "at most 100 hills in a world", PlanHill, AddHill},
+    {"set doors open", "the game opens the bomb-bay doors by itself", nullptr, nullptr, SetDoorsOpen},
+    {"set doors closed", "the game closes the bomb-bay doors by itself", nullptr, nullptr, SetDoorsClosed},
+    {"set weapon none", "the pilot has no vehicle weapon", nullptr, nullptr, SetNoWeapon},
+    {"set frame {frame:length}", "the length of a game frame (16ms until set)", nullptr, PlanFrame, SetFrame},
+    {"set clock {clock:time}", "the game clock", nullptr, nullptr, SetClock},
+    {"set answers random {seed}",
+     "from now on the game answers every native at random, from this seed (taken modulo 2^32; calls are "
+     "checked, not kept)",
+     nullptr, nullptr, SetRandomAnswers},
+    {"mash controls for {duration:time}",
      "a random player works the controls, frames of random length (in a random game its moods change too)",
-     MashControls},
+     nullptr, PlanMash, MashControls},
 };
 
 // ---- matching
 
-// Matches the words against one action's pattern; on a near miss says why.
-bool Matches(const std::vector<std::string>& words, const Action& action, std::string& why) {
-    std::vector<std::string> pattern = Split(action.pattern);
-    if (words.size() != pattern.size()) {
-        why = "expected '" + Shown(action.pattern) + "'";
-        return false;
+// A pattern as a script writer is shown it: placeholders by their names.
+std::string Shown(const Action& action) {
+    std::string shown;
+    for (const std::string& word : Split(action.pattern)) {
+        if (!shown.empty()) shown += " ";
+        shown += IsPlaceholder(word) ? "{" + PlaceholderName(word) + "}" : word;
     }
-    for (size_t i = 0; i < pattern.size(); ++i) {
-        if (IsPlaceholder(pattern[i])) {
-            why = Mismatch(words[i], PlaceholderKind(pattern[i]));
-            if (!why.empty()) return false;
-        } else if (pattern[i] != words[i]) {
-            why = "expected '" + Shown(action.pattern) + "'";
-            return false;
+    return shown;
+}
+
+// What the placeholders of these actions take, each name once, names of one
+// kind together: "{x}, {y}: a position, -100000 to 100000 m".
+std::vector<std::string> Takes(const std::vector<const Action*>& actions) {
+    std::vector<std::pair<const Kind*, std::vector<std::string>>> byKind;
+    for (const Action* action : actions) {
+        for (const std::string& word : Split(action->pattern)) {
+            if (!IsPlaceholder(word)) continue;
+            const Kind* kind = &PlaceholderKind(word);
+            std::string name = "{" + PlaceholderName(word) + "}";
+            auto group = byKind.begin();
+            while (group != byKind.end() && group->first != kind) ++group;
+            if (group == byKind.end()) {
+                byKind.push_back({kind, {name}});
+            } else if (std::find(group->second.begin(), group->second.end(), name) == group->second.end()) {
+                group->second.push_back(name);
+            }
         }
+    }
+    std::vector<std::string> lines;
+    for (const auto& [kind, names] : byKind) {
+        std::string line;
+        for (const std::string& name : names) line += (line.empty() ? "" : ", ") + name;
+        lines.push_back(line + ": " + kind->takes);
+    }
+    return lines;
+}
+
+// "expected 'press {control}'; {control}: a control, 0 to 360"
+std::string Expected(const std::vector<const Action*>& actions) {
+    std::string why = actions.size() == 1 ? "expected " : "expected one of ";
+    for (size_t i = 0; i < actions.size(); ++i) why += (i == 0 ? "'" : ", '") + Shown(*actions[i]) + "'";
+    for (const std::string& takes : Takes(actions)) why += "; " + takes;
+    return why;
+}
+
+// Whether the words match an action's literals and count; if they do, why
+// (empty when it is none) a placeholder's word is not what it takes.
+bool MatchesLiterals(const std::vector<std::string>& words, const std::vector<std::string>& pattern) {
+    for (size_t i = 0; i < words.size() && i < pattern.size(); ++i) {
+        if (!IsPlaceholder(pattern[i]) && pattern[i] != words[i]) return false;
     }
     return true;
 }
+std::string WordMismatch(const std::vector<std::string>& words, const std::vector<std::string>& pattern) {
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (!IsPlaceholder(pattern[i])) continue;
+        std::string why = Mismatch(words[i], PlaceholderKind(pattern[i]));
+        if (!why.empty()) return why;
+    }
+    return "";
+}
 
-// The action a line's words are, or none and why: among the actions of its
-// first word, the first near miss, unless a later one finds a word that is not
-// of its kind.
+// The action a line's words are, or none and why. A line that has an action's
+// words in place says what is wrong with its values; otherwise it is shown the
+// actions it comes closest to: those whose words it has so far, else every
+// action of its first word, else the names of all actions.
 const Action* FindAction(const std::vector<std::string>& words, std::string& why) {
     why.clear();
+    std::vector<const Action*> sameFirstWord;
+    std::vector<const Action*> close;
     for (const Action& action : kActions) {
-        if (Split(action.pattern)[0] != words[0]) continue;
-        std::string attempt;
-        if (Matches(words, action, attempt)) return &action;
-        if (why.empty() || attempt.find("is not") != std::string::npos) why = attempt;
+        std::vector<std::string> pattern = Split(action.pattern);
+        if (pattern[0] != words[0]) continue;
+        sameFirstWord.push_back(&action);
+        if (!MatchesLiterals(words, pattern)) continue;
+        close.push_back(&action);
+        if (words.size() != pattern.size()) continue;
+        std::string mismatch = WordMismatch(words, pattern);
+        if (mismatch.empty()) {
+            why.clear();
+            return &action;
+        }
+        if (why.empty()) why = mismatch;
     }
-    if (why.empty()) why = "unknown action '" + words[0] + "'";
+    if (!why.empty()) return nullptr;
+    if (sameFirstWord.size() == 1) {
+        why = Expected(sameFirstWord);
+    } else if (!close.empty()) {
+        why = Expected(close);
+    } else if (!sameFirstWord.empty()) {
+        // Shown up to the first word no action of its first word has there.
+        size_t shownWords = 1;
+        for (const Action* candidate : sameFirstWord) {
+            std::vector<std::string> pattern = Split(candidate->pattern);
+            size_t i = 1;
+            while (i < words.size() && i < pattern.size() && (IsPlaceholder(pattern[i]) || pattern[i] == words[i])) ++i;
+            shownWords = std::max(shownWords, std::min(i + 1, words.size()));
+        }
+        std::string action;
+        for (size_t i = 0; i < shownWords; ++i) action += (i == 0 ? "" : " ") + words[i];
+        why = "unknown action '" + ShownBytes(action) + "'; " + Expected(sameFirstWord);
+    } else {
+        why = "unknown action '" + ShownBytes(words[0]) + "'; the actions are";
+        for (const Action& action : kActions) why += std::string(&action == kActions ? " '" : ", '") + Shown(action) + "'";
+    }
     return nullptr;
 }
 
-std::string OnLine(int line, const std::string& what) { return "line " + std::to_string(line) + ": " + what; }
+std::string OnLine(int line, const std::string& what) { return At(line) + ": " + what; }
+
+// ---- the reference
+
+// Words filled into lines of at most 79 columns, the first indented by
+// `indent`, the others by `hang`.
+std::string Wrapped(const std::string& text, size_t indent, size_t hang) {
+    std::string out;
+    std::string line;
+    size_t margin = indent;
+    for (const std::string& word : Split(text)) {
+        if (!line.empty() && margin + line.size() + 1 + word.size() > 79) {
+            out += std::string(margin, ' ') + line + "\n";
+            line.clear();
+            margin = hang;
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    if (!line.empty()) out += std::string(margin, ' ') + line + "\n";
+    return out;
+}
 
 }  // namespace
+
+std::string ShownBytes(const std::string& bytes, size_t most) {
+    std::string shown;
+    for (size_t i = 0; i < bytes.size() && i < most; ++i) {
+        unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c >= 0x20 && c < 0x7F) {
+            shown += static_cast<char>(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            shown += hex;
+        }
+    }
+    return bytes.size() > most ? shown + "..." : shown;
+}
 
 bool ParseSortie(const std::string& text, std::vector<SortieStep>& steps, std::string& error) {
     steps.clear();
     std::istringstream in(text);
     std::string line;
-    int number = 0;
+    Plan plan;
     while (std::getline(in, line)) {
-        ++number;
+        ++plan.line;
         size_t hash = line.find('#');
         if (hash != std::string::npos) line.erase(hash);
         std::vector<std::string> words = Split(line);
         if (words.empty()) continue;
         std::string why;
-        if (FindAction(words, why) == nullptr) {
-            error = OnLine(number, why);
+        const Action* action = FindAction(words, why);
+        plan.frames = 0;
+        if (action != nullptr && action->plan != nullptr) why = action->plan(plan, Words(action->pattern, words));
+        if (!why.empty()) {
+            error = OnLine(plan.line, why);
             steps.clear();
             return false;
         }
-        steps.push_back(SortieStep{number, words});
+        steps.push_back(SortieStep{plan.line, words, plan.frames});
+    }
+    if (steps.empty()) {
+        error = "nothing to fly";
+        return false;
     }
     return true;
 }
@@ -395,6 +690,39 @@ void PrintSortieReport(std::ostream& out, const SortiePlatform& platform) {
     for (const auto& [ms, count] : waits) out << " " << count << " x " << ms << " ms;";
     out << "\n";
     out << "sound calls       " << world.sounds.size() << "\n";
+}
+
+std::string SortieReference() {
+    std::string out;
+    out += Wrapped(
+        "A sortie script is a flight in the simulated game written as a player's actions, one a line. "
+        "'#' starts a comment; blank lines are skipped. Words are separated by blanks.",
+        0, 0);
+    out += "\n";
+    out += Wrapped(
+        "The whole script is checked before anything flies. A line that is malformed, holds a value out of "
+        "its range, or needs what the lines before it have not set up is refused as 'SCRIPT: line N: why' "
+        "on stderr, exit status 2, and nothing is loaded or written; so is a script with no action "
+        "('SCRIPT: nothing to fly'). A failure only flying can find (the game refused what the plug-in did, "
+        "or the plug-in never saw a press) ends the flight: the report, then 'SCRIPT: line N: why' on "
+        "stderr, exit status 1.",
+        0, 0);
+    out += "\n";
+    out += Wrapped(
+        "Bounds: a frame lasts 1ms to 1000ms and an advance, hold or mash at most 600000ms, a press waits at "
+        "most 10000ms of game time; so no line flies more than 600000 frames. A world holds at most 100 "
+        "hills and 100 vehicles, so each frame's work is bounded too: a script of N lines flies at most "
+        "600000 x N frames, and its time and memory are bounded by its length.",
+        0, 0);
+    out += "\n";
+    out += "Actions (a word in braces is a value, described below the action):\n";
+    for (const Action& action : kActions) {
+        out += "\n  " + Shown(action) + "\n";
+        out += Wrapped(action.help, 6, 6);
+        if (action.rule != nullptr) out += Wrapped(action.rule, 6, 6);
+        for (const std::string& takes : Takes({&action})) out += Wrapped(takes, 6, 8);
+    }
+    return out;
 }
 
 }  // namespace sim

@@ -8,10 +8,12 @@
 //     advance 250ms
 //     set ground 42.0
 //     unload
-// The whole script is checked before anything runs: a malformed line is an
-// error naming its line number, and then nothing runs at all.
+// The whole script is checked before anything runs: a line that is malformed,
+// out of range or out of order is an error naming its line number, and then
+// nothing runs at all. SortieReference() describes the language.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -22,6 +24,8 @@ namespace sim {
 struct SortieStep {
     int line = 0;
     std::vector<std::string> words;
+    // The most frames flying this step can take, known from the script alone.
+    uint64_t mostFrames = 0;
 };
 
 // What a platform supplies: loading and unloading the plug-in the way the game
@@ -33,7 +37,17 @@ struct SortiePlatform {
     std::function<std::string()> readLog;
 };
 
-// Returns false and sets error to "LINE: message" when a line is malformed.
+// The bounds every script is held to, so that what a flight costs follows
+// from its length: no line flies more than kMostFramesPerLine frames.
+constexpr uint64_t kMostLineMs = 600000;  // an advance, hold or mash
+constexpr uint64_t kLeastFrameMs = 1;
+constexpr uint64_t kMostFramesPerLine = kMostLineMs / kLeastFrameMs;
+constexpr uint64_t kPressWaitMs = 10000;  // a press the plug-in has not seen by then fails
+constexpr size_t kMostHills = 100;
+constexpr size_t kMostVehicles = 100;
+
+// Returns false and sets error to "line N: why" when a line is malformed, out
+// of range or out of order, or to "nothing to fly" when no line is an action.
 bool ParseSortie(const std::string& text, std::vector<SortieStep>& steps, std::string& error);
 
 // Runs the steps against the global world and host; returns false (with the
@@ -42,5 +56,13 @@ bool RunSortie(const std::vector<SortieStep>& steps, const SortiePlatform& platf
 
 // The demo's report: the log, a trace line per native call, a summary.
 void PrintSortieReport(std::ostream& out, const SortiePlatform& platform);
+
+// The language from its action table: every action with its pattern, what it
+// does, what its words take and what must come before it; and the bounds.
+std::string SortieReference();
+
+// Bytes as an error message shows them: anything but printable ASCII as \xNN,
+// and at most `most` bytes of it.
+std::string ShownBytes(const std::string& bytes, size_t most = 40);
 
 }  // namespace sim

@@ -1,9 +1,12 @@
 // Flies a sortie script against the Linux build of the plug-in: the same
 // simulated game as under Wine, with DllMain called directly. With a second
 // argument it also draws the sortie as an SVG picture into that file.
+// --help prints the language's reference.
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <string>
 
 #include "host/entry.h"
 #include "sim/host.h"
@@ -13,10 +16,24 @@
 
 namespace {
 
+const char kUsage[] =
+    "usage: skyhatch_sortie SCRIPT [PICTURE.svg]\n"
+    "       skyhatch_sortie --help\n";
+
+void PrintHelp() {
+    std::cout << kUsage << "\n"
+              << "Flies SCRIPT with the Linux build of the plug-in in the simulated game and prints\n"
+                 "Skyhatch.log, the trace of every native call and a summary; PICTURE.svg gets a\n"
+                 "picture of the sortie. Skyhatch.ini and Skyhatch.log are in the current folder.\n\n"
+              << sim::SortieReference();
+}
+
 // The whole script is read and checked before anything flies.
 bool ReadSortie(const char* path, std::vector<sim::SortieStep>& steps) {
+    // A folder opens as a file on Linux, not under Windows.
     std::ifstream file(path);
-    if (!file) {
+    std::error_code ignored;
+    if (!file || std::filesystem::is_directory(path, ignored)) {
         std::cerr << path << ": cannot be read\n";
         return false;
     }
@@ -41,8 +58,12 @@ bool WritePicture(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 && argc != 3) {
-        std::cerr << "usage: skyhatch_sortie SCRIPT [PICTURE.svg]\n";
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        PrintHelp();
+        return 0;
+    }
+    if ((argc != 2 && argc != 3) || argv[1][0] == '-' || (argc == 3 && argv[2][0] == '-')) {
+        std::cerr << kUsage;
         return 2;
     }
     std::vector<sim::SortieStep> steps;
@@ -65,10 +86,7 @@ int main(int argc, char** argv) {
     // wait on its thread; end it before the process's exit handlers run.
     sim::StopScript();
     sim::PrintSortieReport(std::cout, platform);
+    if (!ok) std::cerr << argv[1] << ": " << error << "\n";
     if (argc == 3 && !WritePicture(argv[2])) return 1;
-    if (!ok) {
-        std::cerr << argv[1] << ": " << error << "\n";
-        return 1;
-    }
-    return 0;
+    return ok ? 0 : 1;
 }

@@ -1,6 +1,11 @@
 // The shipped demo sortie flown on the Linux build, and the sortie language's
-// refusals: what ./dev demo shows must keep showing what the plug-in does.
+// refusals: what ./dev demo shows must keep showing what the plug-in does, and
+// a script the sim cannot fly truly is refused, with a reason, before it flies.
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 
 #include "sim/sortie.h"
 #include "tests/sim_fixture.h"
@@ -50,33 +55,194 @@ TEST_F(DemoSortie, ShowsTheExampleRunTheRidgeBothViewsAndAStickIntoTheSea) {
     EXPECT_EQ(sim::host.unregisterCalls, 1);
 }
 
-TEST_F(DemoSortie, AMalformedLineIsRefusedWithItsNumberBeforeAnythingRuns) {
+// skyhatch_sortie itself, in the scratch folder: its exit status, stdout and stderr.
+class SortieTool : public SimTest {
+protected:
+    int Run(const std::string& arguments) {
+        const std::string command = "cd \"" + scratch.string() + "\" && \"" SKYHATCH_SORTIE_TOOL "\" " + arguments +
+                                    " >out.txt 2>err.txt";
+        const int status = std::system(command.c_str());
+        out = ReadFile(scratch / "out.txt");
+        err = ReadFile(scratch / "err.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string out;
+    std::string err;
+};
+
+const char* const kFlying = "load\nstart\nenter bomber 7 at 0 0 300 heading 0 speed 60\n";
+
+TEST_F(SortieTool, RefusesWhatItCannotFlyTrulyWithTheLineAndWhyBeforeAnythingFlies) {
+    const std::string allActions =
+        "the actions are 'load', 'start', 'unload', 'advance {time}', 'press {control}', 'hold {control} for "
+        "{time}', 'tap {control}', 'enter bomber {handle} at {x} {y} {z} heading {heading} speed {speed}', "
+        "'enter car {handle} at {x} {y} {z}', 'leave', 'fly heading {heading} speed {speed}', 'climb to "
+        "{altitude}', 'set ground {height}', 'set water {height}', 'set water none', 'set sea beyond {y} depth "
+        "{depth}', 'add hill {x} {y} radius {radius} height {height}', 'set doors open', 'set doors closed', "
+        "'set weapon none', 'set frame {length}', 'set clock {time}', 'set answers random {seed}', 'mash "
+        "controls for {time}'";
+    std::string hills;
+    std::string vehicles;
+    for (int i = 0; i <= 100; ++i) {
+        hills += "add hill 0 0 radius 10 height 10\n";
+        vehicles += "enter car " + std::to_string(i + 2) + " at 0 0 20\n";
+    }
     struct Row {
         const char* shows;
-        const char* script;
-        const char* error;
+        std::string script;
+        std::string error;  // after "bad.sortie: "
+        int status = 2;
     } rows[] = {
-        {"an unknown action", "load\nfly away\n", "line 2: expected 'fly heading {n} speed {n}'"},
-        {"a word never used", "load\n\n  jump 47\n", "line 3: unknown action 'jump'"},
-        {"a duration without its unit", "load\nadvance 250\n", "line 2: '250' is not a duration such as 250ms"},
-        {"a control that is not a number", "press G\n", "line 1: 'G' is not a whole number"},
+        // What a line is.
+        {"a word that begins no action", "load\n\n  jump 47\n", "line 3: unknown action 'jump'; " + allActions},
+        {"a binary line, escaped", std::string("\x7F" "ELF\x02\x01\x01\x00\xFF\n", 10),
+         "line 1: unknown action '\\x7FELF\\x02\\x01\\x01\\x00\\xFF'; " + allActions},
+        {"a long word, cut short", std::string(100, 'j') + "\n",
+         "line 1: unknown action '" + std::string(40, 'j') + "...'; " + allActions},
+        {"an unknown action of a known first word", "set fog 3\n",
+         "line 1: unknown action 'set fog'; expected one of 'set ground {height}', 'set water {height}', 'set "
+         "water none', 'set sea beyond {y} depth {depth}', 'set doors open', 'set doors closed', 'set weapon "
+         "none', 'set frame {length}', 'set clock {time}', 'set answers random {seed}'; {height}: a height, "
+         "-1000 to 10000 m; {y}: a position, -100000 to 100000 m; {depth}: a depth, 0 to 10000 m; {length}: a "
+         "frame length such as 16ms, 1ms to 1000ms; {time}: a clock time such as 60000ms, 0ms to "
+         "1000000000000ms; {seed}: a whole number"},
+        {"the one action of its first word, misspelt", "load\nfly away\n",
+         "line 2: expected 'fly heading {heading} speed {speed}'; {heading}: a heading, 0 to 360 degrees (0 is "
+         "north, +y); {speed}: a speed, 0 to 300 m/s"},
+        {"a word too few, two actions near", "set water\n",
+         "line 1: expected one of 'set water {height}', 'set water none'; {height}: a height, -1000 to 10000 m"},
         {"a word too many", "load\nstart now\n", "line 2: expected 'start'"},
+        {"a control missing", "load\nstart\npress\n", "line 3: expected 'press {control}'; {control}: a control, 0 to 360"},
+        // Each kind of value.
+        {"a duration without its unit", "advance 250\n",
+         "line 1: '250' is not a duration such as 250ms, 0ms to 600000ms"},
+        {"a duration past ten minutes", "advance 999999999ms\n",
+         "line 1: '999999999ms' is not a duration such as 250ms, 0ms to 600000ms"},
+        {"a hold past ten minutes", "hold 69 for 999999999ms\n",
+         "line 1: '999999999ms' is not a duration such as 250ms, 0ms to 600000ms"},
+        {"a frame of no time", "set frame 0ms\nadvance 100ms\n",
+         "line 1: '0ms' is not a frame length such as 16ms, 1ms to 1000ms"},
+        {"a clock past its range", "set clock 1000000000001ms\n",
+         "line 1: '1000000000001ms' is not a clock time such as 60000ms, 0ms to 1000000000000ms"},
         {"a number with trailing letters", "set ground 42.0m\n", "line 1: '42.0m' is not a number"},
+        {"a number the C library reads but people do not write", "set ground 0x10\n", "line 1: '0x10' is not a number"},
+        {"not a number", "enter bomber 7 at nan 0 130 heading nan speed nan\n", "line 1: 'nan' is not a finite number"},
+        {"too big for a double", "set water 1e999\n", "line 1: '1e999' is not a finite number"},
+        {"a position out of the world", "enter bomber 7 at 1e38 0 130 heading 0 speed 60\n",
+         "line 1: '1e38' is not a position, -100000 to 100000 m"},
+        {"a height below the deepest sea", "set ground -5000\n", "line 1: '-5000' is not a height, -1000 to 10000 m"},
+        {"a heading past a full turn", "enter bomber 7 at 0 0 130 heading 400 speed 60\n",
+         "line 1: '400' is not a heading, 0 to 360 degrees (0 is north, +y)"},
+        {"a speed backwards", "enter bomber 7 at 0 0 130 heading 0 speed -1\n",
+         "line 1: '-1' is not a speed, 0 to 300 m/s"},
+        {"a hill of no size", "add hill 0 0 radius 0 height 50\n", "line 1: '0' is not a radius, 1 to 10000 m"},
+        {"a sea bed above the sea", "set sea beyond 0 depth -40\n", "line 1: '-40' is not a depth, 0 to 10000 m"},
+        {"a control past the game's last", std::string(kFlying) + "press 99999\n",
+         "line 4: '99999' is not a control, 0 to 360"},
+        {"a negative control", std::string(kFlying) + "press -5\n", "line 4: '-5' is not a control, 0 to 360"},
+        {"a control with a fraction", "tap 4.5\n", "line 1: '4.5' is not a control, 0 to 360"},
+        {"no vehicle as a vehicle", "enter bomber 0 at 0 0 130 heading 0 speed 60\n",
+         "line 1: '0' is not a vehicle handle, 2 to 2147483647 (0 is no vehicle, 1 the player's ped)"},
+        {"the player's ped as a vehicle", "enter car 1 at 0 0 20\n",
+         "line 1: '1' is not a vehicle handle, 2 to 2147483647 (0 is no vehicle, 1 the player's ped)"},
+        {"a seed with a fraction", "set answers random 1.5\n", "line 1: '1.5' is not a whole number"},
+        // What a line needs of the lines before it.
+        {"fly with no vehicle entered", "load\nfly heading 0 speed 60\n",
+         "line 2: 'fly' needs a vehicle: no 'enter' before it"},
+        {"climb after leave", std::string(kFlying) + "leave\nclimb to 200\n",
+         "line 5: 'climb' needs a vehicle: the player left it at line 4"},
+        {"a press before start", "load\npress 47\n",
+         "line 2: 'press' needs the plug-in's script running: no 'start' before it"},
+        {"a press after unload", std::string(kFlying) + "unload\npress 47\n",
+         "line 5: 'press' needs the plug-in's script running: the plug-in was unloaded at line 4"},
+        {"start before load", "start\n", "line 1: 'start' needs the plug-in loaded: no 'load' before it"},
+        {"a second start", "load\nstart\nstart\n", "line 3: the script was started at line 2 already"},
+        {"a second load", "load\nunload\nload\n", "line 3: the plug-in was loaded at line 1 already; a sortie loads it once"},
+        {"unload before load", "unload\n", "line 1: 'unload' needs the plug-in loaded: no 'load' before it"},
+        {"one hill too many", hills, "line 101: a world has at most 100 hills"},
+        {"one vehicle too many", vehicles, "line 101: a sortie has at most 100 vehicles (handles)"},
+        // Nothing at all.
+        {"an empty script", "", "nothing to fly"},
+        {"comments and blank lines only", "# a plan\n\n   # for later\r\n", "nothing to fly"},
+        // Found only by flying: the report, then the reason.
+        {"a press the plug-in never sees: the clock set back under its throttle",
+         "set clock 100000ms\nload\nstart\nadvance 500ms\nset clock 0ms\npress 47\nunload\n",
+         "line 6: the plug-in ran no processed tick in 10000ms of game time, so it never saw control 47", 1},
     };
+    WriteConfig(kDefaultControls);
     for (const Row& row : rows) {
+        std::filesystem::remove(scratch / "Skyhatch.log");
+        std::filesystem::remove(scratch / "sortie.svg");
+        std::ofstream(scratch / "bad.sortie", std::ios::binary) << row.script;
+        EXPECT_EQ(Run("bad.sortie sortie.svg"), row.status) << row.shows;
+        EXPECT_EQ(err, "bad.sortie: " + row.error + "\n") << row.shows;
+        if (row.status == 2) {
+            EXPECT_EQ(out, "") << row.shows;
+            EXPECT_FALSE(std::filesystem::exists(scratch / "Skyhatch.log")) << row.shows;
+            EXPECT_FALSE(std::filesystem::exists(scratch / "sortie.svg")) << row.shows;
+        } else {
+            EXPECT_NE(out.find("=== summary ===\n"), std::string::npos) << row.shows;
+            EXPECT_TRUE(std::filesystem::exists(scratch / "sortie.svg")) << row.shows;
+        }
+    }
+}
+
+TEST_F(DemoSortie, TakesEveryScriptInTheTreeAndTheEdgesOfEachRange) {
+    const std::filesystem::path source = SKYHATCH_SOURCE_DIR;
+    std::vector<std::pair<std::string, std::string>> scripts;
+    for (const char* folder : {"sim/sorties", "tests/wine"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(source / folder)) {
+            if (entry.path().extension() == ".sortie") scripts.push_back({entry.path().string(), ReadFile(entry.path())});
+        }
+    }
+    ASSERT_GE(scripts.size(), 3u);
+    scripts.push_back({"past the 32-bit wrap of the millisecond clock",
+                       "set clock 4294967000ms\nset clock 1000000000000ms\nset clock 0ms\n"});
+    scripts.push_back({"standing still, at the edges of the world",
+                       "enter bomber 2147483647 at -100000 100000 10000 heading 360 speed 0\n"
+                       "enter car 2 at 100000 -100000 -1000\nset sea beyond -100000 depth 10000\n"
+                       "add hill 0 0 radius 10000 height 0\nfly heading 0 speed 300\n"});
+    scripts.push_back({"a word that is a value of one action and a literal of another",
+                       "set water 0\nset water none\nset doors open\nset doors closed\nset weapon none\n"});
+    scripts.push_back({"the shortest frame and the longest line",
+                       "set frame 1ms\nadvance 600000ms\nhold 0 for 600000ms\nmash controls for 600000ms\n"
+                       "set frame 1000ms\ntap 360\n"});
+    scripts.push_back({"any whole number seeds a random game",
+                       "set answers random -5\nset answers random 4294967297\nset answers random 1e300\n"});
+    for (const auto& [name, script] : scripts) {
         std::vector<sim::SortieStep> steps;
         std::string error;
-        EXPECT_FALSE(sim::ParseSortie(row.script, steps, error)) << row.shows;
-        EXPECT_EQ(error, row.error) << row.shows;
-        EXPECT_TRUE(steps.empty()) << row.shows;
+        EXPECT_TRUE(sim::ParseSortie(script, steps, error)) << name << ": " << error;
     }
-    EXPECT_EQ(sim::host.registerCalls, 0);
 
     std::vector<sim::SortieStep> steps;
     std::string error;
-    EXPECT_TRUE(sim::ParseSortie("# a comment\nload   # and another\n\nadvance 16ms\n", steps, error));
+    ASSERT_TRUE(sim::ParseSortie("# a comment\r\nload   # and another\r\n\r\nadvance 16ms\r\n", steps, error));
     ASSERT_EQ(steps.size(), 2u);
     EXPECT_EQ(steps[1].line, 4);
+    EXPECT_EQ(sim::host.registerCalls, 0);
+}
+
+// sim/sorties/README.md holds the reference the tools print, word for word.
+TEST_F(SortieTool, TheWrittenReferenceIsTheOneTheToolPrintsFromItsTable) {
+    const std::string readme = ReadFile(std::filesystem::path(SKYHATCH_SOURCE_DIR) / "sim/sorties/README.md");
+    const std::string begin = "```text\n";
+    size_t from = readme.find(begin);
+    ASSERT_NE(from, std::string::npos) << "README.md has no ```text block";
+    from += begin.size();
+    size_t to = readme.find("```\n", from);
+    ASSERT_NE(to, std::string::npos);
+    if (readme.substr(from, to - from) != sim::SortieReference()) {
+        const std::filesystem::path wanted = previousDirectory / "sorties-README.md";
+        std::ofstream(wanted, std::ios::binary) << readme.substr(0, from) << sim::SortieReference() << readme.substr(to);
+        ADD_FAILURE() << "sim/sorties/README.md differs from the action table; the README it should be is "
+                      << wanted;
+    }
+
+    EXPECT_EQ(Run("--help"), 0);
+    EXPECT_EQ(err, "");
+    ASSERT_GE(out.size(), sim::SortieReference().size());
+    EXPECT_EQ(out.substr(out.size() - sim::SortieReference().size()), sim::SortieReference());
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 JOBS=$(nproc 2>/dev/null || echo 2)
-FUZZ_TARGETS="fuzz_configuration fuzz_format_log"
+FUZZ_TARGETS="fuzz_configuration fuzz_format_log fuzz_sortie"
 TEST_FUZZ_SECONDS=${SKYHATCH_TEST_FUZZ_SECONDS:-10}
 
 # Stop at the first finding, with a stack; leaks count as findings.
@@ -83,8 +83,12 @@ case "$cmd" in
     build_fuzzers "$BUILD"
     run_fuzzers "$BUILD" "$TEST_FUZZ_SECONDS" ;;
   fuzz)
+    # libFuzzer reads a -max_total_time that is not a number as no limit at all.
+    seconds=${3:-60}
+    [[ $seconds =~ ^[0-9]+$ ]] && [ "$seconds" -gt 0 ] ||
+      { echo "quality: '$seconds' is not a number of seconds" >&2; exit 2; }
     build_fuzzers "$BUILD"
-    run_fuzzers "$BUILD" "${3:-60}" ;;
+    run_fuzzers "$BUILD" "$seconds" ;;
   bench)
     bench=$BUILD/linux/skyhatch_bench
     if [ ! -x "$bench" ]; then

@@ -5,11 +5,14 @@
 // through the stand-in. Every step it takes is printed as a "runner:" line.
 //
 //   skyhatch_runner.exe [--check] [--svg PICTURE] [SCRIPT]
+//   skyhatch_runner.exe --help
 //
-// Without SCRIPT it flies a short built-in sequence. A malformed script is
-// reported on stderr ("SCRIPT: line N: why", exit status 2) before anything
-// is loaded. --check adds the facts the end-to-end tests read: the release
-// sound resource and every wait. --svg draws the sortie into PICTURE.
+// Without SCRIPT it flies a short built-in sequence. Every error goes to
+// stderr with the Linux build's text and exit status: a refused script
+// ("SCRIPT: line N: why", 2) before anything is loaded, a failed flight
+// ("SCRIPT: line N: why", 1) after the report. --check adds the facts the
+// end-to-end tests read: the release sound resource and every wait. --svg
+// draws the sortie into PICTURE. --help prints the sortie language.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -41,6 +44,10 @@ struct Runner {
     int failures = 0;
 };
 
+const char kUsage[] =
+    "usage: skyhatch_runner [--check] [--svg PICTURE] [SCRIPT]\n"
+    "       skyhatch_runner --help\n";
+
 void Say(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
 void Say(const char* format, ...) {
     std::fputs("runner: ", stdout);
@@ -50,6 +57,20 @@ void Say(const char* format, ...) {
     va_end(args);
     std::fputc('\n', stdout);
     std::fflush(stdout);
+}
+
+// A step of the runner's own that failed: said in its place among the steps,
+// and on stderr, where errors are looked for.
+void Fail(Runner& runner, const char* format, ...) __attribute__((format(gnu_printf, 2, 3)));
+void Fail(Runner& runner, const char* format, ...) {
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    Say("%s", text);
+    std::fprintf(stderr, "skyhatch_runner: %s\n", text);
+    runner.failures += 1;
 }
 
 std::string Hex(const void* pointer) {
@@ -201,9 +222,8 @@ void RewriteSystemImports(Runner& runner, HMODULE module) {
         Say("imports rewritten: GetTickCount64 (KERNEL32.dll) -> simulated clock, "
             "PlaySoundA (WINMM.dll) -> sound recorder");
     } else {
-        Say("imports not rewritten:%s%s", clock ? "" : " GetTickCount64 (KERNEL32.dll)",
-            sound ? "" : " PlaySoundA (WINMM.dll)");
-        runner.failures += 1;
+        Fail(runner, "imports not rewritten:%s%s", clock ? "" : " GetTickCount64 (KERNEL32.dll)",
+             sound ? "" : " PlaySoundA (WINMM.dll)");
     }
 }
 
@@ -212,8 +232,7 @@ void StartAndEndAThread(Runner& runner) {
     StandinHostState beforeThread = HostState();
     HANDLE thread = CreateThread(nullptr, 0, DoNothing, nullptr, 0, nullptr);
     if (thread == nullptr) {
-        Say("CreateThread failed, error %lu", GetLastError());
-        runner.failures += 1;
+        Fail(runner, "CreateThread failed, error %lu", GetLastError());
         return;
     }
     WaitForSingleObject(thread, INFINITE);
@@ -232,8 +251,7 @@ void Load(void* context) {
     StandinHostState before = HostState();
     HMODULE module = LoadLibraryA(path.c_str());
     if (module == nullptr) {
-        Say("LoadLibraryA(\"%s\") failed, error %lu", path.c_str(), GetLastError());
-        runner.failures += 1;
+        Fail(runner, "LoadLibraryA(\"%s\") failed, error %lu", path.c_str(), GetLastError());
         return;
     }
     runner.plugin = module;
@@ -274,9 +292,26 @@ void Write(void* /*context*/, const char* text, size_t size) {
 struct Arguments {
     const char* scriptPath = nullptr;
     const char* picturePath = nullptr;
+    bool help = false;
 };
 
+void PrintHelp() {
+    std::string reference(StandinSortieReference(nullptr, 0) + 1, '\0');
+    StandinSortieReference(&reference[0], reference.size());
+    reference.pop_back();
+    std::fputs(kUsage, stdout);
+    std::fputs("\nFlies SCRIPT with the Skyhatch.asi beside it in the simulated game and prints\n"
+               "its own steps, Skyhatch.log, the trace of every native call and a summary.\n"
+               "Skyhatch.ini and Skyhatch.log are in the current folder.\n\n",
+               stdout);
+    std::fputs(reference.c_str(), stdout);
+}
+
 bool ReadArguments(int argc, char** argv, Runner& runner, Arguments& arguments) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        arguments.help = true;
+        return true;
+    }
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--check") == 0) {
             runner.check = true;
@@ -285,7 +320,7 @@ bool ReadArguments(int argc, char** argv, Runner& runner, Arguments& arguments) 
         } else if (arguments.scriptPath == nullptr && argv[i][0] != '-') {
             arguments.scriptPath = argv[i];
         } else {
-            std::fprintf(stderr, "usage: skyhatch_runner [--check] [--svg PICTURE] [SCRIPT]\n");
+            std::fputs(kUsage, stderr);
             return false;
         }
     }
@@ -302,9 +337,9 @@ bool ReadScript(const char* path, std::string& script) {
     std::ostringstream text;
     text << file.rdbuf();
     script = text.str();
-    char error[256] = "";
-    if (StandinCheckSortie(script.data(), script.size(), error, sizeof error) != 0) {
-        std::fprintf(stderr, "%s: %s\n", path, error);
+    std::vector<char> error(8192, '\0');
+    if (StandinCheckSortie(script.data(), script.size(), error.data(), error.size()) != 0) {
+        std::fprintf(stderr, "%s: %s\n", path, error.data());
         return false;
     }
     return true;
@@ -330,6 +365,10 @@ int main(int argc, char** argv) {
     runner.folder = OwnFolder();
     Arguments arguments;
     if (!ReadArguments(argc, argv, runner, arguments)) return 2;
+    if (arguments.help) {
+        PrintHelp();
+        return 0;
+    }
     std::string script = kBuiltInSortie;
     if (arguments.scriptPath != nullptr && !ReadScript(arguments.scriptPath, script)) return 2;
     Say("flying %s with %s\\Skyhatch.asi",
@@ -337,7 +376,13 @@ int main(int argc, char** argv) {
         runner.folder.c_str());
 
     StandinRunnerPlatform platform{&runner, Load, Unload, Write};
-    int result = StandinRunSortie(script.data(), script.size(), &platform, runner.check ? 1 : 0);
+    std::vector<char> error(8192, '\0');
+    int result = StandinRunSortie(script.data(), script.size(), &platform, runner.check ? 1 : 0, error.data(),
+                                  error.size());
+    if (result != 0) {
+        std::fprintf(stderr, "%s: %s\n",
+                     arguments.scriptPath != nullptr ? arguments.scriptPath : "the built-in sequence", error.data());
+    }
     if (runner.plugin != nullptr) {
         // A script that never unloads: the game exits with the plug-in loaded.
         StandinStopScript();

@@ -66,6 +66,12 @@ int StandinCheckSortie(const char* text, size_t size, char* error, size_t errorS
     return 2;
 }
 
+size_t StandinSortieReference(char* text, size_t size) {
+    std::string reference = sim::SortieReference();
+    if (size > 0) std::snprintf(text, size, "%s", reference.c_str());
+    return reference.size();
+}
+
 int StandinWriteSortieSvg(const char* path) {
     std::ofstream picture(path, std::ios::binary);
     picture << sim::RenderSortieSvg(sim::world);
@@ -127,14 +133,15 @@ std::string HostDetail(bool waits) {
 }  // namespace
 
 extern "C" int StandinRunSortie(const char* text, size_t size, const StandinRunnerPlatform* runner,
-                                int detail) {
+                                int detail, char* errorText, size_t errorSize) {
     auto write = [runner](const std::string& s) { runner->write(runner->context, s.data(), s.size()); };
+    auto fail = [errorText, errorSize](const std::string& why, int status) {
+        if (errorSize > 0) std::snprintf(errorText, errorSize, "%s", why.c_str());
+        return status;
+    };
     std::vector<sim::SortieStep> steps;
     std::string error;
-    if (!sim::ParseSortie(std::string(text, size), steps, error)) {
-        write("sortie: " + error + "\n");
-        return 2;
-    }
+    if (!sim::ParseSortie(std::string(text, size), steps, error)) return fail(error, 2);
 
     sim::SortiePlatform platform;
     platform.name = "Windows DLL under Wine";
@@ -147,9 +154,5 @@ extern "C" int StandinRunSortie(const char* text, size_t size, const StandinRunn
     sim::PrintSortieReport(report, platform);
     write(report.str());
     write(HostDetail(detail != 0));
-    if (!ok) {
-        write("sortie: " + error + "\n");
-        return 1;
-    }
-    return 0;
+    return ok ? 0 : fail(error, 1);
 }

@@ -44,10 +44,15 @@ int StandinCheckSortie(const char* text, size_t size, char* error, size_t errorS
 
 // Flies a sortie script. Prints the report, and with `detail` every wait and
 // sound of the script host as well, each with the number of native calls made
-// before it. Returns 0 when the sortie ran, 1 when the
-// game refused something the plug-in did, 2 when the script is malformed.
+// before it. Returns 0 when the sortie ran, 1 when the flight failed (the game
+// refused something the plug-in did), 2 when the script is refused; for 1 and
+// 2, "line N: why" (NUL-terminated, cut to fit) is in `error`.
 int StandinRunSortie(const char* text, size_t size, const struct StandinRunnerPlatform* platform,
-                     int detail);
+                     int detail, char* error, size_t errorSize);
+
+// The sortie language's reference, NUL-terminated and cut to fit into `text`.
+// Returns its whole length.
+size_t StandinSortieReference(char* text, size_t size);
 
 // Draws the sortie flown so far (its recorded native calls) as an SVG picture
 // into the file at `path`. Returns 0, or 1 if the file cannot be written.

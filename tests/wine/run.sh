@@ -512,7 +512,7 @@ check_malformed() {
     local status
     status=$(cat "$MALFORMED/status")
     [ "$status" = 2 ] || { echo "exit status $status:" $(head -3 "$MALFORMED/out"); return 1; }
-    [ "$(cat "$MALFORMED/err")" = "malformed.sortie: line 4: expected 'press {c}'" ] ||
+    [ "$(cat "$MALFORMED/err")" = "malformed.sortie: line 4: expected 'press {control}'; {control}: a control, 0 to 360" ] ||
         { echo "stderr:" $(head -c 200 "$MALFORMED/err"); return 1; }
     cmp -s "$MALFORMED/err" "$LINUX_MALFORMED/err" || { echo "Linux says:" $(cat "$LINUX_MALFORMED/err"); return 1; }
     [ ! -s "$MALFORMED/out" ] || { echo "stdout:" $(head -3 "$MALFORMED/out"); return 1; }
@@ -553,7 +553,7 @@ check_random_world() {
     local out=$RANDOM_WORLD/out log=$RANDOM_WORLD/Skyhatch.log status frames strange
     status=$(cat "$RANDOM_WORLD/status")
     [ "$status" != 124 ] || { echo "no end within 30 s: the plug-in hangs"; return 1; }
-    [ "$status" = 0 ] || { echo "exit status $status:" $(grep -m1 '^sortie: ' "$out" || head -3 "$RANDOM_WORLD/err"); return 1; }
+    [ "$status" = 0 ] || { echo "exit status $status:" $(head -3 "$RANDOM_WORLD/err"); return 1; }
     frames=$(sed -n 's/^frames *//p' "$out")
     [ "${frames:-0}" -ge 20000 ] || { echo "only ${frames:-0} frames"; return 1; }
     crlf_lines "$log" || { echo "a log line without CR LF"; return 1; }
@@ -609,6 +609,82 @@ check_reproducible() {
     cmp "$DIST/Skyhatch-$VERSION.zip" "$WORK/repro/Skyhatch-$VERSION.zip" || return 1
 }
 check "a second build (other folder, time zone and umask) gives the same Skyhatch.asi, Controls.txt and zip bytes" check_reproducible
+
+# ---- Errors where people look: a refused script and a failed flight say on
+# stderr what the Linux build says, with its exit status, under Wine too.
+REFUSED=$WORK/refused
+refused_game() {  # NAME SCRIPT: SCRIPT (with printf's escapes) in a stand-in game and a Linux folder
+    standin_game "$REFUSED/$1"
+    printf "$2" >"$REFUSED/$1/$1.sortie"
+    linux_game "$REFUSED/$1-linux" "$REFUSED/$1/$1.sortie"
+}
+# NAME|STATUS|SCRIPT|the start of what stderr says after "NAME.sortie: "
+REFUSED_ROWS=(
+    "not-finite|2|enter bomber 7 at nan 0 130 heading nan speed nan\n|line 1: 'nan' is not a finite number"
+    "no-frame|2|set frame 0ms\nadvance 100ms\n|line 1: '0ms' is not a frame length such as 16ms, 1ms to 1000ms"
+    "fly-after-leave|2|load\nstart\nenter bomber 7 at 0 0 300 heading 0 speed 60\nleave\nfly heading 0 speed 60\n|line 5: 'fly' needs a vehicle: the player left it at line 4"
+    "binary|2|\x7fELF\x02\x01\x01\x00\n|line 1: unknown action '\\x7FELF\\x02\\x01\\x01\\x00'; the actions are 'load', 'start', "
+    "empty|2|# nothing yet\n|nothing to fly"
+    "press-unseen|1|set clock 100000ms\nload\nstart\nadvance 500ms\nset clock 0ms\npress 47\nunload\n|line 6: the plug-in ran no processed tick in 10000ms of game time, so it never saw control 47"
+)
+refused=
+for row in "${REFUSED_ROWS[@]}"; do
+    IFS='|' read -r name _ script _ <<<"$row"
+    refused_game "$name" "$script"
+    WINE_TIMEOUT=30 wine_run "$REFUSED/$name" skyhatch_runner.exe --svg sortie.svg "$name.sortie" &
+    refused="$refused $!"
+    linux_run "$REFUSED/$name-linux" "$name.sortie" sortie.svg
+done
+mkdir -p "$REFUSED/help"
+WINE_TIMEOUT=30 wine_run "$REFUSED/help" "$DIST/sim/skyhatch_runner.exe" --help &
+refused="$refused $!"
+(cd "$REFUSED/help" && "$LINUX_BUILD/skyhatch_sortie" --help >linux.out 2>linux.err; echo $? >linux.status)
+wait $refused
+check_refused() {
+    local row name status expected wine linux
+    for row in "${REFUSED_ROWS[@]}"; do
+        IFS='|' read -r name status _ expected <<<"$row"
+        wine=$REFUSED/$name linux=$REFUSED/$name-linux
+        [ "$(cat "$wine/status")" = "$status" ] && [ "$(cat "$linux/status")" = "$status" ] ||
+            { echo "$name: exit status $(cat "$wine/status") under Wine, $(cat "$linux/status") on Linux, not $status"; return 1; }
+        [[ "$(cat "$wine/err")" == "$name.sortie: $expected"* ]] || { echo "$name: stderr under Wine:" $(head -c 300 "$wine/err"); return 1; }
+        [ "$(wc -l <"$wine/err")" = 1 ] && cmp -s "$wine/err" "$linux/err" ||
+            { echo "$name: Linux says:" $(head -c 300 "$linux/err"); return 1; }
+        if [ "$status" = 2 ]; then
+            [ ! -s "$wine/out" ] && [ ! -e "$wine/Skyhatch.log" ] && [ ! -e "$wine/sortie.svg" ] ||
+                { echo "$name: flown:" $(ls "$wine"); return 1; }
+        else
+            grep -qx '=== summary ===' "$wine/out" && [ -s "$wine/sortie.svg" ] ||
+                { echo "$name: no report or picture before the reason"; return 1; }
+            ! grep -qF "$expected" "$wine/out" || { echo "$name: the reason is on stdout too"; return 1; }
+        fi
+    done
+}
+check "refused scripts (NaN, a frame of 0 ms, fly after leave, a binary line, no action) and a press never seen: stderr and exit status under Wine as on Linux" check_refused
+check_help() {
+    local wine linux
+    [ "$(cat "$REFUSED/help/status")" = 0 ] && [ "$(cat "$REFUSED/help/linux.status")" = 0 ] ||
+        { echo "exit status $(cat "$REFUSED/help/status") under Wine, $(cat "$REFUSED/help/linux.status") on Linux"; return 1; }
+    wine=$(sed -n '/^A sortie script/,$p' "$REFUSED/help/out")
+    linux=$(sed -n '/^A sortie script/,$p' "$REFUSED/help/linux.out")
+    [ -n "$linux" ] && grep -q '^  mash controls for {time}$' <<<"$linux" || { echo "no reference:" $(head -c 200 "$REFUSED/help/linux.out"); return 1; }
+    [ "$wine" = "$linux" ] || { diff <(echo "$wine") <(echo "$linux") | head -4; return 1; }
+}
+check "skyhatch_runner --help prints the sortie reference skyhatch_sortie --help prints" check_help
+
+# ---- ./dev demo --ini FILE --quiet: that Skyhatch.ini, and no trace.
+printf '47 80 337 79\r\n' >"$WORK/my.ini"
+"$HERE/demo.sh" "$DEMO_DIST" "$BUILD" --ini "$WORK/my.ini" --quiet >"$WORK/demo-quiet.out" 2>"$WORK/demo-quiet.err"
+echo $? >"$WORK/demo-quiet.status"
+check_demo_quiet() {
+    local out=$WORK/demo-quiet.out
+    [ "$(cat "$WORK/demo-quiet.status")" = 0 ] || { echo "exit status $(cat "$WORK/demo-quiet.status"):" $(head -3 "$WORK/demo-quiet.err"); return 1; }
+    [ "$(sed -n 's/^=== \([a-zA-Z. ]*[a-zA-Z.]\).*/\1/p' "$out" | paste -sd,)" = "Skyhatch.log,summary" ] ||
+        { echo "sections:" $(grep '^===' "$out"); return 1; }
+    grep -qx 'control change bomb model 337' "$out" || { echo "not flown with my.ini:" $(grep -m4 '^control' "$out"); return 1; }
+    ! grep -qE '^frame +[0-9]+ ' "$out" || { echo "a trace line:" $(grep -m1 -E '^frame +[0-9]+ ' "$out"); return 1; }
+}
+check "./dev demo --ini FILE --quiet flies with that Skyhatch.ini and prints the log and summary without the trace" check_demo_quiet
 
 echo "(Wine: ${wine_seconds} s for the games)"
 echo "$passed passed, $failed failed"
