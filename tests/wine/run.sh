@@ -49,12 +49,18 @@ game_folder() {  # FOLDER HOST_DLL PROGRAM
     cp "$ASI" "$2" "$3" "$1"/
 }
 # FOLDER PROGRAM ARGS...: output to FOLDER/out, exit status to FOLDER/status (124
-# when it ran past WINE_TIMEOUT seconds), its time in milliseconds to FOLDER/ms.
+# when it ran past WINE_TIMEOUT seconds twice), its time in milliseconds to FOLDER/ms.
+# timeout counts wall-clock time, and on these machines the wall clock has been
+# seen to jump ahead by minutes, ending runs that were not hung: a run that
+# times out is run once more, and a real hang times out both times.
 wine_run() {
-    local folder=$1 began
+    local folder=$1 began attempt
     shift
-    began=$(date +%s%N)
-    (cd "$folder" && timeout "${WINE_TIMEOUT:-120}" "$WINE" "$@" >out 2>err; echo $? >status)
+    for attempt in 1 2; do
+        began=$(date +%s%N)
+        (cd "$folder" && timeout "${WINE_TIMEOUT:-120}" "$WINE" "$@" >out 2>err; echo $? >status)
+        [ "$(cat "$folder/status")" = 124 ] || break
+    done
     echo $((($(date +%s%N) - began) / 1000000)) >"$folder/ms"
 }
 
