@@ -163,7 +163,7 @@ void FindGround(World& w, CallRecord& call) {
         SetBool(call, a.found);
         return;
     }
-    float ground = w.TerrainHeight(call.Float(0), call.Float(1));
+    float ground = w.terrain.Height(call.Float(0), call.Float(1));
     bool found = call.Float(2) >= ground;
     if (found) {
         *out = ground;
@@ -173,11 +173,11 @@ void FindGround(World& w, CallRecord& call) {
 }
 
 void FindWater(World& w, CallRecord& call) {
-    std::optional<float> water = w.waterLevel;
+    std::optional<float> water = w.terrain.waterLevel;
     if (!w.waterAnswers.empty()) {
         water = w.waterAnswers.front();
         w.waterAnswers.pop_front();
-    } else if (water && w.TerrainHeight(call.Float(0), call.Float(1)) >= *water) {
+    } else if (water && w.terrain.Height(call.Float(0), call.Float(1)) >= *water) {
         water.reset();
     }
     if (water) {

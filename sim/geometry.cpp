@@ -26,12 +26,12 @@ ProbeAnswer LineOfSight(const World& w, Vec from, Vec to) {
     for (int i = 1; i <= kSteps; ++i) {
         float t = static_cast<float>(i) / kSteps;
         Vec p{from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t, from.z + (to.z - from.z) * t};
-        if (p.z <= w.TerrainHeight(p.x, p.y)) return ProbeAnswer{true, p};
+        if (p.z <= w.terrain.Height(p.x, p.y)) return ProbeAnswer{true, p};
     }
     return ProbeAnswer{};
 }
 
-float World::TerrainHeight(float x, float y) const {
+float Terrain::Height(float x, float y) const {
     if (seaBeyondY && y > *seaBeyondY) return seaBedHeight;
     float height = groundBase;
     for (const Hill& hill : hills) {

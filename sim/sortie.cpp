@@ -199,7 +199,7 @@ struct Plan {
     int unloadedAt = 0;
     int enteredAt = 0;  // 0 while the player is on foot
     int leftAt = 0;
-    uint64_t frameMs = World{}.frameMs;
+    uint64_t frameMs = kDefaultFrameMs;
     size_t hills = 0;
     std::set<int32_t> vehicles;
     uint64_t frames = 0;  // the most frames the line being checked flies
@@ -341,13 +341,13 @@ void Climb(Flight& flight, const Words& words) {
     v->position.z = words.Float("altitude");
 }
 
-void SetGround(Flight&, const Words& words) { world.groundBase = words.Float("height"); }
-void SetWater(Flight&, const Words& words) { world.waterLevel = words.Float("height"); }
-void SetNoWater(Flight&, const Words&) { world.waterLevel.reset(); }
+void SetGround(Flight&, const Words& words) { world.terrain.groundBase = words.Float("height"); }
+void SetWater(Flight&, const Words& words) { world.terrain.waterLevel = words.Float("height"); }
+void SetNoWater(Flight&, const Words&) { world.terrain.waterLevel.reset(); }
 
 void SetSea(Flight&, const Words& words) {
-    world.seaBeyondY = words.Float("y");
-    world.seaBedHeight = -words.Float("depth");
+    world.terrain.seaBeyondY = words.Float("y");
+    world.terrain.seaBedHeight = -words.Float("depth");
 }
 
 std::string PlanHill(Plan& plan, const Words&) {
@@ -355,7 +355,7 @@ std::string PlanHill(Plan& plan, const Words&) {
     return "";
 }
 void AddHill(Flight&, const Words& words) {
-    world.hills.push_back(Hill{words.Float("x"), words.Float("y"), words.Float("radius"), words.Float("height")});
+    world.terrain.hills.push_back(Hill{words.Float("x"), words.Float("y"), words.Float("radius"), words.Float("height")});
 }
 
 void SetDoors(bool open) {

@@ -296,13 +296,7 @@ SortieFigure ExtractSortieFigure(const std::vector<CallRecord>& calls) {
 
 SortieFigure ExtractSortieFigure(const World& game) {
     SortieFigure figure = ExtractSortieFigure(game.calls);
-    SortieTerrain terrain;
-    terrain.groundBase = game.groundBase;
-    terrain.hills = game.hills;
-    terrain.waterLevel = game.waterLevel;
-    terrain.seaBeyondY = game.seaBeyondY;
-    terrain.seaBedHeight = game.seaBedHeight;
-    figure.terrain = terrain;
+    figure.terrain = game.terrain;
     return figure;
 }
 
@@ -499,22 +493,10 @@ struct Box {
     }
 };
 
-// The ground the script laid out, as the simulated game's own terrain has it.
-class Ground {
-public:
-    explicit Ground(const SortieTerrain& laidOut) : terrain(laidOut) {
-        shape.groundBase = laidOut.groundBase;
-        shape.hills = laidOut.hills;
-        shape.waterLevel = laidOut.waterLevel;
-        shape.seaBeyondY = laidOut.seaBeyondY;
-        shape.seaBedHeight = laidOut.seaBedHeight;
-    }
-    double Height(double x, double y) const { return shape.TerrainHeight(static_cast<float>(x), static_cast<float>(y)); }
-    const SortieTerrain& terrain;
-
-private:
-    World shape;
-};
+// The ground's height where the picture asks, as the simulated game has it.
+double GroundAt(const Terrain& terrain, double x, double y) {
+    return terrain.Height(static_cast<float>(x), static_cast<float>(y));
+}
 
 // The figure's points seen from above (v = x) or from the side (v = z).
 void AddPoint(Box& box, bool topView, Vec p) { box.Add(p.y, topView ? p.x : p.z); }
@@ -551,10 +533,9 @@ Box FigureBox(const SortieFigure& figure, bool topView) {
     for (const SortieCameraFix& fix : figure.cameraFixes) AddPoint(box, topView, fix.position);
     // From the side, the ground under the track and any water over it.
     if (!topView && figure.terrain) {
-        Ground ground(*figure.terrain);
         for (const SortieTrackPoint& p : figure.track) {
             if (!Finite(p.position)) continue;
-            double z = ground.Height(p.position.x, p.position.y);
+            double z = GroundAt(*figure.terrain, p.position.x, p.position.y);
             box.Add(p.position.y, z);
             if (figure.terrain->waterLevel && z < *figure.terrain->waterLevel)
                 box.Add(p.position.y, *figure.terrain->waterLevel);
@@ -932,8 +913,7 @@ std::vector<Pixel> Simplified(const std::vector<Pixel>& run) {
 // From above: the land, the hills standing out of any water over it, and the
 // sea past the coast. From the side: the ground under the track, with the
 // water over it. Opaque and faint, under everything else.
-void DrawWorld(Svg& svg, const View& view, const Ground& ground, const std::vector<SortieTrackPoint>& track) {
-    const SortieTerrain& t = ground.terrain;
+void DrawWorld(Svg& svg, const View& view, const Terrain& t, const std::vector<SortieTrackPoint>& track) {
     const SortiePanel& panel = view.panel;
     const double left = panel.left, top = panel.top, right = panel.left + panel.width,
                  bottom = panel.top + panel.height;
@@ -970,10 +950,10 @@ void DrawWorld(Svg& svg, const View& view, const Ground& ground, const std::vect
         // The coast is a step: its edge stands upright.
         if (t.seaBeyondY && !profile.empty() && profile.back().first <= *t.seaBeyondY && *t.seaBeyondY < h) {
             double coast = *t.seaBeyondY;
-            profile.push_back({coast, ground.Height(across.X(coast), coast)});
+            profile.push_back({coast, GroundAt(t, across.X(coast), coast)});
             profile.push_back({coast, t.seaBedHeight});
         }
-        profile.push_back({h, ground.Height(across.X(h), h)});
+        profile.push_back({h, GroundAt(t, across.X(h), h)});
     }
     const double below = bottom + 2.0;
     std::vector<Pixel> land;
@@ -1436,7 +1416,7 @@ void DrawPanel(Svg& svg, const PanelPlan& plan, int clipId, const SortieFigure& 
             SvgNumber(panel.height) + "\"/></clipPath>\n");
     if (figure.terrain) {
         svg.Raw("<g clip-path=\"" + clip + "\">\n");
-        DrawWorld(svg, view, Ground(*figure.terrain), figure.track);
+        DrawWorld(svg, view, *figure.terrain, figure.track);
         svg.Raw("</g>\n");
     }
     const uint64_t timeStep = ChooseTimeStep(view, figure.track);

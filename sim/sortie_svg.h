@@ -117,15 +117,6 @@ struct SortieEvent {
     std::optional<Vec> position;
 };
 
-// The world the script laid out (World's terrain), drawn as a background.
-struct SortieTerrain {
-    float groundBase = 0.0f;
-    std::vector<Hill> hills;
-    std::optional<float> waterLevel;
-    std::optional<float> seaBeyondY;
-    float seaBedHeight = 0.0f;
-};
-
 struct SortieFigure {
     std::vector<SortieTrackPoint> track;
     std::vector<SortieHatch> hatches;
@@ -134,7 +125,7 @@ struct SortieFigure {
     std::vector<SortiePlacement> placements;
     std::vector<SortieCameraFix> cameraFixes;
     std::vector<SortieEvent> events;
-    std::optional<SortieTerrain> terrain;  // only from a world
+    std::optional<Terrain> terrain;  // the world the script laid out, drawn behind; only from a world
 };
 
 SortieFigure ExtractSortieFigure(const std::vector<CallRecord>& calls);

@@ -16,7 +16,9 @@ SimVehicle* World::FindVehicle(int32_t handle) {
     return it == vehicles.end() ? nullptr : &it->second;
 }
 
-void ResetWorld() { world = World{}; }
+// World() rather than World{}: GCC 12 at -O3 warns falsely that the brace form
+// reads the terrain's hills uninitialised.
+void ResetWorld() { world = World(); }
 
 SimVehicle& AddBomber(int32_t handle, Vec position, float heading, float speed) {
     SimVehicle& v = world.Vehicle(handle);

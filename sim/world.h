@@ -223,6 +223,19 @@ struct Hill {
     float height = 0.0f;  // above the base ground height
 };
 
+// The ground the script lays out: a flat base with round hills, the sea bed
+// past the coast, and water below a level. The game's answers and the
+// picture both read it.
+struct Terrain {
+    float groundBase = 0.0f;
+    std::vector<Hill> hills;
+    std::optional<float> waterLevel;
+    std::optional<float> seaBeyondY;  // the coast: past this y the ground is the sea bed
+    float seaBedHeight = -40.0f;
+
+    float Height(float x, float y) const;
+};
+
 // A line-of-sight probe the game has started: its result can be fetched later.
 struct ShapeTest {
     int32_t handle = 0;
@@ -255,11 +268,14 @@ struct VectorFillers {
     }
 };
 
+// A frame's length until a script sets its own: about 60 frames a second.
+constexpr uint32_t kDefaultFrameMs = 16;
+
 struct World {
     // Time: the game's clock and frames, and how often the plug-in reads them.
     uint64_t clockMs = 0;
     uint64_t frame = 0;
-    uint32_t frameMs = 16;
+    uint32_t frameMs = kDefaultFrameMs;
     uint64_t clockReads = 0;    // GetTickCount64 calls: two per processed tick, one otherwise
     uint64_t ticksStarted = 0;  // PLAYER_PED_ID calls: the plug-in asks once per tick
     uint64_t ProcessedTicks() const { return clockReads - ticksStarted; }
@@ -295,12 +311,8 @@ struct World {
     std::optional<HelpBox> pendingHelp;
     std::vector<HelpBox> helpBoxes;
 
-    // Terrain: a flat base with round hills, and water below a level.
-    float groundBase = 0.0f;
-    std::vector<Hill> hills;
-    std::optional<float> waterLevel;
-    std::optional<float> seaBeyondY;  // the coast: past this y the ground is the sea bed
-    float seaBedHeight = -40.0f;
+    // Terrain: the ground, hills, coast and water the script laid out.
+    Terrain terrain;
 
     // Scripted answers: taken first, in order, before the terrain is asked.
     std::deque<GroundAnswer> groundAnswers;
@@ -344,7 +356,6 @@ struct World {
     // The world's geometry and its vehicles.
     SimVehicle& Vehicle(int32_t handle);  // made when there is none
     SimVehicle* FindVehicle(int32_t handle);
-    float TerrainHeight(float x, float y) const;
     Vec BoneWorldPosition(const SimVehicle& vehicle, int32_t bone) const;
     Vec Forward(const SimVehicle& vehicle) const;
 };
