@@ -87,26 +87,38 @@ struct Kind {
     Shape shape;
     double least;
     double most;
-    const char* takes;  // reads after "is not"
+    const char* what;
+    const char* unit = "";  // after the range; a duration's "ms" stands after both ends
+    const char* note = "";  // after the unit
 };
 
 constexpr double kAnyWhole = 1e308;
 const Kind kKinds[] = {
-    {"control", Shape::Whole, 0, 360, "a control, 0 to 360"},
-    {"handle", Shape::Whole, 2, 2147483647,
-     "a vehicle handle, 2 to 2147483647 (0 is no vehicle, 1 the player's ped)"},
+    {"control", Shape::Whole, 0, 360, "a control"},
+    {"handle", Shape::Whole, 2, 2147483647, "a vehicle handle", "", " (0 is no vehicle, 1 the player's ped)"},
     {"seed", Shape::Whole, -kAnyWhole, kAnyWhole, "a whole number"},
-    {"position", Shape::Number, -100000, 100000, "a position, -100000 to 100000 m"},
-    {"height", Shape::Number, -1000, 10000, "a height, -1000 to 10000 m"},
-    {"rise", Shape::Number, 0, 10000, "a height above the ground, 0 to 10000 m"},
-    {"depth", Shape::Number, 0, 10000, "a depth, 0 to 10000 m"},
-    {"radius", Shape::Number, 1, 10000, "a radius, 1 to 10000 m"},
-    {"heading", Shape::Number, 0, 360, "a heading, 0 to 360 degrees (0 is north, +y)"},
-    {"speed", Shape::Number, 0, 300, "a speed, 0 to 300 m/s"},
-    {"duration", Shape::Duration, 0, kMostLineMs, "a duration such as 250ms, 0ms to 600000ms"},
-    {"frame", Shape::Duration, kLeastFrameMs, 1000, "a frame length such as 16ms, 1ms to 1000ms"},
-    {"clock", Shape::Duration, 0, 1e12, "a clock time such as 60000ms, 0ms to 1000000000000ms"},
+    {"position", Shape::Number, -100000, 100000, "a position", " m"},
+    {"height", Shape::Number, -1000, 10000, "a height", " m"},
+    {"rise", Shape::Number, 0, 10000, "a height above the ground", " m"},
+    {"depth", Shape::Number, 0, 10000, "a depth", " m"},
+    {"radius", Shape::Number, 1, 10000, "a radius", " m"},
+    {"heading", Shape::Number, 0, 360, "a heading", " degrees", " (0 is north, +y)"},
+    {"speed", Shape::Number, 0, 300, "a speed", " m/s"},
+    {"duration", Shape::Duration, 0, kMostLineMs, "a duration such as 250ms"},
+    {"frame", Shape::Duration, kLeastFrameMs, kMostFrameMs, "a frame length such as 16ms"},
+    {"clock", Shape::Duration, 0, 1e12, "a clock time such as 60000ms"},
 };
+
+std::string Whole(double value) { return std::to_string(static_cast<long long>(value)); }
+
+// What a kind takes, as it reads after "is not": "a position, -100000 to 100000 m".
+std::string Takes(const Kind& kind) {
+    if (kind.least == -kAnyWhole) return kind.what;
+    if (kind.shape == Shape::Duration) {
+        return std::string(kind.what) + ", " + Whole(kind.least) + "ms to " + Whole(kind.most) + "ms" + kind.note;
+    }
+    return std::string(kind.what) + ", " + Whole(kind.least) + " to " + Whole(kind.most) + kind.unit + kind.note;
+}
 
 // A pattern's words are lower-case literals or placeholders {kind:name}, or
 // {kind} when the name is the kind's; the name is what the action reads the
@@ -134,18 +146,18 @@ std::string Mismatch(const std::string& word, const Kind& kind) {
     if (kind.shape == Shape::Duration) {
         uint64_t ms = 0;
         bool fits = ReadDuration(word, ms) && ms >= kind.least && ms <= kind.most;
-        return fits ? "" : shown + " is not " + kind.takes;
+        return fits ? "" : shown + " is not " + Takes(kind);
     }
     double value = 0.0;
     bool read = ReadsAsDouble(word, value);
     if (kind.shape == Shape::Whole) {
         bool fits = read && IsDecimal(word) && std::isfinite(value) && value == std::floor(value) &&
                     value >= kind.least && value <= kind.most;
-        return fits ? "" : shown + " is not " + kind.takes;
+        return fits ? "" : shown + " is not " + Takes(kind);
     }
     if (read && !std::isfinite(value)) return shown + " is not a finite number";
     if (!read || !IsDecimal(word)) return shown + " is not a number";
-    if (value < kind.least || value > kind.most) return shown + " is not " + kind.takes;
+    if (value < kind.least || value > kind.most) return shown + " is not " + Takes(kind);
     return "";
 }
 
@@ -418,51 +430,54 @@ void MashControls(Flight& flight, const Words& words) {
 // the names the pattern gives them.
 struct Action {
     const char* pattern;
-    const char* help;
-    const char* rule;  // what it needs of the lines before it, or its limit
+    std::string help;
+    std::string rule;  // what it needs of the lines before it, or its limit
     std::string (*plan)(Plan& plan, const Words& words);
     void (*fly)(Flight& flight, const Words& words);
 };
+
+const std::string kVehicleRule = "at most " + std::to_string(kMostVehicles) + " vehicle handles in a sortie";
 
 const Action kActions[] = {
     {"load", "load the plug-in as the game does", "only once", PlanLoad, Load},
     {"start", "the host starts the plug-in's script", "only once, after load and before unload", PlanStart, Start},
     {"unload", "unload the plug-in", "only once, after load", PlanUnload, Unload},
-    {"advance {duration:time}", "let the game run on", nullptr, PlanAdvance, Advance},
+    {"advance {duration:time}", "let the game run on", "", PlanAdvance, Advance},
     {"press {control}",
      "hold a control until the plug-in has seen it, then let go; if the plug-in has run no processed tick "
-     "within 10000ms of game time the flight fails (exit status 1)",
+     "within " + std::to_string(kPressWaitMs) + "ms of game time the flight fails (exit status 1)",
      "only after start and before unload", PlanPress, Press},
-    {"hold {control} for {duration:time}", "hold a control down for a while", nullptr, PlanAdvance, Hold},
-    {"tap {control}", "a control down for a single frame", nullptr, PlanTap, Tap},
+    {"hold {control} for {duration:time}", "hold a control down for a while", "", PlanAdvance, Hold},
+    {"tap {control}", "a control down for a single frame", "", PlanTap, Tap},
     {"enter bomber {handle} at {position:x} {position:y} {height:z} heading {heading} speed {speed}",
-     "sit in a bomber (both hatches), flying", "at most 100 vehicle handles in a sortie", PlanEnter, EnterBomber},
+     "sit in a bomber (both hatches), flying", kVehicleRule, PlanEnter, EnterBomber},
     {"enter car {handle} at {position:x} {position:y} {height:z}", "sit in a vehicle without a bomb bay",
-     "at most 100 vehicle handles in a sortie", PlanEnter, EnterCar},
-    {"leave", "get out of the vehicle", nullptr, PlanLeave, Leave},
+     kVehicleRule, PlanEnter, EnterCar},
+    {"leave", "get out of the vehicle", "", PlanLeave, Leave},
     {"fly heading {heading} speed {speed}", "change the aircraft's heading and speed",
      "only in a vehicle: after enter, with no leave since", PlanFly, Fly},
     {"climb to {height:altitude}", "change the aircraft's altitude",
      "only in a vehicle: after enter, with no leave since", PlanClimb, Climb},
-    {"set ground {height}", "the height of the flat ground", nullptr, nullptr, SetGround},
-    {"set water {height}", "the water surface height, over ground below it", nullptr, nullptr, SetWater},
-    {"set water none", "no water anywhere", nullptr, nullptr, SetNoWater},
+    {"set ground {height}", "the height of the flat ground", "", nullptr, SetGround},
+    {"set water {height}", "the water surface height, over ground below it", "", nullptr, SetWater},
+    {"set water none", "no water anywhere", "", nullptr, SetNoWater},
     {"set sea beyond {position:y} depth {depth}", "past this y the land ends and the sea bed lies that deep",
-     nullptr, nullptr, SetSea},
+     "", nullptr, SetSea},
     {"add hill {position:x} {position:y} radius {radius} height {rise:height}",
-     "a round hill standing on the ground", "at most 100 hills in a world", PlanHill, AddHill},
-    {"set doors open", "the game opens the bomb-bay doors by itself", nullptr, nullptr, SetDoorsOpen},
-    {"set doors closed", "the game closes the bomb-bay doors by itself", nullptr, nullptr, SetDoorsClosed},
-    {"set weapon none", "the pilot has no vehicle weapon", nullptr, nullptr, SetNoWeapon},
-    {"set frame {frame:length}", "the length of a game frame (16ms until set)", nullptr, PlanFrame, SetFrame},
-    {"set clock {clock:time}", "the game clock", nullptr, nullptr, SetClock},
+     "a round hill standing on the ground", "at most " + std::to_string(kMostHills) + " hills in a world", PlanHill,
+     AddHill},
+    {"set doors open", "the game opens the bomb-bay doors by itself", "", nullptr, SetDoorsOpen},
+    {"set doors closed", "the game closes the bomb-bay doors by itself", "", nullptr, SetDoorsClosed},
+    {"set weapon none", "the pilot has no vehicle weapon", "", nullptr, SetNoWeapon},
+    {"set frame {frame:length}", "the length of a game frame (16ms until set)", "", PlanFrame, SetFrame},
+    {"set clock {clock:time}", "the game clock", "", nullptr, SetClock},
     {"set answers random {seed}",
      "from now on the game answers every native at random, from this seed (taken modulo 2^32; calls are "
      "checked, not kept)",
-     nullptr, nullptr, SetRandomAnswers},
+     "", nullptr, SetRandomAnswers},
     {"mash controls for {duration:time}",
      "a random player works the controls, frames of random length (in a random game its moods change too)",
-     nullptr, PlanMash, MashControls},
+     "", PlanMash, MashControls},
 };
 
 // ---- matching
@@ -499,7 +514,7 @@ std::vector<std::string> Takes(const std::vector<const Action*>& actions) {
     for (const auto& [kind, names] : byKind) {
         std::string line;
         for (const std::string& name : names) line += (line.empty() ? "" : ", ") + name;
-        lines.push_back(line + ": " + kind->takes);
+        lines.push_back(line + ": " + Takes(*kind));
     }
     return lines;
 }
@@ -708,18 +723,21 @@ std::string SortieReference() {
         "stderr, exit status 1.",
         0, 0);
     out += "\n";
-    out += Wrapped(
-        "Bounds: a frame lasts 1ms to 1000ms and an advance, hold or mash at most 600000ms, a press waits at "
-        "most 10000ms of game time; so no line flies more than 600000 frames. A world holds at most 100 "
-        "hills and 100 vehicles, so each frame's work is bounded too: a script of N lines flies at most "
-        "600000 x N frames, and its time and memory are bounded by its length.",
-        0, 0);
+    const std::string perLine = std::to_string(kMostFramesPerLine);
+    out += Wrapped("Bounds: a frame lasts " + std::to_string(kLeastFrameMs) + "ms to " + std::to_string(kMostFrameMs) +
+                       "ms and an advance, hold or mash at most " + std::to_string(kMostLineMs) +
+                       "ms, a press waits at most " + std::to_string(kPressWaitMs) +
+                       "ms of game time; so no line flies more than " + perLine + " frames. A world holds at most " +
+                       std::to_string(kMostHills) + " hills and " + std::to_string(kMostVehicles) +
+                       " vehicles, so each frame's work is bounded too: a script of N lines flies at most " +
+                       perLine + " x N frames, and its time and memory are bounded by its length.",
+                   0, 0);
     out += "\n";
     out += "Actions (a word in braces is a value, described below the action):\n";
     for (const Action& action : kActions) {
         out += "\n  " + Shown(action) + "\n";
         out += Wrapped(action.help, 6, 6);
-        if (action.rule != nullptr) out += Wrapped(action.rule, 6, 6);
+        if (!action.rule.empty()) out += Wrapped(action.rule, 6, 6);
         for (const std::string& takes : Takes({&action})) out += Wrapped(takes, 6, 8);
     }
     return out;

@@ -41,6 +41,7 @@ struct SortiePlatform {
 // from its length: no line flies more than kMostFramesPerLine frames.
 constexpr uint64_t kMostLineMs = 600000;  // an advance, hold or mash
 constexpr uint64_t kLeastFrameMs = 1;
+constexpr uint64_t kMostFrameMs = 1000;
 constexpr uint64_t kMostFramesPerLine = kMostLineMs / kLeastFrameMs;
 constexpr uint64_t kPressWaitMs = 10000;  // a press the plug-in has not seen by then fails
 constexpr size_t kMostHills = 100;
