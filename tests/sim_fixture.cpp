@@ -1,18 +1,14 @@
 #include "tests/sim_fixture.h"
 
 #include "host/entry.h"
+#include "tests/fresh_plugin.h"
 
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
 
-void SimTest::ResetPlugin() {
-    delete[] plugin.formatBuffer;
-    plugin = PluginState{};
-    if (logStream.is_open()) logStream.close();
-    logStream.clear();
-}
+void SimTest::ResetPlugin() { ResetPluginToLoaded(); }
 
 void SimTest::SetUp() {
     sim::ResetHost();

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "host/entry.h"
-#include "host/plugin.h"
+#include "tests/fresh_plugin.h"
 #include "sim/host.h"
 #include "sim/sortie.h"
 #include "sim/world.h"
@@ -34,13 +34,6 @@ bool Printable(const std::string& text) {
         if (c < 0x20 || c >= 0x7F) return false;
     }
     return true;
-}
-
-void ResetPlugin() {
-    delete[] plugin.formatBuffer;
-    plugin = PluginState{};
-    if (logStream.is_open()) logStream.close();
-    logStream.clear();
 }
 
 }  // namespace
@@ -73,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     sim::ResetHost();
     sim::ResetWorld();
-    ResetPlugin();
+    ResetPluginToLoaded();
     static char module;
     sim::SortiePlatform platform;
     platform.name = "Linux build";
