@@ -57,6 +57,11 @@ TEST_F(BomberCamera, ChaseViewSitsBehindAndBelowTheModelBox) {
          {"CREATE_CAM", "GET_ENTITY_MODEL", "GET_MODEL_DIMENSIONS", "ATTACH_CAM_TO_VEHICLE_BONE",
           "RENDER_SCRIPT_CAMS"},
          {0.0f, -50.0f, -3.0f}},
+        {"a negative handle is a vehicle like any other: its model is asked for",
+         -7,
+         {"CREATE_CAM", "GET_ENTITY_MODEL", "GET_MODEL_DIMENSIONS", "ATTACH_CAM_TO_VEHICLE_BONE",
+          "RENDER_SCRIPT_CAMS"},
+         {0.0f, -50.0f, -3.0f}},
         {"no vehicle: model 0 without asking the game, corners left at zero",
          0,
          {"CREATE_CAM", "GET_MODEL_DIMENSIONS", "ATTACH_CAM_TO_VEHICLE_BONE", "RENDER_SCRIPT_CAMS"},
@@ -64,10 +69,14 @@ TEST_F(BomberCamera, ChaseViewSitsBehindAndBelowTheModelBox) {
     };
     for (const Row& row : rows) {
         Fresh();
-        const uint32_t model = sim::AddBomber(7, {100.0f, 200.0f, 300.0f}, 0.0f, 0.0f).model;
+        const uint32_t model =
+            sim::AddBomber(row.vehicle != 0 ? row.vehicle : 7, {100.0f, 200.0f, 300.0f}, 0.0f, 0.0f).model;
         StartBomberCamera(row.vehicle);
 
         ASSERT_EQ(CallNames(), row.calls) << row.shows;
+        for (const sim::CallRecord* asked : CallsNamed("GET_ENTITY_MODEL")) {
+            EXPECT_EQ(asked->Int(0), row.vehicle) << row.shows;
+        }
         const sim::CallRecord& create = sim::world.calls.front();
         EXPECT_EQ(Described(create),
                   "CREATE_CAM(\"DEFAULT_SCRIPTED_FLY_CAMERA\", true) -> " +
@@ -217,6 +226,11 @@ INSTANTIATE_TEST_SUITE_P(
                  2},
         ViewCase{"closing in the bay view and reopening gives the bay view again",
                  {kToggleBombing, kChangeCamera, kToggleBombing, kToggleBombing},
+                 {-15.0f, -125.0f, -125.0f},
+                 true,
+                 2},
+        ViewCase{"the game camera back from the bay view, then closing and reopening: the bay view again",
+                 {kToggleBombing, kChangeCamera, kReturnToGameCamera, kToggleBombing, kToggleBombing},
                  {-15.0f, -125.0f, -125.0f},
                  true,
                  2}));

@@ -22,6 +22,12 @@ constexpr float kOffsetZ = -3.0f;
 uint64_t Low(uint64_t slot) { return static_cast<uint32_t>(slot); }
 
 sim::Vec Behind(float y, float z) { return {kAircraft.x, kAircraft.y + y, kAircraft.z + z}; }
+// On the line from the aircraft to its full chase position, this much nearer.
+sim::Vec ShortOfTheFullDistance(float metres) {
+    const float full = std::sqrt(kOffsetY * kOffsetY + kOffsetZ * kOffsetZ);
+    const float scale = (full - metres) / full;
+    return Behind(kOffsetY * scale, kOffsetZ * scale);
+}
 // Nearer than the full chase distance, and off to one side so that no
 // coordinate of the camera stands in for the aircraft's.
 const sim::Vec kNearer{kAircraft.x + 3.0f, kAircraft.y - 19.0f, kAircraft.z - 2.5f};
@@ -85,6 +91,11 @@ const Branch kBranches[] = {
     {.name = "FirstClearAtExactlyTheFullDistanceDoesNothing", .cameraAt = Behind(kOffsetY, kOffsetZ),
      .probes = {kClear, kBlockedSecond},
      .after = {"VMAG"}, .lines = 0},
+    {.name = "FirstClearHalfAMetreShortOfTheFullDistanceLogsAndProbesAgain",
+     .cameraAt = ShortOfTheFullDistance(0.5f),
+     .probes = {kClear, kClear, kBlockedSecond},
+     .after = {"VMAG", "START_EXPENSIVE_SYNCHRONOUS_SHAPE_TEST_LOS_PROBE", "GET_SHAPE_TEST_RESULT"},
+     .lines = 1},
     {.name = "FirstClearBeyondTheFullDistanceDoesNothing", .cameraAt = Behind(-60.0f, -3.0f),
      .probes = {kClear, kBlockedSecond},
      .after = {"VMAG"}, .lines = 0},

@@ -214,6 +214,79 @@ TEST_F(Toggle, ReopeningShowsTheFirstHelpLinesAgain) {
     EXPECT_TRUE(sim::world.vehicles[7].doorsOpen);
 }
 
+TEST_F(Toggle, ASecondStartKeepsTheHelpLinesOfTheFirstOpening) {
+    EnterBomber();
+    LoadAndStart();
+    Press(kToggleBombing);
+    Press(kToggleBombing);
+    // The game reloads its scripts with other controls in the file: the
+    // toggle and the camera switch trade places, and so do the other two.
+    sim::StopScript();
+    WriteConfig("80 47 79 74");
+    sim::StartScript();
+    std::vector<std::string> lines = LogLines();
+
+    Press(kChangeCamera);  // the new toggle
+
+    EXPECT_TRUE(sim::world.vehicles[kBomber].doorsOpen) << "the new toggle opens the bay";
+    lines.insert(lines.end(), {"start camera", "open bay doors"});
+    EXPECT_EQ(LogLines(), lines) << "no control is described again";
+    ASSERT_EQ(sim::world.helpBoxes.size(), 2u);
+    EXPECT_EQ(sim::world.helpBoxes[1].components, kHelpLines);
+    ASSERT_GE(lines.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 6, lines.end() - 2),
+              (std::vector<std::string>{"control toggle bombing 80", "control change camera 47",
+                                        "control change bomb model 79",
+                                        "control return to game camera 74"}));
+}
+
+TEST_F(Toggle, DoorsClosedByTheGameUnderTheCameraOpenAgainInFull) {
+    const std::string model = HashText(EnterBomber().model);
+    LoadAndStart();
+    Press(kToggleBombing);
+    const Cam old = plugin.bomberCam;
+    ASSERT_NE(old, 0);
+    // The game shuts the doors; the bomber camera stays up.
+    sim::world.vehicles[kBomber].doorsOpen = false;
+
+    std::vector<std::string> opening = PressAndTrace(kToggleBombing);
+
+    const Cam cam = plugin.bomberCam;
+    EXPECT_NE(cam, old);
+    const std::string c = std::to_string(cam);
+    const std::string addLine = "ADD_TEXT_COMPONENT_SUBSTRING_PLAYER_NAME(\"";
+    std::vector<std::string> toggle = {
+        "ARE_BOMB_BAY_DOORS_OPEN(7) -> false",
+        "BEGIN_TEXT_COMMAND_DISPLAY_HELP(\"jamyfafi\")",
+        addLine + kHelpLines[0] + "\")",
+        addLine + kHelpLines[1] + "\")",
+        addLine + kHelpLines[2] + "\")",
+        addLine + kHelpLines[3] + "\")",
+        "END_TEXT_COMMAND_DISPLAY_HELP(0, false, false, 5000)",
+        "log: start camera",
+    };
+    const std::vector<std::string> stop = CameraStop(old);
+    toggle.insert(toggle.end(), stop.begin(), stop.end());
+    toggle.insert(toggle.end(), {
+        "CREATE_CAM(\"DEFAULT_SCRIPTED_FLY_CAMERA\", true) -> " + c,
+        "GET_ENTITY_MODEL(7) -> " + model,
+        "GET_MODEL_DIMENSIONS(" + model + ", &out, &out)",
+        "ATTACH_CAM_TO_VEHICLE_BONE(" + c +
+            ", 7, -1, true, -15.000, 0.000, 0.000, 0.000, -50.000, -3.000, true)",
+        "RENDER_SCRIPT_CAMS(true, true, 500, false, false, 0)",
+        "log: open bay doors",
+        "OPEN_BOMB_BAY_DOORS(7)",
+        "GET_CURRENT_PED_VEHICLE_WEAPON(1, &out) -> true",
+        "DISABLE_VEHICLE_WEAPON(true, " + gun + ", 7, 1)",
+    });
+    EXPECT_EQ(opening, TickWithToggle(7, toggle));
+    EXPECT_TRUE(sim::world.vehicles[kBomber].doorsOpen);
+    EXPECT_FALSE(sim::world.cams.at(old).exists);
+    EXPECT_TRUE(sim::world.cams.count(cam) != 0 && sim::world.cams.at(cam).exists) << "a new camera";
+    EXPECT_TRUE(sim::world.renderingScriptCams);
+    EXPECT_EQ(sim::world.helpBoxes.size(), 2u);
+}
+
 TEST_F(Toggle, PilotWithoutAVehicleWeaponLocksNothing) {
     sim::world.pedHasVehicleWeapon = false;
     EnterBomber();
