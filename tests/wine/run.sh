@@ -54,9 +54,9 @@ game_folder() {  # FOLDER HOST_DLL PROGRAM
 # seen to jump ahead by minutes, ending runs that were not hung: a run that
 # times out is run once more, and a real hang times out both times.
 wine_run() {
-    local folder=$1 began attempt
+    local folder=$1 began
     shift
-    for attempt in 1 2; do
+    for _ in 1 2; do
         began=$(date +%s%N)
         (cd "$folder" && timeout "${WINE_TIMEOUT:-120}" "$WINE" "$@" >out 2>err; echo $? >status)
         [ "$(cat "$folder/status")" = 124 ] || break
@@ -159,19 +159,19 @@ standin_game "$RANDOM_WORLD" "$WORK/random_world.sortie"
 linux_game "$LINUX_RANDOM_WORLD" "$WORK/random_world.sortie"
 linux_game "$LINUX_DEMO" "$SORTIE"
 linux_game "$LINUX_MALFORMED" "$WORK/malformed.sortie"
-games=
+games=()
 for game in "$HOST_A|--check example_run.sortie" "$OPEN_CLOSE|open_close.sortie" "$HOST_B|" \
         "$NEW_NUMBERS|new_numbers.sortie" \
         "$DEMO|--svg sortie.svg demo.sortie" "$MALFORMED|--svg sortie.svg malformed.sortie" "$SOAK|soak.sortie"; do
     # shellcheck disable=SC2086 # the arguments are split on purpose
     wine_run "${game%%|*}" skyhatch_runner.exe ${game#*|} &
-    games="$games $!"
+    games+=($!)
 done
 wine_run "$OTHER" other_loader.exe &
-games="$games $!"
+games+=($!)
 # It takes about a second; far longer is a hang.
 WINE_TIMEOUT=30 wine_run "$RANDOM_WORLD" skyhatch_runner.exe random_world.sortie &
-games="$games $!"
+games+=($!)
 # ./dev demo, into a dist/ of its own.
 DEMO_DIST=$WORK/demo-dist
 mkdir -p "$DEMO_DIST"
@@ -185,10 +185,10 @@ demo_run() {  # NAME [VARIABLE=VALUE...]: demo.sh's output to WORK/NAME.out and 
     mv "$DEMO_DIST/sortie.svg" "$WORK/$name.svg" 2>/dev/null
 }
 demo_run demo-wine &
-games="$games $!"
+games+=($!)
 # Skyhatch.ini as players' editors save it, read in the built-in run (load,
 # start, unload): the shipped file, and byte-order marks as the Linux tests
-# have them. NAME|the file as a printf format|the four values read.
+# have them. NAME|the file (printf's escapes)|the four values read.
 INI_FILES=(
     'shipped||47 80 74 79'
     'utf-8-mark|\xef\xbb\xbf47 80 74 79\r\n|47 80 74 79'
@@ -205,13 +205,12 @@ for ini in "${INI_FILES[@]}"; do
     if [ "$ini_name" = shipped ]; then
         cp "$DIST/Skyhatch.ini" "$WORK/ini-$ini_name/"
     else
-        # shellcheck disable=SC2059 # the format is the file
-        printf "$ini_format" >"$WORK/ini-$ini_name/Skyhatch.ini"
+        printf '%b' "$ini_format" >"$WORK/ini-$ini_name/Skyhatch.ini"
     fi
     wine_run "$WORK/ini-$ini_name" skyhatch_runner.exe &
-    games="$games $!"
+    games+=($!)
 done
-wait $games
+wait "${games[@]}"
 demo_run demo-no-wine SKYHATCH_WINE=/nonexistent/wine64
 wine_seconds=$(($(date +%s) - started))
 
@@ -273,7 +272,7 @@ check_register() {
     script=$(echo "$line" | sed -n "s/^runner: scriptRegister calls 1: module $module, script \(0x[0-9A-F]*\)$/\1/p")
     [ -n "$script" ] || { echo "$line (LoadLibraryA gave $module)"; return 1; }
     local offset=$((16#${script#0x} - 16#${module#0x}))
-    [ "$offset" -gt 0 ] && [ "$offset" -lt "$image" ] || { echo "script $script outside the plug-in"; return 1; }
+    { [ "$offset" -gt 0 ] && [ "$offset" -lt "$image" ]; } || { echo "script $script outside the plug-in"; return 1; }
     grep -qx 'runner: imports from ScriptHookV.dll: 6, bound into ScriptHookV.dll: 6' "$OUT_A" ||
         { grep '^runner: imports from' "$OUT_A"; return 1; }
 }
@@ -296,7 +295,7 @@ check_frames() {
         }
         END { for (f = 0; f <= 5; f++) print f ":" calls[f] " |" waits[f] }' "$OUT_A")
     expected=$(for f in 0 1 2 3 4 5; do echo "$f: PLAYER_PED_ID GET_VEHICLE_PED_IS_IN | scriptWait(0)"; done)
-    [ "$seen" = "$expected" ] || { echo "frames:" $seen; return 1; }
+    [ "$seen" = "$expected" ] || { echo "frames: $seen"; return 1; }
 }
 check_rewritten() {
     ran "$HOST_A" || return 1
@@ -304,7 +303,7 @@ check_rewritten() {
     grep -qx 'runner: imports rewritten: GetTickCount64 (KERNEL32.dll) -> simulated clock, PlaySoundA (WINMM.dll) -> sound recorder' "$OUT_A" ||
         { grep '^runner: imports' "$OUT_A"; return 1; }
     sounds=$(grep -E '^frame +[0-9]+ +[0-9]+ ms  PlaySoundA\(' "$OUT_A" | sed 's/.*PlaySoundA/PlaySoundA/; s/ after [0-9]* calls$//')
-    [ "$sounds" = "PlaySoundA(101, $module, 0x00040005)" ] || { echo "sounds:" $sounds; return 1; }
+    [ "$sounds" = "PlaySoundA(101, $module, 0x00040005)" ] || { echo "sounds: $sounds"; return 1; }
     reads=$(sed -n 's/^clock reads *//p' "$OUT_A")
     [ "${reads:-0}" -gt 0 ] || { echo "the simulated clock was never read"; return 1; }
 }
@@ -374,7 +373,7 @@ check_new_numbers() {
     [ "$help" = '"~INPUT_VEH_HYDRAULICS_CONTROL_TOGGLE~ change bomb model~n~"
 "~INPUT_VEH_CIN_CAM~ chnage camera mode~n~"
 "~b~ERROR~w~ return to game camera~n~"
-"~INPUT_VEH_FLY_BOMB_BAY~ toggle bombing mode~n~"' ] || { echo "the help box:" $help; return 1; }
+"~INPUT_VEH_FLY_BOMB_BAY~ toggle bombing mode~n~"' ] || { echo "the help box: $help"; return 1; }
 }
 check "controls 355, 337 and 361 by today's names (the bomb bay, hydraulics, ERROR) in log and help box" check_new_numbers
 
@@ -414,9 +413,9 @@ check_other_host() {
     local out loaded
     out=$(tr -d '\r' <"$OTHER/out")
     loaded=$(echo "$out" | sed -n 's/^loader: LoadLibraryA -> \(0x[0-9A-F]*\)$/\1/p')
-    [ -n "$loaded" ] && [ "$loaded" != 0x0000000000000000 ] || { echo "$out" | head -3; return 1; }
-    [ "$(grep -c '^other host: scriptRegister ' <<<"$out")" = 1 ] &&
-        grep -qE "^other host: scriptRegister module $loaded script 0x0*[1-9A-F][0-9A-F]*$" <<<"$out" ||
+    { [ -n "$loaded" ] && [ "$loaded" != 0x0000000000000000 ]; } || { echo "$out" | head -3; return 1; }
+    { [ "$(grep -c '^other host: scriptRegister ' <<<"$out")" = 1 ] &&
+        grep -qE "^other host: scriptRegister module $loaded script 0x0*[1-9A-F][0-9A-F]*$" <<<"$out"; } ||
         { echo "$out" | grep 'scriptRegister'; echo "(LoadLibraryA gave $loaded)"; return 1; }
     grep -qE '^other host: 5 frames, [1-9][0-9]* native calls, 5 waits$' <<<"$out" ||
         { echo "$out" | grep 'frames'; return 1; }
@@ -447,7 +446,7 @@ linux_report "$LINUX_DEMO/out" >"$WORK/demo-linux.report"
 check_same_as_linux() {
     [ "$(cat "$DEMO/status")" = "$(cat "$LINUX_DEMO/status")" ] ||
         { echo "exit status $(cat "$DEMO/status") under Wine, $(cat "$LINUX_DEMO/status") on Linux"; return 1; }
-    [ -s "$LINUX_DEMO/out" ] || { echo "no Linux report:" $(head -c 200 "$LINUX_DEMO/err"); return 1; }
+    [ -s "$LINUX_DEMO/out" ] || { echo "no Linux report: $(head -c 200 "$LINUX_DEMO/err")"; return 1; }
     same_report "$WORK/demo-wine.report" "$WORK/demo-linux.report"
 }
 check "the demo sortie reports the same under Wine as on Linux" check_same_as_linux
@@ -458,7 +457,7 @@ check_comparison() {
     local report=$WORK/demo-linux.report matrix probe row verdict edit
     matrix=$(grep -n -m1 '^matrix rotated { *0\.0, -50\.0,  -3\.0 } heading   0\.0 to { *0\.0, -50\.0,  -3\.0 }$' "$report" | cut -d: -f1)
     probe=$(awk '/  VMAG\(/ { vmag = NR } /  START_EXPENSIVE_SYNCHRONOUS_SHAPE_TEST_LOS_PROBE\(0\.000, [-0-9.]+, 130\.000, 0\.000, / && vmag == NR - 1 { print NR; exit }' "$report")
-    [ -n "$matrix" ] && [ -n "$probe" ] || { echo "the demo has no full chase position to edit"; return 1; }
+    { [ -n "$matrix" ] && [ -n "$probe" ]; } || { echo "the demo has no full chase position to edit"; return 1; }
     for row in \
         "same|${matrix}s/to {   0\.0, -50\.0,/to {  -0.0, -49.9,/" \
         "same|${probe}s/(\(0\.000, [-0-9.]*, 130\.000\), 0\.000, /(\1, -0.090, /" \
@@ -480,7 +479,7 @@ check_comparison() {
         if same_report "$WORK/base.report" "$WORK/edited.report" >/dev/null; then
             [ "$verdict" = same ] || { echo "not caught: $edit"; return 1; }
         else
-            [ "$verdict" = differs ] || { echo "not forgiven: $edit:" $(same_report "$WORK/base.report" "$WORK/edited.report"); return 1; }
+            [ "$verdict" = differs ] || { echo "not forgiven: $edit: $(same_report "$WORK/base.report" "$WORK/edited.report")"; return 1; }
         fi
     done
 }
@@ -490,7 +489,7 @@ check "the comparison forgives only a sine's or cosine's last digits and catches
 check_same_picture() {
     ran "$DEMO" || return 1
     [ -s "$LINUX_DEMO/sortie.svg" ] || { echo "no picture from the Linux build"; return 1; }
-    head -1 "$DEMO/sortie.svg" | grep -q '^<?xml ' || { echo "sortie.svg:" $(head -c 80 "$DEMO/sortie.svg"); return 1; }
+    head -1 "$DEMO/sortie.svg" | grep -q '^<?xml ' || { echo "sortie.svg: $(head -c 80 "$DEMO/sortie.svg")"; return 1; }
     cmp "$DEMO/sortie.svg" "$LINUX_DEMO/sortie.svg"
 }
 check "the demo sortie's picture under Wine is the Linux build's, byte for byte" check_same_picture
@@ -500,15 +499,15 @@ check "the demo sortie's picture under Wine is the Linux build's, byte for byte"
 check_demo() {
     local name
     for name in demo-wine demo-no-wine; do
-        [ "$(cat "$WORK/$name.status")" = 0 ] || { echo "$name: exit status $(cat "$WORK/$name.status"):" $(head -3 "$WORK/$name.err"); return 1; }
+        [ "$(cat "$WORK/$name.status")" = 0 ] || { echo "$name: exit status $(cat "$WORK/$name.status"): $(head -3 "$WORK/$name.err")"; return 1; }
         [ "$(grep -oE '^=== (Skyhatch.log|native calls|summary) ' "$WORK/$name.out" | cut -c5- | paste -sd,)" = \
           "Skyhatch.log ,native calls ,summary " ] ||
-            { echo "$name sections:" $(grep '^===' "$WORK/$name.out"); return 1; }
+            { echo "$name sections: $(grep '^===' "$WORK/$name.out")"; return 1; }
         cmp "$WORK/$name.svg" "$LINUX_DEMO/sortie.svg" || { echo "($name)"; return 1; }
     done
-    grep -q '^=== Skyhatch.log (Windows DLL under Wine) ===$' "$WORK/demo-wine.out" &&
+    { grep -q '^=== Skyhatch.log (Windows DLL under Wine) ===$' "$WORK/demo-wine.out" &&
         grep -q '^=== Skyhatch.log (Linux build) ===$' "$WORK/demo-no-wine.out" &&
-        grep -q '^demo: no Wine' "$WORK/demo-no-wine.err" || { echo "the platforms are not named"; return 1; }
+        grep -q '^demo: no Wine' "$WORK/demo-no-wine.err"; } || { echo "the platforms are not named"; return 1; }
 }
 check "./dev demo prints log, trace, summary and writes dist/sortie.svg, under Wine and without" check_demo
 
@@ -517,13 +516,13 @@ check "./dev demo prints log, trace, summary and writes dist/sortie.svg, under W
 check_malformed() {
     local status
     status=$(cat "$MALFORMED/status")
-    [ "$status" = 2 ] || { echo "exit status $status:" $(head -3 "$MALFORMED/out"); return 1; }
+    [ "$status" = 2 ] || { echo "exit status $status: $(head -3 "$MALFORMED/out")"; return 1; }
     [ "$(cat "$MALFORMED/err")" = "malformed.sortie: line 4: expected 'press {control}'; {control}: a control, 0 to 360" ] ||
-        { echo "stderr:" $(head -c 200 "$MALFORMED/err"); return 1; }
-    cmp -s "$MALFORMED/err" "$LINUX_MALFORMED/err" || { echo "Linux says:" $(cat "$LINUX_MALFORMED/err"); return 1; }
-    [ ! -s "$MALFORMED/out" ] || { echo "stdout:" $(head -3 "$MALFORMED/out"); return 1; }
-    [ ! -e "$MALFORMED/Skyhatch.log" ] && [ ! -e "$MALFORMED/sortie.svg" ] ||
-        { echo "left:" $(ls "$MALFORMED"); return 1; }
+        { echo "stderr: $(head -c 200 "$MALFORMED/err")"; return 1; }
+    cmp -s "$MALFORMED/err" "$LINUX_MALFORMED/err" || { echo "Linux says: $(cat "$LINUX_MALFORMED/err")"; return 1; }
+    [ ! -s "$MALFORMED/out" ] || { echo "stdout: $(head -3 "$MALFORMED/out")"; return 1; }
+    { [ ! -e "$MALFORMED/Skyhatch.log" ] && [ ! -e "$MALFORMED/sortie.svg" ]; } ||
+        { echo "left: $(ls "$MALFORMED")"; return 1; }
 }
 check "a malformed script line: 'SCRIPT: line 4: ...', exit 2, nothing loaded or written" check_malformed
 
@@ -537,15 +536,15 @@ check_soak() {
     # Only lines of the log's catalogue; and this flight knows its four
     # controls and flies through no NaN, so no empty line either.
     strange=$(tr -d '\r' <"$SOAK/Skyhatch.log" | not_plugin_lines)
-    [ -z "$strange" ] || { echo "not a line of the plug-in:" $(echo "$strange" | head -2); return 1; }
+    [ -z "$strange" ] || { echo "not a line of the plug-in: $(echo "$strange" | head -2)"; return 1; }
     strange=$(tr -d '\r' <"$SOAK/Skyhatch.log" | grep -E '^$|^control |nan|inf' | grep -vxE \
         'control (toggle bombing 47|change camera 80|change bomb model 74|return to game camera 79)|control (47 is INPUT_DETONATE|80 is INPUT_VEH_CIN_CAM|74 is INPUT_VEH_HEADLIGHT|79 is INPUT_VEH_LOOK_BEHIND)')
-    [ -z "$strange" ] || { echo "log line:" $(echo "$strange" | head -2); return 1; }
+    [ -z "$strange" ] || { echo "log line: $(echo "$strange" | head -2)"; return 1; }
     # Every stick: twenty shots and one sound.
     drops=$(grep -c '^drop bombs on target' "$SOAK/Skyhatch.log")
     shots=$(sed -n 's/^shots *//p' "$out")
     sounds=$(sed -n 's/^sound calls *//p' "$out")
-    [ "$drops" -gt 0 ] && [ "$shots" = $((20 * drops)) ] && [ "$sounds" = "$drops" ] ||
+    { [ "$drops" -gt 0 ] && [ "$shots" = $((20 * drops)) ] && [ "$sounds" = "$drops" ]; } ||
         { echo "$drops sticks logged, $shots shots, $sounds sounds"; return 1; }
     grep -qx "runner: FreeLibrary -> 1; scriptUnregister calls 1: module 0x[0-9A-F]*" "$out" ||
         { grep '^runner: FreeLibrary' "$out"; return 1; }
@@ -559,21 +558,21 @@ check_random_world() {
     local out=$RANDOM_WORLD/out log=$RANDOM_WORLD/Skyhatch.log status frames strange
     status=$(cat "$RANDOM_WORLD/status")
     [ "$status" != 124 ] || { echo "no end within 30 s: the plug-in hangs"; return 1; }
-    [ "$status" = 0 ] || { echo "exit status $status:" $(head -3 "$RANDOM_WORLD/err"); return 1; }
+    [ "$status" = 0 ] || { echo "exit status $status: $(head -3 "$RANDOM_WORLD/err")"; return 1; }
     frames=$(sed -n 's/^frames *//p' "$out")
     [ "${frames:-0}" -ge 20000 ] || { echo "only ${frames:-0} frames"; return 1; }
     crlf_lines "$log" || { echo "a log line without CR LF"; return 1; }
     [ "$(head -4 "$log")" = $'control toggle bombing 47\r\ncontrol change camera 80\r\ncontrol change bomb model 74\r\ncontrol return to game camera 79\r' ] ||
-        { echo "the log begins:" $(head -4 "$log" | tr -d '\r'); return 1; }
+        { echo "the log begins: $(head -4 "$log" | tr -d '\r')"; return 1; }
     strange=$(tr -d '\r' <"$log" | not_plugin_lines)
-    [ -z "$strange" ] || { echo "not a line of the plug-in:" $(echo "$strange" | head -2); return 1; }
+    [ -z "$strange" ] || { echo "not a line of the plug-in: $(echo "$strange" | head -2)"; return 1; }
     grep -qx $'drop bombs on target\r' "$log" || { echo "no stick was ever dropped"; return 1; }
     grep -qx "runner: FreeLibrary -> 1; scriptUnregister calls 1: module 0x[0-9A-F]*" "$out" ||
         { grep '^runner: FreeLibrary' "$out"; return 1; }
     # The same random game gives the Linux build the same answers: the same
     # log, trace and summary.
-    [ "$(cat "$LINUX_RANDOM_WORLD/status")" = 0 ] && [ -s "$LINUX_RANDOM_WORLD/out" ] ||
-        { echo "the Linux build: exit status $(cat "$LINUX_RANDOM_WORLD/status"):" $(head -c 200 "$LINUX_RANDOM_WORLD/err"); return 1; }
+    { [ "$(cat "$LINUX_RANDOM_WORLD/status")" = 0 ] && [ -s "$LINUX_RANDOM_WORLD/out" ]; } ||
+        { echo "the Linux build: exit status $(cat "$LINUX_RANDOM_WORLD/status"): $(head -c 200 "$LINUX_RANDOM_WORLD/err")"; return 1; }
     wine_report "$out" >"$WORK/random-wine.report"
     linux_report "$LINUX_RANDOM_WORLD/out" >"$WORK/random-linux.report"
     same_report "$WORK/random-wine.report" "$WORK/random-linux.report" || { echo "(not as on Linux)"; return 1; }
@@ -584,7 +583,7 @@ check "random world: $(sed -n 's/^frames *//p' "$RANDOM_WORLD/out" 2>/dev/null) 
 VERSION=$(cache_value CMAKE_PROJECT_VERSION)
 check_release() {
     local zip=$DIST/Skyhatch-$VERSION.zip names file
-    [ -n "$VERSION" ] && [ -f "$zip" ] || { echo "no $zip"; return 1; }
+    { [ -n "$VERSION" ] && [ -f "$zip" ]; } || { echo "no $zip"; return 1; }
     names=$(cmake -E tar tf "$zip" | tr '\n' ' ')
     [ "$names" = "Controls.txt LICENSE.txt README.txt Skyhatch.asi Skyhatch.ini " ] || { echo "the zip holds: $names"; return 1; }
     mkdir -p "$WORK/unzipped"
@@ -593,7 +592,7 @@ check_release() {
         cmp "$WORK/unzipped/$file" "$DIST/$file" || return 1
     done
     cmp "$DIST/Skyhatch.ini" "$HERE/../../release/Skyhatch.ini" || return 1
-    [ "$(head -1 "$DIST/README.txt")" = "Skyhatch $VERSION"$'\r' ] || { echo "README.txt begins:" $(head -1 "$DIST/README.txt"); return 1; }
+    [ "$(head -1 "$DIST/README.txt")" = "Skyhatch $VERSION"$'\r' ] || { echo "README.txt begins: $(head -1 "$DIST/README.txt")"; return 1; }
     crlf_lines "$DIST/README.txt" || { echo "README.txt: a line without CR LF"; return 1; }
     ! grep -q '@[A-Z_]*@' "$DIST/README.txt" || { grep '@[A-Z_]*@' "$DIST/README.txt"; return 1; }
     grep -q '^The zip holds five files\.' "$DIST/README.txt" || { echo "README.txt does not say the zip holds five files"; return 1; }
@@ -621,7 +620,7 @@ check "a second build (other folder, time zone and umask) gives the same Skyhatc
 REFUSED=$WORK/refused
 refused_game() {  # NAME SCRIPT: SCRIPT (with printf's escapes) in a stand-in game and a Linux folder
     standin_game "$REFUSED/$1"
-    printf "$2" >"$REFUSED/$1/$1.sortie"
+    printf '%b' "$2" >"$REFUSED/$1/$1.sortie"
     linux_game "$REFUSED/$1-linux" "$REFUSED/$1/$1.sortie"
 }
 # NAME|STATUS|SCRIPT|the start of what stderr says after "NAME.sortie: "
@@ -633,34 +632,34 @@ REFUSED_ROWS=(
     "empty|2|# nothing yet\n|nothing to fly"
     "press-unseen|1|set clock 100000ms\nload\nstart\nadvance 500ms\nset clock 0ms\npress 47\nunload\n|line 6: the plug-in ran no processed tick in 10000ms of game time, so it never saw control 47"
 )
-refused=
+refused=()
 for row in "${REFUSED_ROWS[@]}"; do
     IFS='|' read -r name _ script _ <<<"$row"
     refused_game "$name" "$script"
     WINE_TIMEOUT=30 wine_run "$REFUSED/$name" skyhatch_runner.exe --svg sortie.svg "$name.sortie" &
-    refused="$refused $!"
+    refused+=($!)
     linux_run "$REFUSED/$name-linux" "$name.sortie" sortie.svg
 done
 mkdir -p "$REFUSED/help"
 WINE_TIMEOUT=30 wine_run "$REFUSED/help" "$DIST/sim/skyhatch_runner.exe" --help &
-refused="$refused $!"
+refused+=($!)
 (cd "$REFUSED/help" && "$LINUX_BUILD/skyhatch_sortie" --help >linux.out 2>linux.err; echo $? >linux.status)
-wait $refused
+wait "${refused[@]}"
 check_refused() {
     local row name status expected wine linux
     for row in "${REFUSED_ROWS[@]}"; do
         IFS='|' read -r name status _ expected <<<"$row"
         wine=$REFUSED/$name linux=$REFUSED/$name-linux
-        [ "$(cat "$wine/status")" = "$status" ] && [ "$(cat "$linux/status")" = "$status" ] ||
+        { [ "$(cat "$wine/status")" = "$status" ] && [ "$(cat "$linux/status")" = "$status" ]; } ||
             { echo "$name: exit status $(cat "$wine/status") under Wine, $(cat "$linux/status") on Linux, not $status"; return 1; }
-        [[ "$(cat "$wine/err")" == "$name.sortie: $expected"* ]] || { echo "$name: stderr under Wine:" $(head -c 300 "$wine/err"); return 1; }
-        [ "$(wc -l <"$wine/err")" = 1 ] && cmp -s "$wine/err" "$linux/err" ||
-            { echo "$name: Linux says:" $(head -c 300 "$linux/err"); return 1; }
+        [[ "$(cat "$wine/err")" == "$name.sortie: $expected"* ]] || { echo "$name: stderr under Wine: $(head -c 300 "$wine/err")"; return 1; }
+        { [ "$(wc -l <"$wine/err")" = 1 ] && cmp -s "$wine/err" "$linux/err"; } ||
+            { echo "$name: Linux says: $(head -c 300 "$linux/err")"; return 1; }
         if [ "$status" = 2 ]; then
-            [ ! -s "$wine/out" ] && [ ! -e "$wine/Skyhatch.log" ] && [ ! -e "$wine/sortie.svg" ] ||
-                { echo "$name: flown:" $(ls "$wine"); return 1; }
+            { [ ! -s "$wine/out" ] && [ ! -e "$wine/Skyhatch.log" ] && [ ! -e "$wine/sortie.svg" ]; } ||
+                { echo "$name: flown: $(ls "$wine")"; return 1; }
         else
-            grep -qx '=== summary ===' "$wine/out" && [ -s "$wine/sortie.svg" ] ||
+            { grep -qx '=== summary ===' "$wine/out" && [ -s "$wine/sortie.svg" ]; } ||
                 { echo "$name: no report or picture before the reason"; return 1; }
             ! grep -qF "$expected" "$wine/out" || { echo "$name: the reason is on stdout too"; return 1; }
         fi
@@ -669,11 +668,11 @@ check_refused() {
 check "refused scripts (NaN, a frame of 0 ms, fly after leave, a binary line, no action) and a press never seen: stderr and exit status under Wine as on Linux" check_refused
 check_help() {
     local wine linux
-    [ "$(cat "$REFUSED/help/status")" = 0 ] && [ "$(cat "$REFUSED/help/linux.status")" = 0 ] ||
+    { [ "$(cat "$REFUSED/help/status")" = 0 ] && [ "$(cat "$REFUSED/help/linux.status")" = 0 ]; } ||
         { echo "exit status $(cat "$REFUSED/help/status") under Wine, $(cat "$REFUSED/help/linux.status") on Linux"; return 1; }
     wine=$(sed -n '/^A sortie script/,$p' "$REFUSED/help/out")
     linux=$(sed -n '/^A sortie script/,$p' "$REFUSED/help/linux.out")
-    [ -n "$linux" ] && grep -q '^  mash controls for {time}$' <<<"$linux" || { echo "no reference:" $(head -c 200 "$REFUSED/help/linux.out"); return 1; }
+    { [ -n "$linux" ] && grep -q '^  mash controls for {time}$' <<<"$linux"; } || { echo "no reference: $(head -c 200 "$REFUSED/help/linux.out")"; return 1; }
     [ "$wine" = "$linux" ] || { diff <(echo "$wine") <(echo "$linux") | head -4; return 1; }
 }
 check "skyhatch_runner --help prints the sortie reference skyhatch_sortie --help prints" check_help
@@ -684,11 +683,11 @@ printf '47 80 337 79\r\n' >"$WORK/my.ini"
 echo $? >"$WORK/demo-quiet.status"
 check_demo_quiet() {
     local out=$WORK/demo-quiet.out
-    [ "$(cat "$WORK/demo-quiet.status")" = 0 ] || { echo "exit status $(cat "$WORK/demo-quiet.status"):" $(head -3 "$WORK/demo-quiet.err"); return 1; }
+    [ "$(cat "$WORK/demo-quiet.status")" = 0 ] || { echo "exit status $(cat "$WORK/demo-quiet.status"): $(head -3 "$WORK/demo-quiet.err")"; return 1; }
     [ "$(sed -n 's/^=== \([a-zA-Z. ]*[a-zA-Z.]\).*/\1/p' "$out" | paste -sd,)" = "Skyhatch.log,summary" ] ||
-        { echo "sections:" $(grep '^===' "$out"); return 1; }
-    grep -qx 'control change bomb model 337' "$out" || { echo "not flown with my.ini:" $(grep -m4 '^control' "$out"); return 1; }
-    ! grep -qE '^frame +[0-9]+ ' "$out" || { echo "a trace line:" $(grep -m1 -E '^frame +[0-9]+ ' "$out"); return 1; }
+        { echo "sections: $(grep '^===' "$out")"; return 1; }
+    grep -qx 'control change bomb model 337' "$out" || { echo "not flown with my.ini: $(grep -m4 '^control' "$out")"; return 1; }
+    ! grep -qE '^frame +[0-9]+ ' "$out" || { echo "a trace line: $(grep -m1 -E '^frame +[0-9]+ ' "$out")"; return 1; }
 }
 check "./dev demo --ini FILE --quiet flies with that Skyhatch.ini and prints the log and summary without the trace" check_demo_quiet
 
