@@ -9,7 +9,7 @@
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 JOBS=$(nproc 2>/dev/null || echo 2)
-FUZZ_TARGETS="fuzz_configuration fuzz_format_log fuzz_sortie"
+FUZZ_TARGETS=(fuzz_configuration fuzz_format_log fuzz_sortie)
 TEST_FUZZ_SECONDS=${SKYHATCH_TEST_FUZZ_SECONDS:-10}
 
 # Stop at the first finding, with a stack; leaks count as findings.
@@ -33,15 +33,14 @@ build_fuzzers() {
   local build=$1/fuzz
   CC=clang CXX=clang++ cmake -S "$ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DSKYHATCH_FUZZ=ON >/dev/null
-  # shellcheck disable=SC2086
-  cmake --build "$build" -j "$JOBS" --target $FUZZ_TARGETS
+  cmake --build "$build" -j "$JOBS" --target "${FUZZ_TARGETS[@]}"
 }
 
 # Runs each target for the given time on a fresh copy of its seeds, so the
 # corpus kept in the repository stays as it is. One line per target.
 run_fuzzers() {
   local build=$1/fuzz seconds=$2 target work executions
-  for target in $FUZZ_TARGETS; do
+  for target in "${FUZZ_TARGETS[@]}"; do
     work=$build/run/$target
     rm -rf "$work"
     mkdir -p "$work/corpus" "$work/findings"
@@ -76,7 +75,7 @@ asi_size() {
 
 cmd=${1:-}
 BUILD=${2:-}
-[ -n "$cmd" ] && [ -n "$BUILD" ] || usage
+{ [ -n "$cmd" ] && [ -n "$BUILD" ]; } || usage
 case "$cmd" in
   test)
     sanitized_suite "$BUILD"
@@ -85,7 +84,7 @@ case "$cmd" in
   fuzz)
     # libFuzzer reads a -max_total_time that is not a number as no limit at all.
     seconds=${3:-60}
-    [[ $seconds =~ ^[0-9]+$ ]] && [ "$seconds" -gt 0 ] ||
+    { [[ $seconds =~ ^[0-9]+$ ]] && [ "$seconds" -gt 0 ]; } ||
       { echo "quality: '$seconds' is not a number of seconds" >&2; exit 2; }
     build_fuzzers "$BUILD"
     run_fuzzers "$BUILD" "$seconds" ;;

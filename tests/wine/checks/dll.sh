@@ -1,0 +1,49 @@
+# shellcheck shell=bash
+# Skyhatch.asi as a file: its import table and headers as objdump reads them,
+# and the release sound resource as the loaded plug-in holds it.
+
+# The plug-in's import table and headers, read from the file.
+dll_headers() {
+    "$OBJDUMP" -p "$ASI" >"$WORK/headers.txt"
+    "$OBJDUMP" -t "$ASI" >"$WORK/symbols.txt"
+    awk '/^\tDLL Name: / { dll = $3; next }
+         /^$/ { dll = "" }
+         dll != "" && /^\t[0-9a-f]+\t +[0-9]+  / { print dll, $3 }' "$WORK/headers.txt" >"$WORK/imports.txt"
+}
+
+check_imports() {
+    local host expected dlls
+    host=$(awk '$1 == "ScriptHookV.dll" { print $2 }' "$WORK/imports.txt" | sort)
+    expected=$(printf '%s\n' '?nativeCall@@YAPEA_KXZ' '?nativeInit@@YAX_K@Z' '?nativePush64@@YAX_K@Z' \
+        '?scriptRegister@@YAXPEAUHINSTANCE__@@P6AXXZ@Z' '?scriptUnregister@@YAXPEAUHINSTANCE__@@@Z' \
+        '?scriptWait@@YAXK@Z' | sort)
+    [ "$host" = "$expected" ] || { echo "ScriptHookV.dll imports are:"; echo "$host"; return 1; }
+    grep -qx 'KERNEL32.dll GetTickCount64' "$WORK/imports.txt" || { echo "no GetTickCount64 from KERNEL32.dll"; return 1; }
+    grep -qx 'WINMM.dll PlaySoundA' "$WORK/imports.txt" || { echo "no PlaySoundA from WINMM.dll"; return 1; }
+    dlls=$(awk '{ print $1 }' "$WORK/imports.txt" | sort -u | tr '\n' ' ')
+    [ "$dlls" = "KERNEL32.dll ScriptHookV.dll WINMM.dll msvcrt.dll " ] || { echo "imports from $dlls"; return 1; }
+}
+wine_check imports "imports: six host names, GetTickCount64, PlaySoundA, no MinGW runtime DLL" \
+    check_imports dll_headers
+
+check_shape() {
+    local h=$WORK/headers.txt
+    grep -q $'^Magic\t*020b\t(PE32+)$' "$h" || { echo "not PE32+"; return 1; }
+    grep -qx $'\tDLL' "$h" || { echo "not a DLL"; return 1; }
+    grep -q $'^Time/Date\t*Thu Jan  1 00:00:00 1970$' "$h" || { echo "link time stamp set"; return 1; }
+    grep -q $'^\tExport Address Table \t\t00000000$' "$h" || { echo "exports symbols"; return 1; }
+    grep -qx 'no symbols' "$WORK/symbols.txt" || { echo "not stripped"; return 1; }
+}
+wine_check dll-shape "Skyhatch.asi is a stripped PE32+ DLL without time stamp or exports" \
+    check_shape dll_headers
+
+# The release sound resource of the plug-in the example run loaded.
+check_resource() {
+    ran "$EXAMPLE" || return 1
+    local line
+    line=$(grep '^runner: resource WAVE 101' "$EXAMPLE/out")
+    [ "$line" = 'runner: resource WAVE 101: languages 1033, 144222 bytes, header "RIFF" 144214 "WAVE" "fmt " 16 1 1 44100 88200 2 16 "data" 144178' ] ||
+        { echo "$line"; return 1; }
+}
+wine_check sound-resource "resource WAVE 101, language 1033: 144222 bytes with the canonical header" \
+    check_resource example_run

@@ -1,0 +1,94 @@
+# shellcheck shell=bash
+# The sortie tool's errors and help where people look: a malformed or refused
+# script and a failed flight say on stderr what the Linux build says, with its
+# exit status, under Wine too; and --help prints the same reference.
+
+# A script that is well formed up to its fourth line: nothing may run, no
+# output, no log, no picture.
+MALFORMED=$WORK/malformed LINUX_MALFORMED=$WORK/malformed-linux
+malformed_games() {
+    set_up wine_prefix
+    printf 'load\nstart\nenter bomber 7 at 0 0 300 heading 0 speed 60\npress 69 twice\nunload\n' >"$WORK/malformed.sortie"
+    standin_game "$MALFORMED" "$WORK/malformed.sortie"
+    wine_run "$MALFORMED" skyhatch_runner.exe --svg sortie.svg malformed.sortie &
+    linux_game "$LINUX_MALFORMED" "$WORK/malformed.sortie"
+    linux_run "$LINUX_MALFORMED" malformed.sortie sortie.svg &
+}
+check_malformed() {
+    local status
+    status=$(cat "$MALFORMED/status")
+    [ "$status" = 2 ] || { echo "exit status $status: $(head -3 "$MALFORMED/out")"; return 1; }
+    [ "$(cat "$MALFORMED/err")" = "malformed.sortie: line 4: expected 'press {control}'; {control}: a control, 0 to 360" ] ||
+        { echo "stderr: $(head -c 200 "$MALFORMED/err")"; return 1; }
+    cmp -s "$MALFORMED/err" "$LINUX_MALFORMED/err" || { echo "Linux says: $(cat "$LINUX_MALFORMED/err")"; return 1; }
+    [ ! -s "$MALFORMED/out" ] || { echo "stdout: $(head -3 "$MALFORMED/out")"; return 1; }
+    { [ ! -e "$MALFORMED/Skyhatch.log" ] && [ ! -e "$MALFORMED/sortie.svg" ]; } ||
+        { echo "left: $(ls "$MALFORMED")"; return 1; }
+}
+wine_check malformed "a malformed script line: 'SCRIPT: line 4: ...', exit 2, nothing loaded or written" \
+    check_malformed malformed_games
+
+# Refused scripts and a failed flight, each in a stand-in game and a Linux folder.
+REFUSED=$WORK/refused
+# NAME|STATUS|SCRIPT (printf's escapes)|the start of what stderr says after "NAME.sortie: "
+REFUSED_ROWS=(
+    "not-finite|2|enter bomber 7 at nan 0 130 heading nan speed nan\n|line 1: 'nan' is not a finite number"
+    "no-frame|2|set frame 0ms\nadvance 100ms\n|line 1: '0ms' is not a frame length such as 16ms, 1ms to 1000ms"
+    "fly-after-leave|2|load\nstart\nenter bomber 7 at 0 0 300 heading 0 speed 60\nleave\nfly heading 0 speed 60\n|line 5: 'fly' needs a vehicle: the player left it at line 4"
+    "binary|2|\x7fELF\x02\x01\x01\x00\n|line 1: unknown action '\\x7FELF\\x02\\x01\\x01\\x00'; the actions are 'load', 'start', "
+    "empty|2|# nothing yet\n|nothing to fly"
+    "press-unseen|1|set clock 100000ms\nload\nstart\nadvance 500ms\nset clock 0ms\npress 47\nunload\n|line 6: the plug-in ran no processed tick in 10000ms of game time, so it never saw control 47"
+)
+refused_games() {
+    local row name script
+    set_up wine_prefix
+    for row in "${REFUSED_ROWS[@]}"; do
+        IFS='|' read -r name _ script _ <<<"$row"
+        standin_game "$REFUSED/$name"
+        printf '%b' "$script" >"$REFUSED/$name/$name.sortie"
+        linux_game "$REFUSED/$name-linux" "$REFUSED/$name/$name.sortie"
+        WINE_TIMEOUT=30 wine_run "$REFUSED/$name" skyhatch_runner.exe --svg sortie.svg "$name.sortie" &
+        linux_run "$REFUSED/$name-linux" "$name.sortie" sortie.svg &
+    done
+}
+check_refused() {
+    local row name status expected wine linux
+    for row in "${REFUSED_ROWS[@]}"; do
+        IFS='|' read -r name status _ expected <<<"$row"
+        wine=$REFUSED/$name linux=$REFUSED/$name-linux
+        { [ "$(cat "$wine/status")" = "$status" ] && [ "$(cat "$linux/status")" = "$status" ]; } ||
+            { echo "$name: exit status $(cat "$wine/status") under Wine, $(cat "$linux/status") on Linux, not $status"; return 1; }
+        [[ "$(cat "$wine/err")" == "$name.sortie: $expected"* ]] || { echo "$name: stderr under Wine: $(head -c 300 "$wine/err")"; return 1; }
+        { [ "$(wc -l <"$wine/err")" = 1 ] && cmp -s "$wine/err" "$linux/err"; } ||
+            { echo "$name: Linux says: $(head -c 300 "$linux/err")"; return 1; }
+        if [ "$status" = 2 ]; then
+            { [ ! -s "$wine/out" ] && [ ! -e "$wine/Skyhatch.log" ] && [ ! -e "$wine/sortie.svg" ]; } ||
+                { echo "$name: flown: $(ls "$wine")"; return 1; }
+        else
+            { grep -qx '=== summary ===' "$wine/out" && [ -s "$wine/sortie.svg" ]; } ||
+                { echo "$name: no report or picture before the reason"; return 1; }
+            ! grep -qF "$expected" "$wine/out" || { echo "$name: the reason is on stdout too"; return 1; }
+        fi
+    done
+}
+wine_check refused "refused scripts (NaN, a frame of 0 ms, fly after leave, a binary line, no action) and a press never seen: stderr and exit status under Wine as on Linux" \
+    check_refused refused_games
+
+HELP=$WORK/refused/help
+help_runs() {
+    set_up wine_prefix
+    mkdir -p "$HELP"
+    WINE_TIMEOUT=30 wine_run "$HELP" "$DIST/sim/skyhatch_runner.exe" --help &
+    (cd "$HELP" && "$LINUX_BUILD/skyhatch_sortie" --help >linux.out 2>linux.err; echo $? >linux.status) &
+}
+check_help() {
+    local wine linux
+    { [ "$(cat "$HELP/status")" = 0 ] && [ "$(cat "$HELP/linux.status")" = 0 ]; } ||
+        { echo "exit status $(cat "$HELP/status") under Wine, $(cat "$HELP/linux.status") on Linux"; return 1; }
+    wine=$(sed -n '/^A sortie script/,$p' "$HELP/out")
+    linux=$(sed -n '/^A sortie script/,$p' "$HELP/linux.out")
+    { [ -n "$linux" ] && grep -q '^  mash controls for {time}$' <<<"$linux"; } || { echo "no reference: $(head -c 200 "$HELP/linux.out")"; return 1; }
+    [ "$wine" = "$linux" ] || { diff <(echo "$wine") <(echo "$linux") | head -4; return 1; }
+}
+wine_check runner-help "skyhatch_runner --help prints the sortie reference skyhatch_sortie --help prints" \
+    check_help help_runs
