@@ -81,6 +81,13 @@ TEST_F(SortieTool, RefusesWhatItCannotFlyTrulyWithTheLineAndWhyBeforeAnythingFli
         "{depth}', 'add hill {x} {y} radius {radius} height {height}', 'set doors open', 'set doors closed', "
         "'set weapon none', 'set frame {length}', 'set clock {time}', 'set answers random {seed}', 'mash "
         "controls for {time}'";
+    const std::string setActions =
+        "expected one of 'set ground {height}', 'set water {height}', 'set water none', 'set sea beyond {y} depth "
+        "{depth}', 'set doors open', 'set doors closed', 'set weapon none', 'set frame {length}', 'set clock "
+        "{time}', 'set answers random {seed}'; {height}: a height, -1000 to 10000 m; {y}: a position, -100000 to "
+        "100000 m; {depth}: a depth, 0 to 10000 m; {length}: a frame length such as 16ms, 1ms to 1000ms; {time}: a "
+        "clock time such as 60000ms, 0ms to 1000000000000ms; {seed}: a whole number";
+    const std::string digits400 = "1" + std::string(399, '0');
     std::string hills;
     std::string vehicles;
     for (int i = 0; i <= 100; ++i) {
@@ -99,13 +106,11 @@ TEST_F(SortieTool, RefusesWhatItCannotFlyTrulyWithTheLineAndWhyBeforeAnythingFli
          "line 1: unknown action '\\x7FELF\\x02\\x01\\x01\\x00\\xFF'; " + allActions},
         {"a long word, cut short", std::string(100, 'j') + "\n",
          "line 1: unknown action '" + std::string(40, 'j') + "...'; " + allActions},
-        {"an unknown action of a known first word", "set fog 3\n",
-         "line 1: unknown action 'set fog'; expected one of 'set ground {height}', 'set water {height}', 'set "
-         "water none', 'set sea beyond {y} depth {depth}', 'set doors open', 'set doors closed', 'set weapon "
-         "none', 'set frame {length}', 'set clock {time}', 'set answers random {seed}'; {height}: a height, "
-         "-1000 to 10000 m; {y}: a position, -100000 to 100000 m; {depth}: a depth, 0 to 10000 m; {length}: a "
-         "frame length such as 16ms, 1ms to 1000ms; {time}: a clock time such as 60000ms, 0ms to "
-         "1000000000000ms; {seed}: a whole number"},
+        {"a word of exactly 40 bytes, shown whole", std::string(40, 'j') + "\n",
+         "line 1: unknown action '" + std::string(40, 'j') + "'; " + allActions},
+        {"an unknown action of a known first word", "set fog 3\n", "line 1: unknown action 'set fog'; " + setActions},
+        {"an unknown action of a known first word, escaped", "set f\x01og 3\n",
+         "line 1: unknown action 'set f\\x01og'; " + setActions},
         {"the one action of its first word, misspelt", "load\nfly away\n",
          "line 2: expected 'fly heading {heading} speed {speed}'; {heading}: a heading, 0 to 360 degrees (0 is "
          "north, +y); {speed}: a speed, 0 to 300 m/s"},
@@ -116,6 +121,9 @@ TEST_F(SortieTool, RefusesWhatItCannotFlyTrulyWithTheLineAndWhyBeforeAnythingFli
         // Each kind of value.
         {"a duration without its unit", "advance 250\n",
          "line 1: '250' is not a duration such as 250ms, 0ms to 600000ms"},
+        {"a unit without its duration", "advance ms\n", "line 1: 'ms' is not a duration such as 250ms, 0ms to 600000ms"},
+        {"a duration with a fraction", "advance 1.5ms\n",
+         "line 1: '1.5ms' is not a duration such as 250ms, 0ms to 600000ms"},
         {"a duration past ten minutes", "advance 999999999ms\n",
          "line 1: '999999999ms' is not a duration such as 250ms, 0ms to 600000ms"},
         {"a hold past ten minutes", "hold 69 for 999999999ms\n",
@@ -128,6 +136,10 @@ TEST_F(SortieTool, RefusesWhatItCannotFlyTrulyWithTheLineAndWhyBeforeAnythingFli
         {"a number the C library reads but people do not write", "set ground 0x10\n", "line 1: '0x10' is not a number"},
         {"not a number", "enter bomber 7 at nan 0 130 heading nan speed nan\n", "line 1: 'nan' is not a finite number"},
         {"too big for a double", "set water 1e999\n", "line 1: '1e999' is not a finite number"},
+        {"too many digits for a double", "set water " + digits400 + "\n",
+         "line 1: '" + digits400.substr(0, 40) + "...' is not a finite number"},
+        {"a value with unprintable bytes, escaped", "set ground 4\x01\xC3\xA9\n",
+         "line 1: '4\\x01\\xC3\\xA9' is not a number"},
         {"a position out of the world", "enter bomber 7 at 1e38 0 130 heading 0 speed 60\n",
          "line 1: '1e38' is not a position, -100000 to 100000 m"},
         {"a height below the deepest sea", "set ground -5000\n", "line 1: '-5000' is not a height, -1000 to 10000 m"},
@@ -146,11 +158,17 @@ TEST_F(SortieTool, RefusesWhatItCannotFlyTrulyWithTheLineAndWhyBeforeAnythingFli
         {"the player's ped as a vehicle", "enter car 1 at 0 0 20\n",
          "line 1: '1' is not a vehicle handle, 2 to 2147483647 (0 is no vehicle, 1 the player's ped)"},
         {"a seed with a fraction", "set answers random 1.5\n", "line 1: '1.5' is not a whole number"},
+        {"a seed too big for a double", "set answers random 1e999\n", "line 1: '1e999' is not a whole number"},
+        {"a seed that is no number", "set answers random nan\n", "line 1: 'nan' is not a whole number"},
         // What a line needs of the lines before it.
         {"fly with no vehicle entered", "load\nfly heading 0 speed 60\n",
          "line 2: 'fly' needs a vehicle: no 'enter' before it"},
         {"climb after leave", std::string(kFlying) + "leave\nclimb to 200\n",
          "line 5: 'climb' needs a vehicle: the player left it at line 4"},
+        {"fly after a leave with no enter", "load\nleave\nfly heading 0 speed 60\n",
+         "line 3: 'fly' needs a vehicle: no 'enter' before it"},
+        {"climb after a second leave: left at the first", std::string(kFlying) + "leave\nleave\nclimb to 200\n",
+         "line 6: 'climb' needs a vehicle: the player left it at line 4"},
         {"a press before start", "load\npress 47\n",
          "line 2: 'press' needs the plug-in's script running: no 'start' before it"},
         {"a press after unload", std::string(kFlying) + "unload\npress 47\n",
@@ -159,6 +177,9 @@ TEST_F(SortieTool, RefusesWhatItCannotFlyTrulyWithTheLineAndWhyBeforeAnythingFli
         {"a second start", "load\nstart\nstart\n", "line 3: the script was started at line 2 already"},
         {"a second load", "load\nunload\nload\n", "line 3: the plug-in was loaded at line 1 already; a sortie loads it once"},
         {"unload before load", "unload\n", "line 1: 'unload' needs the plug-in loaded: no 'load' before it"},
+        {"start after unload", "load\nunload\nstart\n",
+         "line 3: 'start' needs the plug-in loaded: it was unloaded at line 2"},
+        {"a second unload", "load\nunload\nunload\n", "line 3: the plug-in was unloaded at line 2 already"},
         {"one hill too many", hills, "line 101: a world has at most 100 hills"},
         {"one vehicle too many", vehicles, "line 101: a sortie has at most 100 vehicles (handles)"},
         // Nothing at all.
@@ -209,6 +230,11 @@ TEST_F(DemoSortie, TakesEveryScriptInTheTreeAndTheEdgesOfEachRange) {
                        "set frame 1000ms\ntap 360\n"});
     scripts.push_back({"any whole number seeds a random game",
                        "set answers random -5\nset answers random 4294967297\nset answers random 1e300\n"});
+    // Numbers as people write them.
+    scripts.push_back({"a plus sign", "enter car +5 at +5 -5 +20\ntap +5\nset answers random +5\n"});
+    scripts.push_back({"a negative exponent", "set ground 1e-3\nenter car 2 at 0 5e-1 2e+1\n"});
+    scripts.push_back({"no digit before the point", "set ground .5\nset water -.5\n"});
+    scripts.push_back({"a capital E", "set ground 1E3\ntap 1E2\nenter car 1E3 at 0 0 20\n"});
     for (const auto& [name, script] : scripts) {
         std::vector<sim::SortieStep> steps;
         std::string error;
@@ -221,6 +247,114 @@ TEST_F(DemoSortie, TakesEveryScriptInTheTreeAndTheEdgesOfEachRange) {
     ASSERT_EQ(steps.size(), 2u);
     EXPECT_EQ(steps[1].line, 4);
     EXPECT_EQ(sim::host.registerCalls, 0);
+
+    // Numbers as people write them fly as what they say.
+    ASSERT_TRUE(FlySortie("enter car +5 at .5 1e-3 1E3\n", error)) << error;
+    EXPECT_EQ(sim::world.playerVehicle, 5);
+    const sim::Vec at = sim::world.Vehicle(5).position;
+    EXPECT_EQ(at.x, 0.5f);
+    EXPECT_EQ(at.y, 0.001f);
+    EXPECT_EQ(at.z, 1000.0f);
+}
+
+// What each input action flies, by its frames and what the plug-in made of it.
+class InputAction : public SimTest {
+protected:
+    // Flies the actions from a fresh game, the script running and the player
+    // in flight for 300ms already.
+    void Fly(const std::string& actions) {
+        sim::StopScript();
+        sim::ResetHost();
+        sim::ResetWorld();
+        ResetPlugin();
+        WriteConfig(kDefaultControls);
+        std::string error;
+        ASSERT_TRUE(FlySortie(std::string(kFlying) + "advance 300ms\n" + actions, error)) << error;
+    }
+    // 300ms of 16ms frames fly before the actions: 19 of them.
+    static constexpr uint64_t kFramesBefore = 19;
+
+    uint64_t FrameOf(const char* native) {
+        std::vector<const sim::CallRecord*> calls = CallsNamed(native);
+        EXPECT_EQ(calls.size(), 1u) << native;
+        return calls.empty() ? 0 : calls[0]->frame;
+    }
+};
+
+TEST_F(InputAction, EachFliesItsFramesAndLetsGo) {
+    // press: held until the processed tick that opens the bay has seen it,
+    // then let go, and one more frame flies with it up.
+    Fly("press 47\n");
+    EXPECT_EQ(sim::world.frame, FrameOf("OPEN_BOMB_BAY_DOORS") + 1) << "press";
+    EXPECT_TRUE(sim::world.held.empty()) << "press";
+    EXPECT_TRUE(sim::world.pendingInputs.empty()) << "press";
+
+    // tap: its one frame flies, and the tick of that frame (every frame is
+    // processed at 250ms a frame) sees it; then it is up.
+    Fly("set frame 250ms\ntap 47\n");
+    EXPECT_EQ(sim::world.frame, kFramesBefore + 1) << "tap";
+    EXPECT_EQ(FrameOf("OPEN_BOMB_BAY_DOORS"), kFramesBefore + 1) << "tap";
+    sim::AdvanceFrame();
+    EXPECT_TRUE(sim::world.held.empty()) << "tap";
+
+    // hold: down for its time and let go at its end, so a hold shorter than
+    // one release drops one stick, 20 shots, however long the flight goes on.
+    Fly("press 47\nadvance 300ms\nhold 69 for 300ms\nadvance 3000ms\n");
+    const std::vector<const sim::CallRecord*> shots = CallsNamed(kShoot);
+    ASSERT_EQ(shots.size(), 20u) << "hold";
+    EXPECT_GT(shots.back()->clockMs - shots.front()->clockMs, 300u) << "hold: the release is the longer";
+    EXPECT_TRUE(sim::world.held.empty()) << "hold";
+
+    // mash: at least its time of the player's frames, then frames as long as
+    // before, and every control it left down goes up at the next frame.
+    Fly("mash controls for 7000ms\n");
+    EXPECT_GE(sim::world.clockMs, kFramesBefore * sim::kDefaultFrameMs + 7000) << "mash";
+    EXPECT_EQ(sim::world.frameMs, sim::kDefaultFrameMs) << "mash";
+    ASSERT_FALSE(sim::world.held.empty()) << "mash: this player leaves controls down at the end";
+    sim::AdvanceFrame();
+    EXPECT_TRUE(sim::world.held.empty()) << "mash";
+}
+
+// One refusal by the game ends the flight at the line that flew it, with the
+// game's reason, and nothing after it flies (the tool then exits with 1).
+TEST_F(DemoSortie, ASingleRefusalByTheGameStopsTheFlightWithItsReason) {
+    WriteConfig(kDefaultControls);
+    sim::world.answerNative = [](const sim::CallRecord& call, uint64_t*) {
+        if (call.Is(sim::NativeId::OPEN_BOMB_BAY_DOORS)) sim::world.errors.push_back("the doors are stuck");
+        return false;
+    };
+    std::string error;
+    EXPECT_FALSE(FlySortie(std::string(kFlying) + "advance 300ms\npress 47\nadvance 1000ms\npress 47\n", error));
+    EXPECT_EQ(error, "line 5: the game refused: the doors are stuck");
+    EXPECT_EQ(sim::world.frame, CallsNamed("OPEN_BOMB_BAY_DOORS").at(0)->frame + 1);
+    EXPECT_TRUE(CallsNamed("CLOSE_BOMB_BAY_DOORS").empty());
+    EXPECT_EQ(sim::world.errors.size(), 1u);
+    sim::world.errors.clear();
+}
+
+// A seed is taken modulo 2^32, past 2^63 and below zero too: the same game,
+// the same report. Each of these is exact as a double.
+TEST_F(SortieTool, SeedsFlyTheirValueModulo2To32) {
+    struct Row {
+        const char* shows;
+        const char* seed;
+        const char* sameAs;
+    } rows[] = {
+        {"2^64 + 2^32", "18446744078004518912", "0"},
+        {"2^64 + 4096", "18446744073709555712", "4096"},
+        {"2^63 + 2048", "9223372036854777856", "2048"},
+        {"-(2^64 + 4096)", "-18446744073709555712", "4294963200"},
+        {"1e300", "1e300", "0"},
+    };
+    WriteConfig(kDefaultControls);
+    auto report = [this](const std::string& seed) {
+        std::ofstream(scratch / "seed.sortie", std::ios::binary)
+            << "set answers random " << seed << "\n" << kFlying << "mash controls for 3000ms\nunload\n";
+        EXPECT_EQ(Run("seed.sortie"), 0) << seed << ": " << err;
+        return out;
+    };
+    EXPECT_NE(report("0"), report("4096")) << "two seeds, one game";
+    for (const Row& row : rows) EXPECT_EQ(report(row.seed), report(row.sameAs)) << row.shows;
 }
 
 // sim/sorties/README.md holds the reference the tools print, word for word.

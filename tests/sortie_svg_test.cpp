@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <map>
 #include <cstring>
+#include <sstream>
 
 #include "host/entry.h"
+#include "host/natives.h"
 #include "sim/sortie.h"
 #include "tests/sim_fixture.h"
 
@@ -71,12 +73,44 @@ advance 400ms
 unload
 )";
 
+// Straight and level, the bay open all the way: a short flight and a long
+// fast one, drawn at a fine scale and at a coarse one.
+const char* const kShortStraightSortie = R"(
+set frame 16ms
+set clock 60000ms
+load
+start
+advance 300ms
+enter bomber 7 at 0 -300 300 heading 0 speed 60
+advance 300ms
+press 47
+advance 8000ms
+press 47
+advance 400ms
+unload
+)";
+const char* const kLongStraightSortie = R"(
+set frame 16ms
+set clock 60000ms
+load
+start
+advance 300ms
+enter bomber 7 at 0 -9000 300 heading 0 speed 300
+advance 300ms
+press 47
+advance 60000ms
+press 47
+advance 400ms
+unload
+)";
+
 std::filesystem::path Source(const char* file) { return std::filesystem::path(SKYHATCH_SOURCE_DIR) / file; }
 
 // Every text in an SVG as the picture's own estimate boxes it.
 struct DrawnText {
     std::string text;
     sim::SortieTextBox box;
+    std::string cls;
 };
 
 std::string Unescaped(std::string text) {
@@ -107,9 +141,114 @@ std::vector<DrawnText> DrawnTexts(const std::string& svg) {
         double rotate = transform.empty() ? 0.0 : std::stod(transform.substr(7));
         texts.push_back({text, sim::SortieTextExtent(std::stod(Attribute(svg, at, "x")), std::stod(Attribute(svg, at, "y")),
                                                      text, Attribute(svg, at, "class"),
-                                                     Attribute(svg, at, "text-anchor"), rotate)});
+                                                     Attribute(svg, at, "text-anchor"), rotate),
+                         Attribute(svg, at, "class")});
     }
     return texts;
+}
+
+double Number(const std::string& svg, size_t element, const char* name) {
+    return std::stod(Attribute(svg, element, name));
+}
+
+// The marks labels keep clear of, each as far as it is drawn: the track's
+// points, the time marks, the event rings, the aim points and the sampled
+// heights.
+std::vector<sim::SortieTextBox> KeptClearMarks(const std::string& svg) {
+    std::vector<sim::SortieTextBox> marks;
+    for (size_t at = svg.find('<'); at != std::string::npos; at = svg.find('<', at + 1)) {
+        const std::string cls = Attribute(svg, at, "class");
+        if (svg.compare(at, 8, "<circle ") == 0 &&
+            (cls == "trackpt" || cls == "aim" || cls.rfind("event-", 0) == 0)) {
+            double x = Number(svg, at, "cx"), y = Number(svg, at, "cy"), r = Number(svg, at, "r");
+            marks.push_back({x - r, y - r, x + r, y + r});
+        } else if (svg.compare(at, 6, "<line ") == 0 && cls == "time") {
+            double x1 = Number(svg, at, "x1"), y1 = Number(svg, at, "y1");
+            double x2 = Number(svg, at, "x2"), y2 = Number(svg, at, "y2");
+            marks.push_back({std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)});
+        } else if (svg.compare(at, 9, "<polygon ") == 0 && cls.rfind("sample-", 0) == 0) {
+            sim::SortieTextBox box{1e300, 1e300, -1e300, -1e300};
+            std::istringstream points(Attribute(svg, at, "points"));
+            double x = 0.0, y = 0.0;
+            char comma = ',';
+            while (points >> x >> comma >> y) {
+                box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x), std::max(box.bottom, y)};
+            }
+            marks.push_back(box);
+        }
+    }
+    return marks;
+}
+
+// The picture's panels as a reader finds them: a title begins one, and its
+// scale lines, axis titles (along the foot, then up the side), the tick
+// labels under it and its frame follow; the time marks and labels are those
+// drawn inside the frame.
+struct PicturePanel {
+    std::string title;
+    std::vector<std::string> scaleLines;
+    std::vector<std::string> axisTitles;
+    std::vector<std::string> alongTicks;
+    sim::SortieTextBox frame{};
+    bool framed = false;
+    std::vector<sim::SortieTextBox> timeMarks;  // in the order drawn
+    std::vector<std::string> labels;            // in the order placed
+};
+
+bool Within(const sim::SortieTextBox& frame, double x, double y) {
+    return x >= frame.left && x <= frame.right && y >= frame.top && y <= frame.bottom;
+}
+
+std::vector<PicturePanel> Panels(const std::string& svg) {
+    std::vector<PicturePanel> panels;
+    std::vector<sim::SortieTextBox> times;
+    std::vector<DrawnText> labels;
+    for (size_t at = svg.find('<'); at != std::string::npos; at = svg.find('<', at + 1)) {
+        const std::string cls = Attribute(svg, at, "class");
+        if (svg.compare(at, 6, "<text ") == 0) {
+            size_t from = svg.find('>', at) + 1;
+            std::string text = Unescaped(svg.substr(from, svg.find("</text>", from) - from));
+            if (cls == "title") {
+                panels.emplace_back();
+                panels.back().title = text;
+            }
+            if (cls == "label") {
+                labels.push_back({text, sim::SortieTextExtent(Number(svg, at, "x"), Number(svg, at, "y"), text, cls,
+                                                              Attribute(svg, at, "text-anchor"), 0.0), cls});
+            }
+            if (panels.empty() || (panels.back().framed && cls != "axis")) continue;
+            if (cls == "scale") panels.back().scaleLines.push_back(text);
+            if (cls == "axis") panels.back().axisTitles.push_back(text);
+            if (cls == "tick" && Attribute(svg, at, "text-anchor") == "middle") panels.back().alongTicks.push_back(text);
+        } else if (svg.compare(at, 6, "<rect ") == 0 && cls == "frame" && !panels.empty()) {
+            double x = Number(svg, at, "x"), y = Number(svg, at, "y");
+            panels.back().frame = {x, y, x + Number(svg, at, "width"), y + Number(svg, at, "height")};
+            panels.back().framed = true;
+        } else if (svg.compare(at, 6, "<line ") == 0 && cls == "time") {
+            double x1 = Number(svg, at, "x1"), y1 = Number(svg, at, "y1");
+            double x2 = Number(svg, at, "x2"), y2 = Number(svg, at, "y2");
+            times.push_back({std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)});
+        }
+    }
+    std::erase_if(panels, [](const PicturePanel& panel) { return !panel.framed; });
+    for (PicturePanel& panel : panels) {
+        for (const sim::SortieTextBox& mark : times) {
+            if (Within(panel.frame, (mark.left + mark.right) / 2.0, (mark.top + mark.bottom) / 2.0))
+                panel.timeMarks.push_back(mark);
+        }
+        for (const DrawnText& label : labels) {
+            if (Within(panel.frame, (label.box.left + label.box.right) / 2.0, (label.box.top + label.box.bottom) / 2.0))
+                panel.labels.push_back(label.text);
+        }
+    }
+    return panels;
+}
+
+const PicturePanel* PanelTitled(const std::vector<PicturePanel>& panels, const std::string& start) {
+    for (const PicturePanel& panel : panels) {
+        if (panel.title.rfind(start, 0) == 0) return &panel;
+    }
+    return nullptr;
 }
 
 // A time mark's label: seconds, perhaps with tenths.
@@ -284,30 +423,42 @@ TEST_F(SortieSvg, EventsComeFromTheirCallsAtTheRecordedTrack) {
 }
 
 // No text lies over another, every one inside the picture, as their boxes
-// are estimated from font size and characters; in the demo and the turn no
-// time or event label had to be left out for want of room.
+// are estimated from font size and characters; in the demo, the turn and the
+// straight flights no time or event label had to be left out for want of room.
 struct Crowd {
     const char* name;
     const char* file;    // under the source tree, or
     const char* script;  // the script itself
     bool everyLabel;
+    bool straight;  // the track is straight in the top and the side view
+    std::vector<std::string> events;  // the event labels of those views, in order
 };
 const Crowd kCrowds[] = {
-    {"demo", "sim/sorties/demo.sortie", nullptr, true},
-    {"turn", "sim/sorties/turn.sortie", nullptr, true},
-    {"crowded", nullptr, kCrowdedSortie, false},
+    {"demo", "sim/sorties/demo.sortie", nullptr, true, true,
+     {"chase view, bay opened", "bomb type: Cluster", "bay view", "chase view", "bay closed, game camera"}},
+    {"turn", "sim/sorties/turn.sortie", nullptr, true, false, {"chase view, bay opened", "bay closed, game camera"}},
+    {"crowded", nullptr, kCrowdedSortie, false, false, {}},
+    {"short_straight", nullptr, kShortStraightSortie, true, true, {"chase view, bay opened", "bay closed, game camera"}},
+    {"long_straight", nullptr, kLongStraightSortie, true, true, {"chase view, bay opened", "bay closed, game camera"}},
 };
 
 void PrintTo(const Crowd& row, std::ostream* os) { *os << row.name; }
 
-class SortieSvgLabels : public SimTest, public ::testing::WithParamInterface<Crowd> {};
+class SortieSvgLabels : public SimTest, public ::testing::WithParamInterface<Crowd> {
+protected:
+    // The row's sortie flown, and its picture.
+    std::string Picture() {
+        const Crowd& row = GetParam();
+        WriteConfig(kDefaultControls);
+        std::string error;
+        EXPECT_TRUE(FlySortie(row.file ? ReadFile(Source(row.file)) : std::string(row.script), error)) << error;
+        return sim::RenderSortieSvg(sim::world);
+    }
+};
 
 TEST_P(SortieSvgLabels, NoTwoTextsOverlap) {
     const Crowd& row = GetParam();
-    WriteConfig(kDefaultControls);
-    std::string error;
-    ASSERT_TRUE(FlySortie(row.file ? ReadFile(Source(row.file)) : std::string(row.script), error)) << error;
-    const std::string svg = sim::RenderSortieSvg(sim::world);
+    const std::string svg = Picture();
     const sim::SortieLayout layout = sim::LayOutSortieFigure(sim::ExtractSortieFigure(sim::world));
     const std::vector<DrawnText> texts = DrawnTexts(svg);
     ASSERT_GT(texts.size(), 50u);
@@ -333,6 +484,102 @@ TEST_P(SortieSvgLabels, NoTwoTextsOverlap) {
     EXPECT_GE(closings, 2u);
 }
 
+// A label goes where it hides none of the marks it names or sits beside:
+// the track's points, the time marks, the event rings, the aim points, the
+// sampled heights. Only the note that A and B coincide has its one place, at
+// the panel's top right corner, whatever lies there.
+TEST_P(SortieSvgLabels, LabelsKeepClearOfTheMarks) {
+    const std::string svg = Picture();
+    const std::vector<sim::SortieTextBox> marks = KeptClearMarks(svg);
+    ASSERT_GT(marks.size(), 50u);
+    size_t labels = 0;
+    for (const DrawnText& text : DrawnTexts(svg)) {
+        if (text.cls != "label" || text.text.rfind("A and B coincide", 0) == 0) continue;
+        ++labels;
+        for (const sim::SortieTextBox& mark : marks) {
+            EXPECT_FALSE(Overlap(text.box, mark))
+                << "'" << text.text << "' lies over a mark at " << mark.left << ", " << mark.top;
+        }
+    }
+    EXPECT_GE(labels, 4u);
+}
+
+// Time marks stand about 90 px apart: the step of the game clock between
+// them (1, 2 or 5 times a power of ten, or 15 s) is the least that sets them
+// at least 90 px apart, so they are less than two and a half times that
+// apart. On a straight track none is left out: a mark at every multiple of
+// the step from the first recorded position to the last.
+TEST_P(SortieSvgLabels, TimeMarksStandAbout90PxApartAndAStraightTrackKeepsThemAll) {
+    const Crowd& row = GetParam();
+    if (!row.straight) return;
+    const std::vector<PicturePanel> panels = Panels(Picture());
+    const std::vector<const sim::CallRecord*> track = CallsNamed("GET_ENTITY_COORDS");
+    ASSERT_FALSE(track.empty());
+    for (const char* view : {"Top view", "Side view"}) {
+        const PicturePanel* panel = PanelTitled(panels, view);
+        ASSERT_NE(panel, nullptr) << view;
+        uint64_t step = 0;
+        for (const std::string& line : panel->scaleLines) {
+            const std::string every = "time marks every ";
+            size_t at = line.find(every);
+            if (at != std::string::npos) step = std::llround(std::stod(line.substr(at + every.size())) * 1000.0);
+        }
+        ASSERT_GT(step, 0u) << view << ": no scale line names the time marks";
+
+        std::vector<uint64_t> expected, labelled;
+        for (uint64_t ms = (track.front()->clockMs + step - 1) / step * step; ms <= track.back()->clockMs; ms += step)
+            expected.push_back(ms);
+        for (const std::string& label : panel->labels) {
+            if (IsTime(label)) labelled.push_back(std::llround(std::stod(label) * 1000.0));
+        }
+        ASSERT_GE(expected.size(), 2u) << view;
+        EXPECT_EQ(labelled, expected) << view;
+        ASSERT_EQ(panel->timeMarks.size(), expected.size()) << view;
+
+        const sim::SortieTextBox &first = panel->timeMarks.front(), &last = panel->timeMarks.back();
+        const double dx = (last.left + last.right - first.left - first.right) / 2.0;
+        const double dy = (last.top + last.bottom - first.top - first.bottom) / 2.0;
+        const double apart = std::sqrt(dx * dx + dy * dy) / static_cast<double>(panel->timeMarks.size() - 1);
+        EXPECT_GE(apart, 90.0) << view << ", every " << step << " ms";
+        EXPECT_LT(apart, 225.0) << view << ", every " << step << " ms";
+    }
+}
+
+// "1 px = 2.5 m along y, 1 m in z" speaks of the axes its panel's titles name.
+TEST_P(SortieSvgLabels, EachScaleLineNamesItsOwnAxes) {
+    const std::vector<PicturePanel> panels = Panels(Picture());
+    ASSERT_GE(panels.size(), 2u);
+    for (const PicturePanel& panel : panels) {
+        ASSERT_EQ(panel.axisTitles.size(), 2u) << panel.title;
+        ASSERT_FALSE(panel.scaleLines.empty()) << panel.title;
+        const std::string& line = panel.scaleLines[0];
+        const char along = panel.axisTitles[0][0], across = panel.axisTitles[1][0];
+        EXPECT_EQ(line.rfind("1 px = ", 0), 0u) << panel.title << ": " << line;
+        if (line.find(" on both axes") != std::string::npos) {
+            EXPECT_EQ(across, 'x') << panel.title << ": " << line << ", but it is a side view";
+            continue;
+        }
+        EXPECT_NE(line.find(std::string(" m along ") + along + ", "), std::string::npos) << panel.title << ": " << line;
+        EXPECT_NE(line.find(std::string(" m in ") + across), std::string::npos) << panel.title << ": " << line;
+    }
+}
+
+// Each event is named where it happened, in the top view and the side view;
+// events of one place share a label.
+TEST_P(SortieSvgLabels, EventsCarryTheirNames) {
+    const Crowd& row = GetParam();
+    if (row.events.empty()) return;
+    const std::vector<PicturePanel> panels = Panels(Picture());
+    for (const char* view : {"Top view", "Side view"}) {
+        const PicturePanel* panel = PanelTitled(panels, view);
+        ASSERT_NE(panel, nullptr) << view;
+        size_t next = 0;
+        for (const std::string& label : panel->labels) next += next < row.events.size() && label == row.events[next];
+        EXPECT_EQ(next, row.events.size()) << view << ": no label '" << row.events[std::min(next, row.events.size() - 1)]
+                                           << "' after the ones before it";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Sorties, SortieSvgLabels, ::testing::ValuesIn(kCrowds),
                          [](const ::testing::TestParamInfo<Crowd>& sortie) { return std::string(sortie.param.name); });
 
@@ -355,6 +602,25 @@ TEST_F(SortieSvg, TheTurnIsDrawnTrueToItsHeading) {
     const double dx = layout.top.X(b.y) - layout.top.X(a.y), dy = layout.top.Y(b.x) - layout.top.Y(a.x);
     EXPECT_GT(dx, 0.0);
     EXPECT_NEAR(-dy / dx, 1.0, 0.01) << "drawn at the wrong angle: " << dx << ", " << dy;
+}
+
+// A track of 2000 m fills the top view's 1000 px at 2 m a pixel exactly:
+// the axis is taken as it is, 0 to 2000 m in 1000 px, not widened to the
+// next scale.
+TEST_F(SortieSvg, AnAxisWhoseDataExactlyFitsIsTakenAsItIs) {
+    sim::SimVehicle& bomber = EnterBomber(kBomber, {0.0f, 0.0f, 100.0f});
+    GET_ENTITY_COORDS(kBomber, true);
+    bomber.position.y = 2000.0f;
+    GET_ENTITY_COORDS(kBomber, true);
+    const std::vector<PicturePanel> panels = Panels(sim::RenderSortieSvg(sim::world.calls));
+    const PicturePanel* top = PanelTitled(panels, "Top view");
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->frame.right - top->frame.left, 1000.0);
+    ASSERT_FALSE(top->scaleLines.empty());
+    EXPECT_EQ(top->scaleLines[0].rfind("1 px = 2 m ", 0), 0u) << top->scaleLines[0];
+    ASSERT_FALSE(top->alongTicks.empty());
+    EXPECT_EQ(top->alongTicks.front(), "0");
+    EXPECT_EQ(top->alongTicks.back(), "2000");
 }
 
 TEST_F(SortieSvg, NumbersAreFixedTwoDecimals) {
