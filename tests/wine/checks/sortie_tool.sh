@@ -37,6 +37,10 @@ REFUSED_ROWS=(
     "fly-after-leave|2|load\nstart\nenter bomber 7 at 0 0 300 heading 0 speed 60\nleave\nfly heading 0 speed 60\n|line 5: 'fly' needs a vehicle: the player left it at line 4"
     "binary|2|\x7fELF\x02\x01\x01\x00\n|line 1: unknown action '\\x7FELF\\x02\\x01\\x01\\x00'; the actions are 'load', 'start', "
     "empty|2|# nothing yet\n|nothing to fly"
+    "no-duration|2|advance ms\n|line 1: 'ms' is not a duration such as 250ms"
+    "fraction-ms|2|advance 1.5ms\n|line 1: '1.5ms' is not a duration such as 250ms"
+    "many-digits|2|set water 1$(printf '0%.0s' {1..399})\n|line 1: '1$(printf '0%.0s' {1..39})...' is not a finite number"
+    "unprintable|2|set ground 4\x01\xC3\xA9\n|line 1: '4\\x01\\xC3\\xA9' is not a number"
     "press-unseen|1|set clock 100000ms\nload\nstart\nadvance 500ms\nset clock 0ms\npress 47\nunload\n|line 6: the plug-in ran no processed tick in 10000ms of game time, so it never saw control 47"
 )
 refused_games() {
@@ -71,7 +75,7 @@ check_refused() {
         fi
     done
 }
-wine_check refused "refused scripts (NaN, a frame of 0 ms, fly after leave, a binary line, no action) and a press never seen: stderr and exit status under Wine as on Linux" \
+wine_check refused "refused scripts (NaN, a frame of 0 ms, fly after leave, a binary line, no action, numbers the C libraries might read apart) and a press never seen: stderr and exit status under Wine as on Linux" \
     check_refused refused_games
 
 HELP=$WORK/refused/help
