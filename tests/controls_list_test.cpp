@@ -1,6 +1,6 @@
-// Controls.txt for players, made by the build tool from the control data: the
-// file's form, the list of every control, the indexes by key and by pad button,
-// and the tool's refusal of data it cannot trust.
+// Skyhatch-Controls.txt for players, made by the build tool from the control
+// data: the file's form, the list of every control, the indexes by key and by
+// pad button, and the tool's refusal of data it cannot trust.
 #include <algorithm>
 #include <cstdlib>
 #include <map>
@@ -33,7 +33,7 @@ protected:
     // Runs the tool; its exit status, and what it wrote to stderr in `errors`.
     int Run(const std::string& input) {
         const std::string command = std::string("\"") + SKYHATCH_CONTROLS_TOOL + "\" \"" + input + "\" \"" +
-                                    (scratch / "Controls.txt").string() + "\" 2>\"" +
+                                    (scratch / "Skyhatch-Controls.txt").string() + "\" 2>\"" +
                                     (scratch / "errors.txt").string() + "\"";
         const int status = std::system(command.c_str());
         errors = ReadFile(scratch / "errors.txt");
@@ -42,13 +42,13 @@ protected:
     std::string errors;
 };
 
-// One index of Controls.txt.
+// One index of Skyhatch-Controls.txt.
 struct Index {
     std::map<std::string, std::string> line;  // its numbers by the line's heading, "KEY (also K2)"
     std::vector<std::string> headings;        // in file order
 };
 
-// Controls.txt of the real data, once for all the tests that read it.
+// Skyhatch-Controls.txt of the real data, once for all the tests that read it.
 struct Listing {
     std::string text;
     std::vector<std::string> lines;      // without their CR LF
@@ -66,7 +66,7 @@ protected:
     void SetUp() override {
         ControlsList::SetUp();
         ASSERT_EQ(Run(ControlDataPath()), 0) << errors;
-        listing.text = ReadFile(scratch / "Controls.txt");
+        listing.text = ReadFile(scratch / "Skyhatch-Controls.txt");
         for (const std::string& raw : SplitOn(listing.text, "\n")) listing.lines.push_back(raw);
         ASSERT_EQ(listing.lines.back(), "") << "the last line has no line end";
         listing.lines.pop_back();
@@ -169,7 +169,7 @@ TEST_F(ControlsListOfTheData, PlainAsciiWithCrLfAndASourceLine) {
     EXPECT_NE(prose.find("commits 867a1221 and f673a3fa:"), std::string::npos);
     EXPECT_NE(prose.find("as game builds 3095 to 3716 number them"), std::string::npos);
     EXPECT_NE(prose.find("Skyhatch.ini"), std::string::npos);
-    EXPECT_NE(prose.find("(README.txt says which is which)"), std::string::npos);
+    EXPECT_NE(prose.find("(Skyhatch-README.txt says which is which)"), std::string::npos);
     // The remark about an older name table of the plug-in is gone with it.
     EXPECT_EQ(listing.text.find("338-entry"), std::string::npos);
 }
@@ -344,10 +344,10 @@ TEST_F(ControlsList, RefusesDataItCannotTrust) {
     };
     for (const Row& row : rows) {
         std::ofstream(scratch / "game-controls.tsv", std::ios::binary) << row.data;
-        std::filesystem::remove(scratch / "Controls.txt");
+        std::filesystem::remove(scratch / "Skyhatch-Controls.txt");
         EXPECT_EQ(Run((scratch / "game-controls.tsv").string()), 1) << row.shows;
         EXPECT_NE(errors.find(row.says), std::string::npos) << row.shows << ": " << errors;
-        EXPECT_FALSE(std::filesystem::exists(scratch / "Controls.txt")) << row.shows;
+        EXPECT_FALSE(std::filesystem::exists(scratch / "Skyhatch-Controls.txt")) << row.shows;
     }
     EXPECT_EQ(Run((scratch / "missing.tsv").string()), 1);
     EXPECT_NE(errors.find("missing.tsv: cannot be read"), std::string::npos) << errors;

@@ -1,7 +1,7 @@
-// make_controls_list CONTROLS.tsv OUTPUT.txt -- Controls.txt for players: the
-// game's input controls with their default keys, so that a player can choose
-// the numbers for Skyhatch.ini, and indexes from each key and each pad button
-// to its controls.
+// make_controls_list CONTROLS.tsv OUTPUT.txt -- Skyhatch-Controls.txt for
+// players: the game's input controls with their default keys, so that a player
+// can choose the numbers for Skyhatch.ini, and indexes from each key and each
+// pad button to its controls.
 //
 // The input is config/game-controls.tsv: comment lines starting with "#" (the
 // first says where the data comes from), the header "id name keyboard pad"
@@ -207,7 +207,7 @@ std::vector<std::string> Render(const Data& data) {
         "",
     };
     const std::string intro =
-        "Skyhatch.ini takes four numbers from this list (README.txt says which is which). "
+        "Skyhatch.ini takes four numbers from this list (Skyhatch-README.txt says which is which). "
         "Each line gives a control's number (0 to " + last + "), its name and the key or button "
         "the game binds to it by default, on keyboard and mouse and on the pad; (NONE) means "
         "it has none there, and (NOT PUBLISHED) that no public list gives it. If you have "
