@@ -49,15 +49,18 @@ set_target_properties(skyhatch_asi PROPERTIES OUTPUT_NAME Skyhatch PREFIX "" SUF
 
 install(FILES $<TARGET_FILE:skyhatch_asi> DESTINATION .)
 
-# --- The release: Skyhatch.ini, README.txt, Controls.txt, LICENSE.txt and the zip of all five
+# --- The release: Skyhatch.ini, Skyhatch-README.txt, Skyhatch-Controls.txt,
+# Skyhatch-LICENSE.txt and the zip of all five
 
-# README.txt names the version of project() and has Windows line ends, as
-# players open it on Windows; Controls.txt (tools/controls_list.cmake) and
-# LICENSE.txt, the repository's LICENSE, have them too. Skyhatch.ini is
-# shipped as it is.
-set(SKYHATCH_README ${CMAKE_BINARY_DIR}/release/README.txt)
+# Every release file's name begins with "Skyhatch", so that a zip unpacked
+# whole into the game folder overwrites no other mod's README or licence.
+# Skyhatch-README.txt names the version of project() and has Windows line
+# ends, as players open it on Windows; Skyhatch-Controls.txt
+# (tools/controls_list.cmake) and Skyhatch-LICENSE.txt, the repository's
+# LICENSE, have them too. Skyhatch.ini is shipped as it is.
+set(SKYHATCH_README ${CMAKE_BINARY_DIR}/release/Skyhatch-README.txt)
 configure_file(${CMAKE_SOURCE_DIR}/release/README.txt.in ${SKYHATCH_README} @ONLY NEWLINE_STYLE CRLF)
-set(SKYHATCH_LICENSE ${CMAKE_BINARY_DIR}/release/LICENSE.txt)
+set(SKYHATCH_LICENSE ${CMAKE_BINARY_DIR}/release/Skyhatch-LICENSE.txt)
 configure_file(${CMAKE_SOURCE_DIR}/LICENSE ${SKYHATCH_LICENSE} @ONLY NEWLINE_STYLE CRLF)
 set(SKYHATCH_INI ${CMAKE_SOURCE_DIR}/release/Skyhatch.ini)
 
@@ -67,7 +70,7 @@ set(SKYHATCH_INI ${CMAKE_SOURCE_DIR}/release/Skyhatch.ini)
 find_program(SKYHATCH_ZIP zip REQUIRED)
 set(SKYHATCH_RELEASE_ZIP ${CMAKE_BINARY_DIR}/Skyhatch-${PROJECT_VERSION}.zip)
 set(_skyhatch_stage ${CMAKE_BINARY_DIR}/release/zip)
-set(_skyhatch_release_files Controls.txt LICENSE.txt README.txt Skyhatch.asi Skyhatch.ini)
+set(_skyhatch_release_files Skyhatch-Controls.txt Skyhatch-LICENSE.txt Skyhatch-README.txt Skyhatch.asi Skyhatch.ini)
 file(MAKE_DIRECTORY ${_skyhatch_stage})
 add_custom_command(
   OUTPUT ${SKYHATCH_RELEASE_ZIP}

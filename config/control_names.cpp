@@ -4,8 +4,9 @@
 
 // The game's input control names, entry i for control i, kept in the
 // "NAME = i" form that reads like the game's own control list. The numbers are
-// the current game's, as config/game-controls.tsv lists them; a test holds the
-// two alike, so a change of the data shows here as a failing test.
+// the ones scripts use in today's game, as config/game-controls.tsv lists them
+// (its first line says which builds number them so); a test holds the two
+// alike, so a change of the data shows here as a failing test.
 const char* const controlNameTable[kControlCount] = {
     "INPUT_NEXT_CAMERA = 0",
     "INPUT_LOOK_LR = 1",
@@ -368,6 +369,10 @@ const char* const controlNameTable[kControlCount] = {
     "INPUT_QUAD_LOCO_REVERSE = 358",
     "INPUT_RESPAWN_FASTER = 359",
     "INPUT_HUDMARKER_SELECT = 360",
+    "INPUT_EAT_SNACK = 361",
+    "INPUT_USE_ARMOR = 362",
+    "INPUT_VEH_SHIFT_GEAR_UP = 363",
+    "INPUT_VEH_SHIFT_GEAR_DOWN = 364",
 };
 
 namespace {

@@ -71,7 +71,7 @@ void LogFormatted(const char* format, int32_t value);
 void ReadConfiguration();
 
 // config/control_names.cpp
-constexpr int kControlCount = 361;
+constexpr int kControlCount = 365;
 extern const char* const controlNameTable[kControlCount];
 std::string DescribeControl(ControlId id);
 

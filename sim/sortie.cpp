@@ -94,7 +94,7 @@ struct Kind {
 
 constexpr double kAnyWhole = 1e308;
 const Kind kKinds[] = {
-    {"control", Shape::Whole, 0, 360, "a control"},
+    {"control", Shape::Whole, 0, 364, "a control"},
     {"handle", Shape::Whole, 2, 2147483647, "a vehicle handle", "", " (0 is no vehicle, 1 the player's ped)"},
     {"seed", Shape::Whole, -kAnyWhole, kAnyWhole, "a whole number"},
     {"position", Shape::Number, -100000, 100000, "a position", " m"},
@@ -519,7 +519,7 @@ std::vector<std::string> Takes(const std::vector<const Action*>& actions) {
     return lines;
 }
 
-// "expected 'press {control}'; {control}: a control, 0 to 360"
+// "expected 'press {control}'; {control}: a control, 0 to 364"
 std::string Expected(const std::vector<const Action*>& actions) {
     std::string why = actions.size() == 1 ? "expected " : "expected one of ";
     for (size_t i = 0; i < actions.size(); ++i) why += (i == 0 ? "'" : ", '") + Shown(*actions[i]) + "'";

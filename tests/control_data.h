@@ -1,5 +1,6 @@
 // The game's control data, config/game-controls.tsv, as the tests read it:
-// the plug-in's name table and the players' Controls.txt are both held to it.
+// the plug-in's name table and the players' Skyhatch-Controls.txt are both
+// held to it.
 #pragma once
 
 #include <gtest/gtest.h>

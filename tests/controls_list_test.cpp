@@ -1,6 +1,6 @@
-// Controls.txt for players, made by the build tool from the control data: the
-// file's form, the list of every control, the indexes by key and by pad button,
-// and the tool's refusal of data it cannot trust.
+// Skyhatch-Controls.txt for players, made by the build tool from the control
+// data: the file's form, the list of every control, the indexes by key and by
+// pad button, and the tool's refusal of data it cannot trust.
 #include <algorithm>
 #include <cstdlib>
 #include <map>
@@ -33,7 +33,7 @@ protected:
     // Runs the tool; its exit status, and what it wrote to stderr in `errors`.
     int Run(const std::string& input) {
         const std::string command = std::string("\"") + SKYHATCH_CONTROLS_TOOL + "\" \"" + input + "\" \"" +
-                                    (scratch / "Controls.txt").string() + "\" 2>\"" +
+                                    (scratch / "Skyhatch-Controls.txt").string() + "\" 2>\"" +
                                     (scratch / "errors.txt").string() + "\"";
         const int status = std::system(command.c_str());
         errors = ReadFile(scratch / "errors.txt");
@@ -42,13 +42,13 @@ protected:
     std::string errors;
 };
 
-// One index of Controls.txt.
+// One index of Skyhatch-Controls.txt.
 struct Index {
     std::map<std::string, std::string> line;  // its numbers by the line's heading, "KEY (also K2)"
     std::vector<std::string> headings;        // in file order
 };
 
-// Controls.txt of the real data, once for all the tests that read it.
+// Skyhatch-Controls.txt of the real data, once for all the tests that read it.
 struct Listing {
     std::string text;
     std::vector<std::string> lines;      // without their CR LF
@@ -66,7 +66,7 @@ protected:
     void SetUp() override {
         ControlsList::SetUp();
         ASSERT_EQ(Run(ControlDataPath()), 0) << errors;
-        listing.text = ReadFile(scratch / "Controls.txt");
+        listing.text = ReadFile(scratch / "Skyhatch-Controls.txt");
         for (const std::string& raw : SplitOn(listing.text, "\n")) listing.lines.push_back(raw);
         ASSERT_EQ(listing.lines.back(), "") << "the last line has no line end";
         listing.lines.pop_back();
@@ -126,7 +126,7 @@ protected:
         std::map<std::string, std::set<std::string>> bySpelling;  // from the data
         for (const ControlData& c : ReadControlData()) {
             for (const std::string& key : SplitOn(c.*cell, " / ")) {
-                if (key != "(NONE)") bySpelling[key].insert(c.id);
+                if (key != "(NONE)" && key != "(NOT PUBLISHED)") bySpelling[key].insert(c.id);
             }
         }
         std::set<std::string> indexed;
@@ -144,6 +144,13 @@ protected:
         }
     }
 
+    // The lines joined by blanks, so that a phrase is found wherever it wraps.
+    std::string Prose() const {
+        std::string prose;
+        for (const std::string& line : listing.lines) prose += line + " ";
+        return prose;
+    }
+
     Listing listing;
 };
 
@@ -153,17 +160,23 @@ TEST_F(ControlsListOfTheData, PlainAsciiWithCrLfAndASourceLine) {
     }
     EXPECT_EQ(listing.text.find("\r\r"), std::string::npos);
     EXPECT_EQ(listing.lines[0], "Skyhatch: the game's input controls");
-    // Where the data came from, in the data's own words.
-    EXPECT_NE(listing.text.find("(citizenfx/fivem-docs,"), std::string::npos);
-    EXPECT_NE(listing.text.find("commit 87d92b2e)."), std::string::npos);
-    EXPECT_NE(listing.text.find("Skyhatch.ini"), std::string::npos);
-    // The data's remark for developers stays out.
+    // Where the data came from, in the data's own words: both sources, and
+    // the builds whose numbers these are.
+    const std::string prose = Prose();
+    EXPECT_NE(prose.find("(citizenfx/fivem-docs,"), std::string::npos);
+    EXPECT_NE(prose.find("commit 87d92b2e)."), std::string::npos);
+    EXPECT_NE(prose.find("(scripthookvdotnet/scripthookvdotnet,"), std::string::npos);
+    EXPECT_NE(prose.find("commits 867a1221 and f673a3fa:"), std::string::npos);
+    EXPECT_NE(prose.find("as game builds 3095 to 3716 number them"), std::string::npos);
+    EXPECT_NE(prose.find("Skyhatch.ini"), std::string::npos);
+    EXPECT_NE(prose.find("(Skyhatch-README.txt says which is which)"), std::string::npos);
+    // The remark about an older name table of the plug-in is gone with it.
     EXPECT_EQ(listing.text.find("338-entry"), std::string::npos);
 }
 
 TEST_F(ControlsListOfTheData, EveryControlOneLineAsTheDataHasIt) {
     const std::vector<ControlData> controls = ReadControlData();
-    ASSERT_EQ(controls.size(), 361u);
+    ASSERT_EQ(controls.size(), 365u);
     ASSERT_EQ(listing.tableRows.size(), controls.size());
     for (size_t i = 0; i < controls.size(); ++i) {
         // Cells stand at least two blanks apart; none holds two blanks itself.
@@ -177,7 +190,7 @@ TEST_F(ControlsListOfTheData, EveryControlOneLineAsTheDataHasIt) {
     }
     // Numbers right-aligned, the other columns aligned under their headings.
     EXPECT_EQ(listing.tableRows[0].substr(0, 8), "     0  ");
-    EXPECT_EQ(listing.tableRows[360].substr(0, 8), "   360  ");
+    EXPECT_EQ(listing.tableRows[364].substr(0, 8), "   364  ");
     for (const std::string& r : listing.tableRows) {
         EXPECT_EQ(r.find("INPUT_"), 8u) << r;
     }
@@ -212,7 +225,8 @@ TEST_F(ControlsListOfTheData, IndexLinesOfSingleKeys) {
         ASSERT_EQ(listing.byKey.line.count(row.heading), 1u) << row.shows;
         EXPECT_EQ(listing.byKey.line[row.heading], row.numbers) << row.shows;
     }
-    for (const char* alone : {"LEFT CONTROL", "PAGEUP", "PAGEDOWN", "NUMPAD+", "NUMPAD-", "`", "(NONE)"}) {
+    for (const char* alone :
+         {"LEFT CONTROL", "PAGEUP", "PAGEDOWN", "NUMPAD+", "NUMPAD-", "`", "(NONE)", "(NOT PUBLISHED)"}) {
         EXPECT_EQ(listing.byKey.line.count(alone), 0u) << alone << " has an index line of its own";
     }
 }
@@ -235,6 +249,36 @@ TEST_F(ControlsListOfTheData, IndexLinesOfPadButtons) {
         EXPECT_EQ(listing.byPad.line[row.heading], row.numbers) << row.shows;
     }
     EXPECT_EQ(listing.byPad.line.count("(NONE)"), 0u);
+    EXPECT_EQ(listing.byPad.line.count("(NOT PUBLISHED)"), 0u);
+}
+
+// The four controls newer than the FiveM list: named, their keys said to be
+// unpublished, and in neither index.
+TEST_F(ControlsListOfTheData, TheFourNewestControlsWithoutPublishedKeys) {
+    const std::vector<ControlData> data = ReadControlData();
+    ASSERT_EQ(data.size(), 365u);
+    const char* const names[] = {"INPUT_EAT_SNACK", "INPUT_USE_ARMOR", "INPUT_VEH_SHIFT_GEAR_UP",
+                                 "INPUT_VEH_SHIFT_GEAR_DOWN"};
+    for (int id = 361; id <= 364; ++id) {
+        const ControlData& row = data[static_cast<size_t>(id)];
+        const std::string name = names[id - 361];
+        EXPECT_EQ(row.id, std::to_string(id));
+        EXPECT_EQ(row.name, name);
+        EXPECT_EQ(row.keyboard, "(NOT PUBLISHED)") << name;
+        EXPECT_EQ(row.pad, "(NOT PUBLISHED)") << name;
+        std::vector<std::string> cells;
+        for (const std::string& part : SplitOn(listing.tableRows[static_cast<size_t>(id)], "  ")) {
+            if (!Trimmed(part).empty()) cells.push_back(Trimmed(part));
+        }
+        EXPECT_EQ(cells, (std::vector<std::string>{row.id, name, "(NOT PUBLISHED)", "(NOT PUBLISHED)"}));
+        for (const Index* index : {&listing.byKey, &listing.byPad}) {
+            for (const auto& [heading, numbers] : index->line) {
+                for (const std::string& n : SplitOn(numbers, ", ")) EXPECT_NE(n, row.id) << heading;
+            }
+        }
+    }
+    // The list says what the words mean.
+    EXPECT_NE(Prose().find("(NOT PUBLISHED) that no public list gives it."), std::string::npos);
 }
 
 // Both ways, for either index.
@@ -300,10 +344,10 @@ TEST_F(ControlsList, RefusesDataItCannotTrust) {
     };
     for (const Row& row : rows) {
         std::ofstream(scratch / "game-controls.tsv", std::ios::binary) << row.data;
-        std::filesystem::remove(scratch / "Controls.txt");
+        std::filesystem::remove(scratch / "Skyhatch-Controls.txt");
         EXPECT_EQ(Run((scratch / "game-controls.tsv").string()), 1) << row.shows;
         EXPECT_NE(errors.find(row.says), std::string::npos) << row.shows << ": " << errors;
-        EXPECT_FALSE(std::filesystem::exists(scratch / "Controls.txt")) << row.shows;
+        EXPECT_FALSE(std::filesystem::exists(scratch / "Skyhatch-Controls.txt")) << row.shows;
     }
     EXPECT_EQ(Run((scratch / "missing.tsv").string()), 1);
     EXPECT_NE(errors.find("missing.tsv: cannot be read"), std::string::npos) << errors;

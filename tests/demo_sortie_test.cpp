@@ -117,7 +117,7 @@ TEST_F(SortieTool, RefusesWhatItCannotFlyTrulyWithTheLineAndWhyBeforeAnythingFli
         {"a word too few, two actions near", "set water\n",
          "line 1: expected one of 'set water {height}', 'set water none'; {height}: a height, -1000 to 10000 m"},
         {"a word too many", "load\nstart now\n", "line 2: expected 'start'"},
-        {"a control missing", "load\nstart\npress\n", "line 3: expected 'press {control}'; {control}: a control, 0 to 360"},
+        {"a control missing", "load\nstart\npress\n", "line 3: expected 'press {control}'; {control}: a control, 0 to 364"},
         // Each kind of value.
         {"a duration without its unit", "advance 250\n",
          "line 1: '250' is not a duration such as 250ms, 0ms to 600000ms"},
@@ -149,10 +149,12 @@ TEST_F(SortieTool, RefusesWhatItCannotFlyTrulyWithTheLineAndWhyBeforeAnythingFli
          "line 1: '-1' is not a speed, 0 to 300 m/s"},
         {"a hill of no size", "add hill 0 0 radius 0 height 50\n", "line 1: '0' is not a radius, 1 to 10000 m"},
         {"a sea bed above the sea", "set sea beyond 0 depth -40\n", "line 1: '-40' is not a depth, 0 to 10000 m"},
+        {"one past the game's last control", std::string(kFlying) + "press 365\n",
+         "line 4: '365' is not a control, 0 to 364"},
         {"a control past the game's last", std::string(kFlying) + "press 99999\n",
-         "line 4: '99999' is not a control, 0 to 360"},
-        {"a negative control", std::string(kFlying) + "press -5\n", "line 4: '-5' is not a control, 0 to 360"},
-        {"a control with a fraction", "tap 4.5\n", "line 1: '4.5' is not a control, 0 to 360"},
+         "line 4: '99999' is not a control, 0 to 364"},
+        {"a negative control", std::string(kFlying) + "press -5\n", "line 4: '-5' is not a control, 0 to 364"},
+        {"a control with a fraction", "tap 4.5\n", "line 1: '4.5' is not a control, 0 to 364"},
         {"no vehicle as a vehicle", "enter bomber 0 at 0 0 130 heading 0 speed 60\n",
          "line 1: '0' is not a vehicle handle, 2 to 2147483647 (0 is no vehicle, 1 the player's ped)"},
         {"the player's ped as a vehicle", "enter car 1 at 0 0 20\n",
@@ -227,7 +229,7 @@ TEST_F(DemoSortie, TakesEveryScriptInTheTreeAndTheEdgesOfEachRange) {
                        "set water 0\nset water none\nset doors open\nset doors closed\nset weapon none\n"});
     scripts.push_back({"the shortest frame and the longest line",
                        "set frame 1ms\nadvance 600000ms\nhold 0 for 600000ms\nmash controls for 600000ms\n"
-                       "set frame 1000ms\ntap 360\n"});
+                       "set frame 1000ms\ntap 364\n"});
     scripts.push_back({"any whole number seeds a random game",
                        "set answers random -5\nset answers random 4294967297\nset answers random 1e300\n"});
     // Numbers as people write them.

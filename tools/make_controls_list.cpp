@@ -1,13 +1,13 @@
-// make_controls_list CONTROLS.tsv OUTPUT.txt -- Controls.txt for players: the
-// game's input controls with their default keys, so that a player can choose
-// the numbers for Skyhatch.ini, and indexes from each key and each pad button
-// to its controls.
+// make_controls_list CONTROLS.tsv OUTPUT.txt -- Skyhatch-Controls.txt for
+// players: the game's input controls with their default keys, so that a player
+// can choose the numbers for Skyhatch.ini, and indexes from each key and each
+// pad button to its controls.
 //
 // The input is config/game-controls.tsv: comment lines starting with "#" (the
 // first says where the data comes from), the header "id name keyboard pad"
 // and one control a line, tab-separated, numbered 0, 1, 2, ... in order. A
 // keyboard cell names one key or several joined by " / "; "(NONE)" means the
-// control has no default key.
+// control has no default key, "(NOT PUBLISHED)" that no public list gives it.
 //
 // The output is plain ASCII with CR LF line ends, as players open it on
 // Windows, and depends on nothing but the input, so builds stay reproducible.
@@ -38,6 +38,7 @@ const std::vector<std::vector<std::string>> kSameKey = {
 };
 
 const char* const kNoKey = "(NONE)";
+const char* const kKeyNotPublished = "(NOT PUBLISHED)";
 const char* const kHeader = "id\tname\tkeyboard\tpad";
 constexpr std::size_t kWidth = 78;
 
@@ -146,7 +147,7 @@ KeyIndex BuildIndex(const std::vector<Control>& controls, std::string Control::*
     KeyIndex index(&KeyOrder);
     for (const Control& control : controls) {
         for (const std::string& key : Split(control.*column, " / ")) {
-            if (key == kNoKey) continue;
+            if (key == kNoKey || key == kKeyNotPublished) continue;
             const auto known = spellingOf.find(key);
             const std::string& shown = known != spellingOf.end() ? known->second : key;
             KeyEntry& entry = index[shown];
@@ -206,21 +207,18 @@ std::vector<std::string> Render(const Data& data) {
         "",
     };
     const std::string intro =
-        "Skyhatch.ini takes four numbers from this list (README.txt says which is which). "
+        "Skyhatch.ini takes four numbers from this list (Skyhatch-README.txt says which is which). "
         "Each line gives a control's number (0 to " + last + "), its name and the key or button "
         "the game binds to it by default, on keyboard and mouse and on the pad; (NONE) means "
-        "it has none there. If you have changed the game's key bindings, the help box in the "
-        "game shows your own keys. After the list, two indexes name the controls of each key "
-        "and of each pad button.";
+        "it has none there, and (NOT PUBLISHED) that no public list gives it. If you have "
+        "changed the game's key bindings, the help box in the game shows your own keys. After "
+        "the list, two indexes name the controls of each key and of each pad button.";
     for (const std::string& line : Wrap(intro, kWidth, "")) out.push_back(line);
     out.push_back("");
     out.push_back("Where the list comes from:");
-    // The first sentence says where the data comes from; the rest is for developers.
-    const std::size_t end = data.source.find(". ");
-    for (const std::string& line : Wrap(data.source.substr(0, end == std::string::npos ? end : end + 1),
-                                        kWidth, "  ")) {
-        out.push_back(line);
-    }
+    // The data's first line, whole: which game builds number the controls so,
+    // and the source of each part.
+    for (const std::string& line : Wrap(data.source, kWidth, "  ")) out.push_back(line);
     out.push_back("");
     out.push_back("");
 
@@ -249,13 +247,14 @@ std::vector<std::string> Render(const Data& data) {
              "Each key and mouse button of the keyboard/mouse column, with the numbers of the "
              "controls the game binds to it by default. A key the list spells in more than one "
              "way stands here once, its other spellings in brackets. Controls without a default "
-             "key are not in the index.",
+             "key, or whose default key is not published, are not in the index.",
              BuildIndex(controls, &Control::keyboard, kSameKey));
     out.push_back("");
     out.push_back("");
     AddIndex(out, "Controls by pad button",
              "Each button and stick of the pad column, with the numbers of the controls the game "
-             "binds to it by default. Controls without a default button are not in the index.",
+             "binds to it by default. Controls without a default button, or whose default button "
+             "is not published, are not in the index.",
              BuildIndex(controls, &Control::pad, {}));
     return out;
 }
