@@ -57,20 +57,20 @@ wine_check ini-files "Skyhatch.ini as shipped, and with a UTF-8 or UTF-16 mark, 
     check_ini_files ini_games
 
 # Open and close with the game's own bomb-bay control (355) as the toggle, 337
-# (now the hydraulics toggle) for the bomb type and 361, one past the last control.
+# (now the hydraulics toggle) for the bomb type and 365, one past the last control.
 NEW_NUMBERS=$WORK/new-numbers
 new_numbers_game() {
     set_up wine_prefix
     standin_game "$NEW_NUMBERS"
-    printf '355 80 337 361\r\n' >"$NEW_NUMBERS/Skyhatch.ini"
+    printf '355 80 337 365\r\n' >"$NEW_NUMBERS/Skyhatch.ini"
     sed 's/^press 47$/press 355/' "$HERE/open_close.sortie" >"$NEW_NUMBERS/new_numbers.sortie"
     wine_run "$NEW_NUMBERS" skyhatch_runner.exe new_numbers.sortie &
 }
 check_new_numbers() {
     local help
     log_is "$NEW_NUMBERS" 'control toggle bombing 355' 'control change camera 80' 'control change bomb model 337' \
-        'control return to game camera 361' 'control 337 is INPUT_VEH_HYDRAULICS_CONTROL_TOGGLE' \
-        'control 80 is INPUT_VEH_CIN_CAM' 'control 361 is b~ERROR~w' 'control 355 is INPUT_VEH_FLY_BOMB_BAY' \
+        'control return to game camera 365' 'control 337 is INPUT_VEH_HYDRAULICS_CONTROL_TOGGLE' \
+        'control 80 is INPUT_VEH_CIN_CAM' 'control 365 is b~ERROR~w' 'control 355 is INPUT_VEH_FLY_BOMB_BAY' \
         'start camera' 'open bay doors' 'close bay doors' 'stop camera when toggle bombing' \
         'stopping bomber camera' || return 1
     help=$(sed -n 's/^frame .*  ADD_TEXT_COMPONENT_SUBSTRING_PLAYER_NAME(\(.*\))$/\1/p' "$NEW_NUMBERS/out")
@@ -79,5 +79,5 @@ check_new_numbers() {
 "~b~ERROR~w~ return to game camera~n~"
 "~INPUT_VEH_FLY_BOMB_BAY~ toggle bombing mode~n~"' ] || { echo "the help box: $help"; return 1; }
 }
-wine_check new-numbers "controls 355, 337 and 361 by today's names (the bomb bay, hydraulics, ERROR) in log and help box" \
+wine_check new-numbers "controls 355, 337 and 365 by today's names (the bomb bay, hydraulics, ERROR) in log and help box" \
     check_new_numbers new_numbers_game

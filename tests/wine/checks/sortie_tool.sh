@@ -18,7 +18,7 @@ check_malformed() {
     local status
     status=$(cat "$MALFORMED/status")
     [ "$status" = 2 ] || { echo "exit status $status: $(head -3 "$MALFORMED/out")"; return 1; }
-    [ "$(cat "$MALFORMED/err")" = "malformed.sortie: line 4: expected 'press {control}'; {control}: a control, 0 to 360" ] ||
+    [ "$(cat "$MALFORMED/err")" = "malformed.sortie: line 4: expected 'press {control}'; {control}: a control, 0 to 364" ] ||
         { echo "stderr: $(head -c 200 "$MALFORMED/err")"; return 1; }
     cmp -s "$MALFORMED/err" "$LINUX_MALFORMED/err" || { echo "Linux says: $(cat "$LINUX_MALFORMED/err")"; return 1; }
     [ ! -s "$MALFORMED/out" ] || { echo "stdout: $(head -3 "$MALFORMED/out")"; return 1; }
