@@ -22,7 +22,7 @@
 #include <mutex>
 #include <thread>
 
-#include "sim/random_game.h"
+#include "sim/game/random_game.h"
 #include "tests/sim_fixture.h"
 
 // Under AddressSanitizer the heap in use, over all threads, can be asked for.

@@ -1,6 +1,6 @@
 // The sortie picture: a short flight through the real plug-in, then the
 // figure's points and the SVG's aim markers checked against the call trace.
-#include "sim/sortie_svg.h"
+#include "sim/picture/sortie_svg.h"
 
 #include <cmath>
 #include <filesystem>
@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "host/entry.h"
-#include "sim/sortie.h"
+#include "sim/language/sortie.h"
 #include "tests/sim_fixture.h"
 
 namespace {

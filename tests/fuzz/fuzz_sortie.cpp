@@ -13,9 +13,9 @@
 
 #include "host/entry.h"
 #include "tests/fresh_plugin.h"
-#include "sim/host.h"
-#include "sim/sortie.h"
-#include "sim/world.h"
+#include "sim/standin/host.h"
+#include "sim/language/sortie.h"
+#include "sim/game/world.h"
 #include "tests/fuzz/scratch.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // The frame loop and the clock: time passes, vehicles move, inputs land, and
 // the script wakes when its wait is over.
-#include "sim/host.h"
-#include "sim/world.h"
-#include "sim/world_parts.h"
+#include "sim/standin/host.h"
+#include "sim/game/world.h"
+#include "sim/game/world_parts.h"
 
 namespace sim {
 

@@ -1,4 +1,4 @@
-#include "sim/sortie.h"
+#include "sim/language/sortie.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,9 +10,9 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "sim/host.h"
-#include "sim/random_game.h"
-#include "sim/world.h"
+#include "sim/standin/host.h"
+#include "sim/game/random_game.h"
+#include "sim/game/world.h"
 
 namespace sim {
 

@@ -1,4 +1,4 @@
-#include "sim/sortie_svg.h"
+#include "sim/picture/sortie_svg.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "sim/random_game.h"
+#include "sim/game/random_game.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "sim/host.h"
+#include "sim/standin/host.h"
 
-#include "sim/world.h"
+#include "sim/game/world.h"
 
 namespace sim {
 
