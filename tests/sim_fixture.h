@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "host/plugin.h"
+#include "sim/game/world.h"
 #include "sim/language/sortie.h"
 #include "sim/standin/host.h"
-#include "sim/game/world.h"
 
 // The controls the tests configure, by their role in the cockpit: the
 // shipped Skyhatch.ini gives them, in the file's order.

@@ -380,9 +380,9 @@ void BeginNative(uint64_t hash);
 void PushArgument(uint64_t slot);
 uint64_t* RunNative();
 
-// Frames and waiting.
-void AdvanceFrame();          // one game frame: clock, inputs, then the script if its wait is over
-void AdvanceMs(uint64_t ms);  // frames until that much time has passed
+// One game frame without the script: clock, vehicles, inputs, the frame hook.
+// The stand-in host's AdvanceFrame runs it and then resumes the script.
+void RunGameFrame();
 void RecordSound(uintptr_t name, void* module, uint32_t flags);
 uint64_t ReadClock();  // the simulated GetTickCount64
 

@@ -10,9 +10,9 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "sim/standin/host.h"
 #include "sim/game/random_game.h"
 #include "sim/game/world.h"
+#include "sim/standin/host.h"
 
 namespace sim {
 

@@ -33,6 +33,16 @@ void HostScriptWait(uint32_t milliseconds) {
     } while (world.clockMs < wakeAt);
 }
 
+void AdvanceFrame() {
+    RunGameFrame();
+    if (host.scriptRunning && !InScriptFiber() && world.clockMs >= host.wakeAtMs) FiberResume();
+}
+
+void AdvanceMs(uint64_t ms) {
+    uint64_t until = world.clockMs + ms;
+    while (world.clockMs < until) AdvanceFrame();
+}
+
 void StartScript() {
     if (host.registeredScript == nullptr || host.scriptRunning) {
         world.errors.push_back("StartScript: no registered script, or already running");

@@ -26,6 +26,11 @@ void HostScriptRegister(void* module, ScriptFunction script);
 void HostScriptUnregister(void* module);
 void HostScriptWait(uint32_t milliseconds);
 
+// The frame loop: one game frame, then the script if its wait is over; and
+// frames until that much time has passed.
+void AdvanceFrame();
+void AdvanceMs(uint64_t ms);
+
 // Starts the registered script on its fibre and runs it up to its first wait.
 void StartScript();
 // Ends the script fibre; the plug-in never returns from its loop by itself.
