@@ -7,170 +7,24 @@
 // probes. Behind them, faintly, the world the script laid out. Plain standard
 // C++ without transcendental functions, so the Linux runner and the Wine
 // runner draw the same bytes from the same trace.
+//
+// Made in stages, each laid out in full before the next: the figure read from
+// the calls (figure.h), the layout (layout.h), the drawing into a scene
+// (drawing.h, marks.h), the labels' places (labels.h), and the SVG writer
+// (svg_writer.h). One style (style.h) gives both the CSS and the text
+// measurements the layout goes by.
 #pragma once
 
-#include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "sim/game/world.h"
+#include "sim/picture/figure.h"
+#include "sim/picture/layout.h"
+#include "sim/picture/style.h"
+#include "sim/picture/svg_writer.h"
 
 namespace sim {
-
-// GET_ENTITY_COORDS: the entity asked for and the position the game returned.
-struct SortieTrackPoint {
-    uint64_t sequence = 0;
-    int32_t entity = 0;
-    Vec position;
-    uint64_t frame = 0;
-    uint64_t clockMs = 0;
-};
-
-// GET_WORLD_POSITION_OF_ENTITY_BONE, with the side its bone index was looked
-// up for by name ("door_hatch_l" or "door_hatch_r").
-enum class HatchSide { Left, Right, Unknown };
-struct SortieHatch {
-    uint64_t sequence = 0;
-    HatchSide side = HatchSide::Unknown;
-    Vec position;
-};
-
-// One SHOOT_SINGLE_BULLET_BETWEEN_COORDS_IGNORE_ENTITY_NEW: start and end point.
-struct SortieShot {
-    uint64_t sequence = 0;
-    Vec from;
-    Vec to;
-};
-
-// The shots fired after one reading of the hatch positions: normally the left
-// release point A, then the right one B, both aimed at one point T.
-struct SortieSalvo {
-    std::vector<SortieShot> shots;
-    std::optional<Vec> left;   // the hatch positions read just before the shots
-    std::optional<Vec> right;
-};
-
-// One release: the ground probe (GET_GROUND_Z_FOR_3D_COORD, perhaps retried),
-// the water query (GET_WATER_HEIGHT_NO_WAVES) and the salvos that followed.
-struct SortieStick {
-    bool probed = false;             // a ground probe came before the shots
-    float probeX = 0.0f;             // where the ground was probed
-    float probeY = 0.0f;
-    int groundAttempts = 0;
-    std::optional<float> ground;     // the last height the game wrote
-    bool waterAsked = false;
-    std::optional<float> water;      // the surface height, if the game wrote one
-    std::vector<SortieSalvo> salvos;
-};
-
-// START_EXPENSIVE_SYNCHRONOUS_SHAPE_TEST_LOS_PROBE and the first
-// GET_SHAPE_TEST_RESULT fetched for its handle.
-struct SortieProbe {
-    uint64_t sequence = 0;
-    Vec from;
-    Vec to;
-    bool resultSeen = false;
-    bool blocked = false;
-    Vec hit;  // where the line was blocked, when it was
-};
-
-// The bomber camera's placements, one per ATTACH_CAM_TO_VEHICLE_BONE.
-//  Reattached: its offset is what GET_OFFSET_FROM_ENTITY_GIVEN_WORLD_COORDS
-//       just answered; point = the world point passed to that call.
-//  Bay: it ends a camera start (the calls since CREATE_CAM) that read both
-//       hatch positions, as only the bay view's offset is made from them;
-//       point = the aircraft position of that start moved by the attach
-//       offset along the aircraft (the hatch line's normal).
-//  Chase: any other; point = the first GET_CAM_COORD after it.
-enum class CameraPlacement { Chase, Bay, Reattached };
-struct SortiePlacement {
-    uint64_t sequence = 0;
-    int32_t cam = 0;
-    CameraPlacement kind = CameraPlacement::Chase;
-    std::optional<Vec> point;
-};
-
-// GET_CAM_COORD: the camera's world position, with the placement in force.
-struct SortieCameraFix {
-    uint64_t sequence = 0;
-    CameraPlacement placement = CameraPlacement::Chase;
-    Vec position;
-};
-
-// What a player sees change, each from its own calls:
-//  BayOpened, BayClosed: OPEN_BOMB_BAY_DOORS, CLOSE_BOMB_BAY_DOORS.
-//  ChaseView, BayView: a camera start (CREATE_CAM up to the attach that
-//       places the new camera), the kind its placement shows.
-//  GameCamera: RENDER_SCRIPT_CAMS turned off with no camera started after it
-//       in the same frame (a switch between views stops the old camera first).
-//  BombType: the one-line help ("STRING" and a single text) that announces
-//       the bomb type; text is what it said.
-// Drawn at the aircraft's recorded position nearest in time, if any.
-enum class SortieEventKind { BayOpened, BayClosed, ChaseView, BayView, GameCamera, BombType };
-struct SortieEvent {
-    uint64_t sequence = 0;
-    uint64_t frame = 0;
-    uint64_t clockMs = 0;
-    SortieEventKind kind = SortieEventKind::BayOpened;
-    std::string text;
-    std::optional<Vec> position;
-};
-
-struct SortieFigure {
-    std::vector<SortieTrackPoint> track;
-    std::vector<SortieHatch> hatches;
-    std::vector<SortieStick> sticks;
-    std::vector<SortieProbe> probes;
-    std::vector<SortiePlacement> placements;
-    std::vector<SortieCameraFix> cameraFixes;
-    std::vector<SortieEvent> events;
-    std::optional<Terrain> terrain;  // the world the script laid out, drawn behind; only from a world
-};
-
-SortieFigure ExtractSortieFigure(const std::vector<CallRecord>& calls);
-// The world's recorded calls and its terrain.
-SortieFigure ExtractSortieFigure(const World& game);
-
-// One drawing area: metres along h (world y, left to right) and v (world z
-// upwards in a side view, world x downwards in a top view, east down when
-// north is to the right) mapped to pixels. A top view has one scale on both
-// axes; a side view may exaggerate height.
-struct SortiePanel {
-    double left = 0.0, top = 0.0, width = 0.0, height = 0.0;  // pixels
-    double hLow = 0.0, hHigh = 1.0, hMetresPerPixel = 1.0, hTick = 1.0;
-    double vLow = 0.0, vHigh = 1.0, vMetresPerPixel = 1.0, vTick = 1.0;
-    bool vDown = false;  // v grows downwards (the top view's x)
-
-    double X(double h) const { return left + (h - hLow) / hMetresPerPixel; }
-    double Y(double v) const {
-        return vDown ? top + (v - vLow) / vMetresPerPixel : top + (vHigh - v) / vMetresPerPixel;
-    }
-};
-
-// Where everything goes. The insets exist when there is something to zoom on:
-// the ridge when a probe was blocked, the stick when a salvo was fired.
-struct SortieLayout {
-    double width = 0.0, height = 0.0;
-    SortiePanel top;   // x against y
-    SortiePanel side;  // z against y
-    std::optional<SortiePanel> ridge;      // side view around the blocked probes
-    std::optional<SortiePanel> stickTop;   // top view around the first stick
-    std::optional<SortiePanel> stickSide;  // side view around the first stick
-};
-
-SortieLayout LayOutSortieFigure(const SortieFigure& figure);
-
-// Coordinates in the SVG text: fixed two decimals, rounded half away from zero.
-std::string SvgNumber(double value);
-
-// A text's box in pixels, estimated from its class's font size and its
-// character count; rotate is 0 or -90 (degrees), anchor start, middle or end.
-struct SortieTextBox {
-    double left = 0.0, top = 0.0, right = 0.0, bottom = 0.0;
-};
-SortieTextBox SortieTextExtent(double x, double y, const std::string& text, const std::string& cls,
-                               const std::string& anchor, double rotate);
 
 // A standalone SVG document (UTF-8, deterministic for a given trace).
 std::string RenderSortieSvg(const SortieFigure& figure);
