@@ -357,6 +357,29 @@ TEST_F(SortieSvg, TheTurnIsDrawnTrueToItsHeading) {
     EXPECT_NEAR(-dy / dx, 1.0, 0.01) << "drawn at the wrong angle: " << dx << ", " << dy;
 }
 
+// A trace is drawn whatever it holds: a track out to where no scale reaches
+// still gives the whole picture, in a bounded time and size.
+TEST_F(SortieSvg, ATrackBeyondEveryScaleStillGivesADocument) {
+    struct Row {
+        const char* what;
+        float y;
+    } rows[] = {{"more ticks than memory holds", 1.0e20f}, {"wider than a count holds", 3.0e38f}};
+    for (const Row& row : rows) {
+        sim::World game;
+        game.terrain.groundBase = 20.0f;
+        for (float y : {0.0f, 500.0f, row.y}) {
+            sim::CallRecord call;
+            call.native = sim::Index(sim::NativeId::GET_ENTITY_COORDS);
+            call.args = {kBomber, 0};
+            for (size_t slot = 0; slot < 3; ++slot) call.result[slot] = sim::FloatBits(slot == 1 ? y : 130.0f);
+            game.calls.push_back(call);
+        }
+        const std::string svg = sim::RenderSortieSvg(game);
+        EXPECT_LT(svg.size(), 1000000u) << row.what;
+        EXPECT_EQ(svg.compare(svg.size() - 7, 7, "</svg>\n"), 0) << row.what;
+    }
+}
+
 TEST_F(SortieSvg, NumbersAreFixedTwoDecimals) {
     struct Row {
         double value;

@@ -118,6 +118,11 @@ std::pair<Axis, Axis> ChooseEqualAxes(Range along, Range across, TopViewRoom roo
     return axes;
 }
 
+// Beyond this many metres from the origin a point widens no panel: farther
+// than any scale shows in the room a panel has, its ticks would be more than
+// memory holds. It is still drawn where it points, cut off by the frame.
+constexpr double kFarthest = 1.0e8;
+
 struct Box {
     double hLow = std::numeric_limits<double>::infinity();
     double hHigh = -std::numeric_limits<double>::infinity();
@@ -127,7 +132,7 @@ struct Box {
     Range Along() const { return {hLow, hHigh}; }
     Range Across() const { return {vLow, vHigh}; }
     void Add(double h, double v) {
-        if (!std::isfinite(h) || !std::isfinite(v)) return;
+        if (!(std::fabs(h) <= kFarthest) || !(std::fabs(v) <= kFarthest)) return;  // and NaN
         hLow = std::min(hLow, h);
         hHigh = std::max(hHigh, h);
         vLow = std::min(vLow, v);
