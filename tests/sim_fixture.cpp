@@ -82,10 +82,6 @@ std::string ReadFile(const std::filesystem::path& path) {
     return text.str();
 }
 
-sim::Vec ResultVec(const sim::CallRecord& call) {
-    return {call.ResultFloat(0), call.ResultFloat(1), call.ResultFloat(2)};
-}
-
 std::string Described(const sim::CallRecord& call) {
     std::string line = sim::DescribeCall(call);
     return line.substr(line.find("ms  ") + 4);

@@ -77,8 +77,6 @@ std::string ReadFile(const std::filesystem::path& path);
 // A float as the game holds it in a slot: its single-precision bits.
 using sim::BitsFloat;
 using sim::FloatBits;
-// The vector a native answered, from its three result slots.
-sim::Vec ResultVec(const sim::CallRecord& call);
 // A recorded call as the trace prints it, without its frame and clock.
 std::string Described(const sim::CallRecord& call);
 // A model or weapon hash as the trace prints it.

@@ -118,22 +118,10 @@ bool IsTime(const std::string& text) {
     return digits != std::string::npos && digits > 0 && text.substr(digits) == " s";
 }
 
-bool Overlap(const sim::SortieTextBox& a, const sim::SortieTextBox& b) {
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
 void ExpectSame(sim::Vec actual, sim::Vec expected, const std::string& what) {
     EXPECT_EQ(actual.x, expected.x) << what;
     EXPECT_EQ(actual.y, expected.y) << what;
     EXPECT_EQ(actual.z, expected.z) << what;
-}
-
-sim::Vec Args(const sim::CallRecord& call, size_t first) {
-    return sim::Vec{call.Float(first), call.Float(first + 1), call.Float(first + 2)};
-}
-
-bool Inside(const sim::SortiePanel& panel, double x, double y) {
-    return x >= panel.left && x <= panel.left + panel.width && y >= panel.top && y <= panel.top + panel.height;
 }
 
 class SortieSvg : public SimTest {
@@ -161,8 +149,8 @@ TEST_F(SortieSvg, FigureHoldsTheTracePointsAndTheSvgMarksEveryAim) {
         for (const sim::SortieShot& shot : salvo.shots) {
             const sim::CallRecord& call = *shootCalls[next++];
             EXPECT_EQ(shot.sequence, call.sequence);
-            ExpectSame(shot.from, Args(call, 0), "release point of shot " + std::to_string(next));
-            ExpectSame(shot.to, Args(call, 3), "aim point of shot " + std::to_string(next));
+            ExpectSame(shot.from, call.ArgVec(0), "release point of shot " + std::to_string(next));
+            ExpectSame(shot.to, call.ArgVec(3), "aim point of shot " + std::to_string(next));
         }
     }
 
@@ -180,7 +168,7 @@ TEST_F(SortieSvg, FigureHoldsTheTracePointsAndTheSvgMarksEveryAim) {
     ASSERT_EQ(figure.track.size(), coords.size());
     for (size_t i = 0; i < coords.size(); ++i) {
         const sim::CallRecord& call = *coords[i];
-        ExpectSame(figure.track[i].position, ResultVec(call), "track point " + std::to_string(i));
+        ExpectSame(figure.track[i].position, call.ResultVec(), "track point " + std::to_string(i));
     }
 
     // Probe lines: endpoints from the probe's arguments, blocked and hit from
@@ -194,8 +182,8 @@ TEST_F(SortieSvg, FigureHoldsTheTracePointsAndTheSvgMarksEveryAim) {
         const sim::CallRecord& call = *probeCalls[i];
         const sim::SortieProbe& probe = figure.probes[i];
         std::string what = "probe " + std::to_string(i);
-        ExpectSame(probe.from, Args(call, 0), what + " from");
-        ExpectSame(probe.to, Args(call, 3), what + " to");
+        ExpectSame(probe.from, call.ArgVec(0), what + " from");
+        ExpectSame(probe.to, call.ArgVec(3), what + " to");
         const sim::CallRecord& result = *resultOf.at(call.ResultInt());
         ASSERT_EQ(result.outFloats.size(), 4u) << what;
         EXPECT_EQ(probe.blocked, result.outFloats[0] == 1.0f) << what;
@@ -219,7 +207,7 @@ TEST_F(SortieSvg, FigureHoldsTheTracePointsAndTheSvgMarksEveryAim) {
     ASSERT_FALSE(offsets.empty());
     ASSERT_EQ(reattached.size(), offsets.size());
     for (size_t i = 0; i < offsets.size(); ++i) {
-        ExpectSame(reattached[i], Args(*offsets[i], 1), "re-attachment " + std::to_string(i));
+        ExpectSame(reattached[i], offsets[i]->ArgVec(1), "re-attachment " + std::to_string(i));
     }
 
     // The SVG: an aim marker at each T's place in every view that shows the stick.
@@ -242,7 +230,7 @@ TEST_F(SortieSvg, FigureHoldsTheTracePointsAndTheSvgMarksEveryAim) {
         for (const sim::CallRecord* call : shootCalls) {
             double x = view.panel.X(call->Float(4));
             double y = view.panel.Y(view.top ? call->Float(3) : call->Float(5));
-            EXPECT_TRUE(Inside(view.panel, x, y)) << view.name << " view leaves out shot " << call->sequence;
+            EXPECT_TRUE(view.panel.Contains(x, y)) << view.name << " view leaves out shot " << call->sequence;
             std::string marker =
                 "<circle class=\"aim\" cx=\"" + sim::SvgNumber(x) + "\" cy=\"" + sim::SvgNumber(y) + "\"";
             EXPECT_NE(svg.find(marker), std::string::npos) << view.name << " view: no " << marker;
@@ -316,7 +304,7 @@ TEST_P(SortieSvgLabels, NoTwoTextsOverlap) {
         EXPECT_TRUE(a.left >= 0.0 && a.top >= 0.0 && a.right <= layout.width && a.bottom <= layout.height)
             << "'" << texts[i].text << "' leaves the picture";
         for (size_t j = i + 1; j < texts.size(); ++j) {
-            EXPECT_FALSE(Overlap(a, texts[j].box)) << "'" << texts[i].text << "' overlaps '" << texts[j].text << "'";
+            EXPECT_FALSE(a.Overlaps(texts[j].box)) << "'" << texts[i].text << "' overlaps '" << texts[j].text << "'";
         }
     }
     if (!row.everyLabel) return;

@@ -12,12 +12,6 @@ using picture::SameVec;
 
 namespace {
 
-Vec ArgVec(const CallRecord& call, size_t first) {
-    return Vec{call.Float(first), call.Float(first + 1), call.Float(first + 2)};
-}
-Vec ResultVec(const CallRecord& call) {
-    return Vec{call.ResultFloat(0), call.ResultFloat(1), call.ResultFloat(2)};
-}
 // A value read from the trace, if it has been read yet.
 struct Seen {
     Vec value;
@@ -134,7 +128,7 @@ private:
     void ReadHatch(const CallRecord& call) {
         auto side = boneSides.find(call.Int(1));
         SortieHatch hatch{call.sequence, side != boneSides.end() ? side->second : HatchSide::Unknown,
-                          ResultVec(call)};
+                          call.ResultVec()};
         figure.hatches.push_back(hatch);
         if (hatch.side == HatchSide::Left) salvoLeft.Set(hatch.position);
         if (hatch.side == HatchSide::Right) salvoRight.Set(hatch.position);
@@ -180,13 +174,14 @@ private:
             salvoLeft.Reset();
             salvoRight.Reset();
         }
-        stick.salvos.back().shots.push_back(SortieShot{call.sequence, ArgVec(call, 0), ArgVec(call, 3)});
+        stick.salvos.back().shots.push_back(SortieShot{call.sequence, call.ArgVec(0), call.ArgVec(3)});
         hatchesSinceShot = false;
     }
 
     void ReadAircraftPosition(const CallRecord& call) {
-        figure.track.push_back(SortieTrackPoint{call.sequence, call.Int(0), ResultVec(call), call.frame, call.clockMs});
-        if (start.open) start.vehicle.Set(ResultVec(call));
+        figure.track.push_back(
+            SortieTrackPoint{call.sequence, call.Int(0), call.ResultVec(), call.frame, call.clockMs});
+        if (start.open) start.vehicle.Set(call.ResultVec());
     }
 
     void BeginCameraStart() {
@@ -198,8 +193,8 @@ private:
         probeOfHandle[call.ResultInt()] = figure.probes.size();
         SortieProbe probe;
         probe.sequence = call.sequence;
-        probe.from = ArgVec(call, 0);
-        probe.to = ArgVec(call, 3);
+        probe.from = call.ArgVec(0);
+        probe.to = call.ArgVec(3);
         figure.probes.push_back(probe);
     }
 
@@ -215,15 +210,15 @@ private:
     }
 
     void ReadOffset(const CallRecord& call) {
-        offsetPoint.Set(ArgVec(call, 1));
-        offsetResult.Set(ResultVec(call));
+        offsetPoint.Set(call.ArgVec(1));
+        offsetResult.Set(call.ResultVec());
     }
 
     void ReadPlacement(const CallRecord& call) {
         SortiePlacement placement;
         placement.sequence = call.sequence;
         placement.cam = call.Int(0);
-        Vec offset = ArgVec(call, 7);
+        Vec offset = call.ArgVec(7);
         if (offsetResult.known && SameVec(offsetResult.value, offset)) {
             placement.kind = CameraPlacement::Reattached;
             placement.point = offsetPoint.value;
@@ -251,7 +246,7 @@ private:
     void ReadCameraFix(const CallRecord& call) {
         SortieCameraFix fix;
         fix.sequence = call.sequence;
-        fix.position = ResultVec(call);
+        fix.position = call.ResultVec();
         auto it = placementOfCam.find(call.Int(0));
         if (it != placementOfCam.end()) {
             SortiePlacement& placement = figure.placements[it->second];

@@ -12,13 +12,9 @@ namespace {
 constexpr double kLabelPad = 1.5;    // around a label's box, kept free too
 constexpr double kLeaderFrom = 12.0;  // a label farther than this from its anchor gets a leader line
 
-bool Overlap(const SortieTextBox& a, const SortieTextBox& b) {
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
 bool Covers(const SortieTextBox& box, const std::vector<SortieTextBox>& taken) {
     for (const SortieTextBox& other : taken) {
-        if (Overlap(box, other)) return true;
+        if (box.Overlaps(other)) return true;
     }
     return false;
 }

@@ -31,8 +31,12 @@ class Scene {
 public:
     void Line(Pixel a, Pixel b, const char* cls) { items.emplace_back(SvgLine{a, b, cls}); }
     void Circle(Pixel c, double r, const char* cls) { items.emplace_back(SvgCircle{c, r, cls}); }
-    void Rect(double x, double y, double w, double h, const char* cls) { items.emplace_back(SvgRect{{x, y}, w, h, cls}); }
-    void Polygon(std::vector<Pixel> points, const char* cls) { items.emplace_back(SvgPoints{std::move(points), true, cls}); }
+    void Rect(double x, double y, double w, double h, const char* cls) {
+        items.emplace_back(SvgRect{{x, y}, w, h, cls});
+    }
+    void Polygon(std::vector<Pixel> points, const char* cls) {
+        items.emplace_back(SvgPoints{std::move(points), true, cls});
+    }
     void Polyline(std::vector<Pixel> points, const char* cls) {
         items.emplace_back(SvgPoints{std::move(points), false, cls});
     }
@@ -43,7 +47,9 @@ public:
     void Add(SvgElement element) { items.emplace_back(std::move(element)); }
 
     // A mark that labels would rather not cover.
-    void KeepClear(Pixel c, double r) { items.emplace_back(KeptClear{SortieTextBox{c.x - r, c.y - r, c.x + r, c.y + r}}); }
+    void KeepClear(Pixel c, double r) {
+        items.emplace_back(KeptClear{SortieTextBox{c.x - r, c.y - r, c.x + r, c.y + r}});
+    }
     // Labels to place here, each inside the bounds; one that finds no free place is left out.
     void WantLabels(const SortieTextBox& bounds, std::vector<WantedLabel> labels) {
         items.emplace_back(LabelGroup{bounds, std::move(labels)});

@@ -397,8 +397,8 @@ std::vector<PanelPlan> PlanPanels(const SortieLayout& layout) {
         plans[1].outlines.push_back({PanelId::StickSide, "inset 2"});
     }
     if (layout.ridge)
-        plans.push_back({PanelId::Ridge, "Inset 1: the ridge and the chase camera", PanelId::Side, "side view", false, 0,
-                         {}});
+        plans.push_back(
+            {PanelId::Ridge, "Inset 1: the ridge and the chase camera", PanelId::Side, "side view", false, 0, {}});
     if (stick) {
         plans.push_back({PanelId::StickTop, "Inset 2: the stick, top view (salvos numbered)", PanelId::Top,
                          "top view", true, 0, {}});

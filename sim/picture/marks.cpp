@@ -284,7 +284,8 @@ void DrawTrack(Scene& scene, const View& view, const SortieFigure& figure) {
             if (run.size() > 1) scene.Polyline(run, "track");
             run.clear();
         }
-        if (i < figure.track.size() && Finite(figure.track[i].position)) run.push_back(view.P(figure.track[i].position));
+        if (i < figure.track.size() && Finite(figure.track[i].position))
+            run.push_back(view.P(figure.track[i].position));
     }
     for (const SortieTrackPoint& point : figure.track) {
         Pixel p = view.P(point.position);
@@ -349,7 +350,8 @@ std::string EventName(const SortieEvent& event) {
 }
 
 // Events of one frame share a place: one ring each, one label for them all.
-void DrawEvents(Scene& scene, const View& view, const std::vector<SortieEvent>& events, std::vector<WantedLabel>& labels) {
+void DrawEvents(Scene& scene, const View& view, const std::vector<SortieEvent>& events,
+                std::vector<WantedLabel>& labels) {
     for (size_t i = 0; i < events.size();) {
         size_t end = i + 1;
         while (end < events.size() && events[end].frame == events[i].frame && events[i].position &&
@@ -427,7 +429,8 @@ void DrawSalvo(Scene& scene, const View& view, const SortieSalvo& salvo, size_t 
     }
     for (size_t i = 0; i < salvo.shots.size(); ++i) {
         Pixel a = view.P(salvo.shots[i].from);
-        if (view.Near(a)) Triangle(scene, a, 4.0, i != 1, i == 0 ? "release-a" : i == 1 ? "release-b" : "release-other");
+        if (!view.Near(a)) continue;
+        Triangle(scene, a, 4.0, i != 1, i == 0 ? "release-a" : i == 1 ? "release-b" : "release-other");
     }
     std::vector<Vec> aims;
     for (const SortieShot& shot : salvo.shots) {
@@ -464,7 +467,8 @@ void DrawHits(Scene& scene, const View& view, const std::vector<Vec>& hits, std:
 
 }  // namespace
 
-std::vector<WantedLabel> DrawContent(Scene& scene, const View& view, const SortieFigure& figure, const PanelPlan& plan) {
+std::vector<WantedLabel> DrawContent(Scene& scene, const View& view, const SortieFigure& figure,
+                                     const PanelPlan& plan) {
     std::vector<WantedLabel> labels, events, times, salvos;
     for (const SortieStick& stick : figure.sticks) {
         if (stick.probed || stick.waterAsked) DrawSample(scene, view, stick, labels);

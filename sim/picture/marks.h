@@ -50,7 +50,8 @@ void DrawWorld(Scene& scene, const View& view, const Terrain& terrain, const std
 // Everything from the calls in one panel, in drawing order. The labels it
 // wants come back in the order they are to be placed: the heights sampled,
 // the ridge, the salvos, the events, the times.
-std::vector<WantedLabel> DrawContent(Scene& scene, const View& view, const SortieFigure& figure, const PanelPlan& plan);
+std::vector<WantedLabel> DrawContent(Scene& scene, const View& view, const SortieFigure& figure,
+                                     const PanelPlan& plan);
 
 }  // namespace picture
 

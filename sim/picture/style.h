@@ -14,6 +14,10 @@ namespace sim {
 // character count; rotate is 0 or -90 (degrees), anchor start, middle or end.
 struct SortieTextBox {
     double left = 0.0, top = 0.0, right = 0.0, bottom = 0.0;
+
+    bool Overlaps(const SortieTextBox& other) const {
+        return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
+    }
 };
 SortieTextBox SortieTextExtent(double x, double y, const std::string& text, const std::string& cls,
                                const std::string& anchor, double rotate);
