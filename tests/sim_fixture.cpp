@@ -1,3 +1,4 @@
+// The shared test fixture: a fresh game, host and plug-in, a scratch folder, and the player's actions.
 #include "tests/sim_fixture.h"
 
 #include "host/entry.h"

@@ -1,3 +1,4 @@
+// The random game: its answer to each native, its player, and its checks of the protocol.
 #include "sim/game/random_game.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The sortie language: one table of actions that reads, checks, describes and flies a script.
 #include "sim/language/sortie.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The stand-in script host: registration, waits and the frame loop that resumes the script.
 #include "sim/standin/host.h"
 
 #include "sim/game/world.h"
