@@ -97,8 +97,8 @@ void DrawAxes(Scene& scene, const View& view) {
 void MarkRegion(Scene& scene, const View& view, const SortiePanel& inset, const std::string& name,
                 std::vector<WantedLabel>& labels) {
     const SortiePanel& main = view.panel;
-    Pixel a = view.P(inset.hLow, view.topView ? inset.vLow : inset.vHigh);
-    Pixel b = view.P(inset.hHigh, view.topView ? inset.vHigh : inset.vLow);
+    Pixel a = view.ToPixel(inset.hLow, view.topView ? inset.vLow : inset.vHigh);
+    Pixel b = view.ToPixel(inset.hHigh, view.topView ? inset.vHigh : inset.vLow);
     double x = std::max(a.x, main.left), y = std::max(a.y, main.top);
     double w = std::min(b.x, main.left + main.width) - x, h = std::min(b.y, main.top + main.height) - y;
     scene.Rect(x, y, std::max(w, 2.0), std::max(h, 2.0), "inset");

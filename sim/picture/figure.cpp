@@ -12,17 +12,8 @@ using picture::SameVec;
 
 namespace {
 
-// A value read from the trace, if it has been read yet.
-struct Seen {
-    Vec value;
-    bool known = false;
-    void Set(Vec v) { value = v, known = true; }
-    void Reset() { known = false; }
-    std::optional<Vec> Get() const { return known ? std::optional<Vec>(value) : std::nullopt; }
-};
-
 // Only calls the game accepted with the arguments its signature names.
-bool Complete(const CallRecord& call) {
+bool Accepted(const CallRecord& call) {
     return call.native >= 0 && call.args.size() == nativeSignatures[call.native].ArgCount();
 }
 
@@ -50,7 +41,7 @@ public:
     SortieFigure figure;
 
     void Read(const CallRecord& call) {
-        if (!Complete(call)) return;
+        if (!Accepted(call)) return;
         switch (call.Id()) {
             case NativeId::GET_ENTITY_BONE_INDEX_BY_NAME: ReadBoneIndex(call); break;
             case NativeId::GET_WORLD_POSITION_OF_ENTITY_BONE: ReadHatch(call); break;
@@ -84,15 +75,15 @@ private:
     // view's offset is made from them; a chase start asks for the model's box.
     struct CameraStart {
         bool open = false;
-        Seen left, right, vehicle;
-        bool ReadHatches() const { return left.known && right.known; }
+        std::optional<Vec> left, right, vehicle;  // as read since CREATE_CAM
+        bool ReadHatches() const { return left && right; }
     };
 
     std::map<int32_t, HatchSide> boneSides;
-    Seen salvoLeft, salvoRight;  // hatch positions read since the last shot
+    std::optional<Vec> salvoLeft, salvoRight;  // hatch positions read since the last shot
     bool hatchesSinceShot = true;
     CameraStart start;
-    Seen offsetPoint, offsetResult;  // the latest GET_OFFSET_FROM_ENTITY_GIVEN_WORLD_COORDS
+    std::optional<Vec> offsetPoint, offsetResult;  // the latest GET_OFFSET_FROM_ENTITY_GIVEN_WORLD_COORDS
     std::map<int32_t, size_t> placementOfCam;
     std::map<int32_t, size_t> probeOfHandle;
     // The help box being put together, BEGIN_... to END_TEXT_COMMAND_DISPLAY_HELP.
@@ -130,10 +121,10 @@ private:
         SortieHatch hatch{call.sequence, side != boneSides.end() ? side->second : HatchSide::Unknown,
                           call.ResultVec()};
         figure.hatches.push_back(hatch);
-        if (hatch.side == HatchSide::Left) salvoLeft.Set(hatch.position);
-        if (hatch.side == HatchSide::Right) salvoRight.Set(hatch.position);
-        if (start.open && hatch.side == HatchSide::Left) start.left.Set(hatch.position);
-        if (start.open && hatch.side == HatchSide::Right) start.right.Set(hatch.position);
+        if (hatch.side == HatchSide::Left) salvoLeft = hatch.position;
+        if (hatch.side == HatchSide::Right) salvoRight = hatch.position;
+        if (start.open && hatch.side == HatchSide::Left) start.left = hatch.position;
+        if (start.open && hatch.side == HatchSide::Right) start.right = hatch.position;
         hatchesSinceShot = true;
     }
 
@@ -169,10 +160,10 @@ private:
         SortieStick& stick = figure.sticks.back();
         if (stick.salvos.empty() || hatchesSinceShot) {
             stick.salvos.emplace_back();
-            stick.salvos.back().left = salvoLeft.Get();
-            stick.salvos.back().right = salvoRight.Get();
-            salvoLeft.Reset();
-            salvoRight.Reset();
+            stick.salvos.back().left = salvoLeft;
+            stick.salvos.back().right = salvoRight;
+            salvoLeft.reset();
+            salvoRight.reset();
         }
         stick.salvos.back().shots.push_back(SortieShot{call.sequence, call.ArgVec(0), call.ArgVec(3)});
         hatchesSinceShot = false;
@@ -181,7 +172,7 @@ private:
     void ReadAircraftPosition(const CallRecord& call) {
         figure.track.push_back(
             SortieTrackPoint{call.sequence, call.Int(0), call.ResultVec(), call.frame, call.clockMs});
-        if (start.open) start.vehicle.Set(call.ResultVec());
+        if (start.open) start.vehicle = call.ResultVec();
     }
 
     void BeginCameraStart() {
@@ -210,8 +201,8 @@ private:
     }
 
     void ReadOffset(const CallRecord& call) {
-        offsetPoint.Set(call.ArgVec(1));
-        offsetResult.Set(call.ResultVec());
+        offsetPoint = call.ArgVec(1);
+        offsetResult = call.ResultVec();
     }
 
     void ReadPlacement(const CallRecord& call) {
@@ -219,13 +210,12 @@ private:
         placement.sequence = call.sequence;
         placement.cam = call.Int(0);
         Vec offset = call.ArgVec(7);
-        if (offsetResult.known && SameVec(offsetResult.value, offset)) {
+        if (offsetResult && SameVec(*offsetResult, offset)) {
             placement.kind = CameraPlacement::Reattached;
-            placement.point = offsetPoint.value;
+            placement.point = offsetPoint;
         } else if (start.open && start.ReadHatches()) {
             placement.kind = CameraPlacement::Bay;
-            if (start.vehicle.known)
-                placement.point = BayPoint(start.vehicle.value, start.left.value, start.right.value, offset);
+            if (start.vehicle) placement.point = BayPoint(*start.vehicle, *start.left, *start.right, offset);
         }
         if (placement.kind != CameraPlacement::Reattached) {
             // Switching views stops the old camera before starting the new one.
@@ -236,8 +226,8 @@ private:
                                                                    : SortieEventKind::ChaseView);
         }
         start = CameraStart{};
-        offsetPoint.Reset();
-        offsetResult.Reset();
+        offsetPoint.reset();
+        offsetResult.reset();
         placementOfCam[placement.cam] = figure.placements.size();
         figure.placements.push_back(placement);
     }

@@ -54,26 +54,27 @@ void Place(const WantedLabel& label, const SortieTextBox& bounds, Taken& taken, 
 
 }  // namespace
 
-std::vector<Pixel> Around(Pixel p, double radius, const std::string& text, bool below, bool rightFirst) {
+std::vector<Pixel> PlacesAround(Pixel mark, double radius, const std::string& text, Side first, RowStart start) {
+    const bool below = first == Side::Below, rightFirst = start == RowStart::Right;
     const double w = TextWidth(text, TextClass::Label), h = LineHeight(TextClass::Label);
     const double gap = radius + 3.0, row = h + 3.0;
     std::vector<Pixel> places;
     for (int k = 0; k < 8; ++k) {
         for (int side = 0; side < 2; ++side) {
             bool down = (side == 0) == below;
-            double y = down ? p.y + gap + k * row : p.y - gap - h - k * row;
-            if (rightFirst) places.push_back({p.x + gap, y});
-            places.push_back({p.x - w / 2.0, y});
-            if (!rightFirst) places.push_back({p.x + gap, y});
-            places.push_back({p.x - gap - w, y});
+            double y = down ? mark.y + gap + k * row : mark.y - gap - h - k * row;
+            if (rightFirst) places.push_back({mark.x + gap, y});
+            places.push_back({mark.x - w / 2.0, y});
+            if (!rightFirst) places.push_back({mark.x + gap, y});
+            places.push_back({mark.x - gap - w, y});
             if (k >= 2) {
-                places.push_back({p.x + 2.0 * gap + w, y});
-                places.push_back({p.x - 2.0 * gap - 2.0 * w, y});
+                places.push_back({mark.x + 2.0 * gap + w, y});
+                places.push_back({mark.x - 2.0 * gap - 2.0 * w, y});
             }
         }
         if (k == 0) {
-            places.push_back({p.x + gap + 3.0, p.y - h / 2.0});
-            places.push_back({p.x - gap - 3.0 - w, p.y - h / 2.0});
+            places.push_back({mark.x + gap + 3.0, mark.y - h / 2.0});
+            places.push_back({mark.x - gap - 3.0 - w, mark.y - h / 2.0});
         }
     }
     return places;

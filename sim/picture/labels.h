@@ -24,8 +24,12 @@ struct WantedLabel {
 };
 
 // Places for a label around a mark of this radius: close by first, the
-// preferred side (above or below) before the other, then farther out in rows.
-std::vector<Pixel> Around(Pixel p, double radius, const std::string& text, bool below, bool rightFirst = false);
+// preferred side before the other, then farther out in rows. In a row the
+// place centred over the mark comes first, or the one to its right.
+enum class Side { Above, Below };
+enum class RowStart { Centred, Right };
+std::vector<Pixel> PlacesAround(Pixel mark, double radius, const std::string& text, Side first,
+                                RowStart start = RowStart::Centred);
 
 class Scene {
 public:

@@ -57,9 +57,9 @@ const char* PlacementClass(CameraPlacement kind, bool fix) {
 
 // The track's x where it passes a given y, between the recorded points on
 // either side of it along y: a side view shows the ground under the aircraft.
-class TrackAcross {
+class TrackX {
 public:
-    explicit TrackAcross(const std::vector<SortieTrackPoint>& track) {
+    explicit TrackX(const std::vector<SortieTrackPoint>& track) {
         for (const SortieTrackPoint& p : track) {
             if (Finite(p.position)) points.push_back({p.position.y, p.position.x});
         }
@@ -68,7 +68,7 @@ public:
                              return a.first < b.first;
                          });
     }
-    double X(double y) const {
+    double At(double y) const {
         if (points.empty()) return 0.0;
         auto it = std::lower_bound(points.begin(), points.end(), y,
                                    [](const std::pair<double, double>& p, double v) { return p.first < v; });
@@ -94,29 +94,29 @@ std::vector<Pixel> Simplified(const std::vector<Pixel>& run) {
 
 // From above: the land, the hills standing out of any water over it, and the
 // sea past the coast.
-void DrawWorldFromAbove(Scene& scene, const View& view, const Terrain& t) {
+void DrawWorldFromAbove(Scene& scene, const View& view, const Terrain& terrain) {
     const SortiePanel& panel = view.panel;
     const double left = panel.left, top = panel.top, right = panel.left + panel.width,
                  bottom = panel.top + panel.height;
-    const std::optional<float> water = t.waterLevel;
-    bool flooded = water && t.groundBase < *water;
-    double coast = t.seaBeyondY ? std::min(std::max(panel.X(*t.seaBeyondY), left), right) : right;
+    const std::optional<float> water = terrain.waterLevel;
+    bool flooded = water && terrain.groundBase < *water;
+    double coast = terrain.seaBeyondY ? std::min(std::max(panel.X(*terrain.seaBeyondY), left), right) : right;
     scene.Rect(left, top, coast - left, panel.height, flooded ? "world-water" : "world-land");
-    for (const Hill& hill : t.hills) {
+    for (const Hill& hill : terrain.hills) {
         if (!(hill.height > 0.0f) || !(hill.radius > 0.0f)) continue;
         double radius = hill.radius;
         if (flooded) {
-            double drowned = (static_cast<double>(*water) - t.groundBase) / hill.height;
+            double drowned = (static_cast<double>(*water) - terrain.groundBase) / hill.height;
             if (drowned >= 1.0) continue;
             radius *= std::sqrt(1.0 - drowned);  // where the dome rises out of the water
         }
-        Pixel c = view.P(hill.y, hill.x);
+        Pixel c = view.ToPixel(hill.y, hill.x);
         double r = radius / panel.hMetresPerPixel;
         if (c.x + r >= left && c.x - r <= right && c.y + r >= top && c.y - r <= bottom)
             scene.Circle(c, r, "world-hill");
     }
-    if (t.seaBeyondY && coast < right) {
-        bool sea = water && t.seaBedHeight < *water;
+    if (terrain.seaBeyondY && coast < right) {
+        bool sea = water && terrain.seaBedHeight < *water;
         scene.Rect(coast, top, right - coast, panel.height, sea ? "world-water" : "world-land");
         if (coast > left) scene.Line({coast, top}, {coast, bottom}, "world-coast");
     }
@@ -124,28 +124,30 @@ void DrawWorldFromAbove(Scene& scene, const View& view, const Terrain& t) {
 
 // The ground's height at every column of a side view, under the track; the
 // coast, a step, stands upright.
-std::vector<std::pair<double, double>> GroundProfile(const SortiePanel& panel, const Terrain& t,
+std::vector<std::pair<double, double>> GroundProfile(const SortiePanel& panel, const Terrain& terrain,
                                                      const std::vector<SortieTrackPoint>& track) {
-    TrackAcross across(track);
+    TrackX trackX(track);
+    const std::optional<float> coastY = terrain.seaBeyondY;
     std::vector<std::pair<double, double>> profile;  // h, z
     const long long columns = std::min(4000ll, static_cast<long long>(std::ceil(panel.width)));
     for (long long i = 0; i <= columns; ++i) {
         double h = std::min(panel.hLow + static_cast<double>(i) * panel.hMetresPerPixel, panel.hHigh);
-        if (t.seaBeyondY && !profile.empty() && profile.back().first <= *t.seaBeyondY && *t.seaBeyondY < h) {
-            double coast = *t.seaBeyondY;
-            profile.push_back({coast, GroundAt(t, across.X(coast), coast)});
-            profile.push_back({coast, t.seaBedHeight});
+        if (coastY && !profile.empty() && profile.back().first <= *coastY && *coastY < h) {
+            double coast = *coastY;
+            profile.push_back({coast, GroundAt(terrain, trackX.At(coast), coast)});
+            profile.push_back({coast, terrain.seaBedHeight});
         }
-        profile.push_back({h, GroundAt(t, across.X(h), h)});
+        profile.push_back({h, GroundAt(terrain, trackX.At(h), h)});
     }
     return profile;
 }
 
 // From the side: the ground under the track, with the water over it.
-void DrawWorldFromSide(Scene& scene, const View& view, const Terrain& t, const std::vector<SortieTrackPoint>& track) {
+void DrawWorldFromSide(Scene& scene, const View& view, const Terrain& terrain,
+                       const std::vector<SortieTrackPoint>& track) {
     const SortiePanel& panel = view.panel;
-    const std::optional<float> water = t.waterLevel;
-    const std::vector<std::pair<double, double>> profile = GroundProfile(panel, t, track);
+    const std::optional<float> water = terrain.waterLevel;
+    const std::vector<std::pair<double, double>> profile = GroundProfile(panel, terrain, track);
     const double below = panel.top + panel.height + 2.0;
     std::vector<Pixel> land;
     for (const auto& [h, z] : profile) land.push_back({panel.X(h), std::min(panel.Y(z), below)});
@@ -196,20 +198,20 @@ std::pair<double, double> StickSpan(const SortieStick& stick) {
 // mark at the sample.
 void DrawHeight(Scene& scene, const View& view, std::pair<double, double> span, double sample, double height,
                 const char* line, const char* mark, double radius) {
-    Pixel a = view.P(span.first, height), b = view.P(span.second, height);
+    Pixel a = view.ToPixel(span.first, height), b = view.ToPixel(span.second, height);
     if (!view.Near(a, b)) return;
     scene.Line(a, b, line);
-    Diamond(scene, view.P(sample, height), radius, mark);
-    scene.KeepClear(view.P(sample, height), radius);
+    Diamond(scene, view.ToPixel(sample, height), radius, mark);
+    scene.KeepClear(view.ToPixel(sample, height), radius);
 }
 
 // The height named at the sample, when the sample is in sight.
 void WantHeightLabel(const View& view, double sample, double height, const char* name,
                      std::vector<WantedLabel>& labels) {
-    Pixel a = view.P(sample, height);
+    Pixel a = view.ToPixel(sample, height);
     if (!view.Inside(a)) return;
     std::string text = std::string(name) + " " + SvgNumber(height) + " m";
-    labels.push_back({a, text, Around(a, 5.0, text, false, true)});
+    labels.push_back({a, text, PlacesAround(a, 5.0, text, Side::Above, RowStart::Right)});
 }
 
 // Sea and ground as a release sampled them, over the stretch of its stick:
@@ -218,15 +220,15 @@ void WantHeightLabel(const View& view, double sample, double height, const char*
 void DrawSample(Scene& scene, const View& view, const SortieStick& stick, std::vector<WantedLabel>& labels) {
     const double sample = stick.probeY;
     if (view.topView) {
-        Pixel s = view.P(stick.probeY, stick.probeX);
+        Pixel s = view.ToPixel(stick.probeY, stick.probeX);
         if (view.Near(s)) Diamond(scene, s, 5.0, "sample-ground");
         scene.KeepClear(s, 5.0);
         return;
     }
     const std::pair<double, double> span = StickSpan(stick);
     if (stick.water && stick.ground && *stick.ground < *stick.water) {
-        Pixel a = view.P(span.first, *stick.water);
-        Pixel b = view.P(span.second, *stick.ground);
+        Pixel a = view.ToPixel(span.first, *stick.water);
+        Pixel b = view.ToPixel(span.second, *stick.ground);
         if (view.Near(a, b)) scene.Rect(a.x, a.y, b.x - a.x, b.y - a.y, "sea");
     }
     if (stick.ground) DrawHeight(scene, view, span, sample, *stick.ground, "ground", "sample-ground", 5.0);
@@ -250,13 +252,13 @@ void DrawTerrain(Scene& scene, const View& view, const std::vector<Vec>& hits) {
     if (view.topView || hits.empty()) return;
     std::vector<Vec> sorted = hits;
     std::stable_sort(sorted.begin(), sorted.end(), [](Vec a, Vec b) { return a.y < b.y; });
-    std::vector<Pixel> run{view.P(sorted[0])};
+    std::vector<Pixel> run{view.ToPixel(sorted[0])};
     for (size_t i = 1; i <= sorted.size(); ++i) {
         if (i == sorted.size() || sorted[i].y - sorted[i - 1].y > 25.0f) {
             if (run.size() > 1) scene.Polyline(run, "terrain");
             run.clear();
         }
-        if (i < sorted.size()) run.push_back(view.P(sorted[i]));
+        if (i < sorted.size()) run.push_back(view.ToPixel(sorted[i]));
     }
 }
 
@@ -264,12 +266,12 @@ void DrawTerrain(Scene& scene, const View& view, const std::vector<Vec>& hits) {
 void DrawProbes(Scene& scene, const View& view, const SortieFigure& figure) {
     for (const SortieProbe& probe : figure.probes) {
         if (probe.blocked) continue;
-        Pixel a = view.P(probe.from), b = view.P(probe.to);
+        Pixel a = view.ToPixel(probe.from), b = view.ToPixel(probe.to);
         if (view.Near(a, b)) scene.Line(a, b, "probe-clear");
     }
     for (const SortieProbe& probe : figure.probes) {
         if (!probe.blocked) continue;
-        Pixel a = view.P(probe.from), h = view.P(probe.hit), b = view.P(probe.to);
+        Pixel a = view.ToPixel(probe.from), h = view.ToPixel(probe.hit), b = view.ToPixel(probe.to);
         if (view.Near(h, b)) scene.Line(h, b, "probe-beyond");
         if (view.Near(a, h)) scene.Line(a, h, "probe-blocked");
     }
@@ -285,10 +287,10 @@ void DrawTrack(Scene& scene, const View& view, const SortieFigure& figure) {
             run.clear();
         }
         if (i < figure.track.size() && Finite(figure.track[i].position))
-            run.push_back(view.P(figure.track[i].position));
+            run.push_back(view.ToPixel(figure.track[i].position));
     }
     for (const SortieTrackPoint& point : figure.track) {
-        Pixel p = view.P(point.position);
+        Pixel p = view.ToPixel(point.position);
         if (!view.Near(p)) continue;
         scene.Circle(p, 1.3, "trackpt");
         scene.KeepClear(p, 2.0);
@@ -310,19 +312,19 @@ void DrawTimes(Scene& scene, const View& view, const std::vector<SortieTrackPoin
         const uint64_t mark = clock / step * step;
         if (clock - mark >= step / 2) continue;
         if (first ? mark != clock : !(mark > track[i - 1].clockMs)) continue;
-        Pixel p = view.P(track[i].position);
+        Pixel p = view.ToPixel(track[i].position);
         if (!view.Inside(p)) continue;
         if (last && std::fabs(last->x - p.x) < 12.0 && std::fabs(last->y - p.y) < 12.0) continue;
         last = p;
         // Across the track: square to the line through the neighbouring points.
-        Pixel a = first ? p : view.P(track[i - 1].position);
-        Pixel b = i + 1 < track.size() && SameRun(track, i, i + 1) ? view.P(track[i + 1].position) : p;
+        Pixel a = first ? p : view.ToPixel(track[i - 1].position);
+        Pixel b = i + 1 < track.size() && SameRun(track, i, i + 1) ? view.ToPixel(track[i + 1].position) : p;
         double dx = b.x - a.x, dy = b.y - a.y, length = std::sqrt(dx * dx + dy * dy);
         Pixel across = length > 0.01 ? Pixel{-dy / length, dx / length} : Pixel{0.0, 1.0};
         scene.Line({p.x - 6.0 * across.x, p.y - 6.0 * across.y}, {p.x + 6.0 * across.x, p.y + 6.0 * across.y}, "time");
         scene.KeepClear(p, 6.0);
         std::string text = Seconds(mark, step);
-        labels.push_back({p, text, Around(p, 6.0, text, true)});
+        labels.push_back({p, text, PlacesAround(p, 6.0, text, Side::Below)});
     }
 }
 
@@ -357,8 +359,8 @@ void DrawEvents(Scene& scene, const View& view, const std::vector<SortieEvent>& 
         while (end < events.size() && events[end].frame == events[i].frame && events[i].position &&
                events[end].position && SameVec(*events[end].position, *events[i].position))
             ++end;
-        if (events[i].position && Finite(*events[i].position) && view.Inside(view.P(*events[i].position))) {
-            Pixel p = view.P(*events[i].position);
+        if (events[i].position && Finite(*events[i].position) && view.Inside(view.ToPixel(*events[i].position))) {
+            Pixel p = view.ToPixel(*events[i].position);
             std::string text;
             for (size_t j = i; j < end; ++j) {
                 scene.Circle(p, 4.5 + 2.5 * static_cast<double>(j - i), EventClass(events[j].kind));
@@ -366,7 +368,7 @@ void DrawEvents(Scene& scene, const View& view, const std::vector<SortieEvent>& 
             }
             const double radius = 4.5 + 2.5 * static_cast<double>(end - i - 1);
             scene.KeepClear(p, radius);
-            labels.push_back({p, text, Around(p, radius, text, false)});
+            labels.push_back({p, text, PlacesAround(p, radius, text, Side::Above)});
         }
         i = end;
     }
@@ -375,12 +377,12 @@ void DrawEvents(Scene& scene, const View& view, const std::vector<SortieEvent>& 
 // Camera positions the game reported, then the placements.
 void DrawCameras(Scene& scene, const View& view, const SortieFigure& figure) {
     for (const SortieCameraFix& fix : figure.cameraFixes) {
-        Pixel p = view.P(fix.position);
+        Pixel p = view.ToPixel(fix.position);
         if (view.Near(p)) scene.Circle(p, 2.5, PlacementClass(fix.placement, true));
     }
     for (const SortiePlacement& placement : figure.placements) {
         if (!placement.point) continue;
-        Pixel p = view.P(*placement.point);
+        Pixel p = view.ToPixel(*placement.point);
         if (!view.Near(p)) continue;
         const char* cls = PlacementClass(placement.kind, false);
         if (placement.kind == CameraPlacement::Reattached) Diamond(scene, p, 5.0, cls);
@@ -391,7 +393,7 @@ void DrawCameras(Scene& scene, const View& view, const SortieFigure& figure) {
 
 void DrawHatches(Scene& scene, const View& view, const SortieFigure& figure) {
     for (const SortieHatch& hatch : figure.hatches) {
-        Pixel p = view.P(hatch.position);
+        Pixel p = view.ToPixel(hatch.position);
         if (!view.Near(p)) continue;
         const char* cls = hatch.side == HatchSide::Left    ? "hatch-left"
                           : hatch.side == HatchSide::Right ? "hatch-right"
@@ -403,16 +405,16 @@ void DrawHatches(Scene& scene, const View& view, const SortieFigure& figure) {
 // Seen from above, the two release points of a salvo lie side by side across
 // the track; a view that shows them as one says so.
 void NoteReleasePointsTogether(const View& view, const SortieFigure& figure, std::vector<WantedLabel>& labels) {
-    bool abApart = false, anyPair = false;
+    bool apart = false, anyPair = false;
     for (const SortieStick& stick : figure.sticks) {
         for (const SortieSalvo& salvo : stick.salvos) {
             if (salvo.shots.size() < 2) continue;
-            Pixel a = view.P(salvo.shots[0].from), b = view.P(salvo.shots[1].from);
+            Pixel a = view.ToPixel(salvo.shots[0].from), b = view.ToPixel(salvo.shots[1].from);
             anyPair = true;
-            abApart = abApart || std::fabs(a.x - b.x) >= 1.0 || std::fabs(a.y - b.y) >= 1.0;
+            apart = apart || std::fabs(a.x - b.x) >= 1.0 || std::fabs(a.y - b.y) >= 1.0;
         }
     }
-    if (anyPair && !abApart) {
+    if (anyPair && !apart) {
         std::string text = "A and B coincide in this view: they lie side by side across the track";
         const double right = view.panel.left + view.panel.width;
         labels.push_back({{right, view.panel.top}, text, {{right, view.panel.top + 4.0}}});
@@ -424,11 +426,11 @@ void NoteReleasePointsTogether(const View& view, const SortieFigure& figure, std
 void DrawSalvo(Scene& scene, const View& view, const SortieSalvo& salvo, size_t number, bool numberSalvos,
                std::vector<WantedLabel>& labels) {
     for (size_t i = 0; i < salvo.shots.size(); ++i) {
-        Pixel a = view.P(salvo.shots[i].from), b = view.P(salvo.shots[i].to);
+        Pixel a = view.ToPixel(salvo.shots[i].from), b = view.ToPixel(salvo.shots[i].to);
         if (view.Near(a, b)) scene.Line(a, b, i == 0 ? "shot-a" : i == 1 ? "shot-b" : "shot-other");
     }
     for (size_t i = 0; i < salvo.shots.size(); ++i) {
-        Pixel a = view.P(salvo.shots[i].from);
+        Pixel a = view.ToPixel(salvo.shots[i].from);
         if (!view.Near(a)) continue;
         Triangle(scene, a, 4.0, i != 1, i == 0 ? "release-a" : i == 1 ? "release-b" : "release-other");
     }
@@ -439,13 +441,13 @@ void DrawSalvo(Scene& scene, const View& view, const SortieSalvo& salvo, size_t 
         if (!seen) aims.push_back(shot.to);
     }
     for (Vec t : aims) {
-        Pixel p = view.P(t);
+        Pixel p = view.ToPixel(t);
         if (!view.Near(p)) continue;
         scene.Circle(p, 3.5, "aim");
         scene.KeepClear(p, 3.5);
         if (numberSalvos && view.Inside(p)) {
             std::string text = std::to_string(number);
-            labels.push_back({p, text, Around(p, 3.5, text, !view.topView)});
+            labels.push_back({p, text, PlacesAround(p, 3.5, text, view.topView ? Side::Above : Side::Below)});
         }
     }
 }
@@ -454,14 +456,14 @@ void DrawSalvo(Scene& scene, const View& view, const SortieSalvo& salvo, size_t 
 void DrawHits(Scene& scene, const View& view, const std::vector<Vec>& hits, std::vector<WantedLabel>& labels) {
     const Vec* lowest = nullptr;
     for (const Vec& hit : hits) {
-        Pixel p = view.P(hit);
+        Pixel p = view.ToPixel(hit);
         if (view.Near(p)) Cross(scene, p, 3.5, "hit");
         if (lowest == nullptr || hit.z < lowest->z) lowest = &hit;
     }
-    if (!view.topView && lowest != nullptr && view.Inside(view.P(*lowest))) {
-        Pixel p = view.P(*lowest);
+    if (!view.topView && lowest != nullptr && view.Inside(view.ToPixel(*lowest))) {
+        Pixel p = view.ToPixel(*lowest);
         std::string text = "ridge: probes blocked here";
-        labels.push_back({p, text, Around(p, 3.5, text, true, true)});
+        labels.push_back({p, text, PlacesAround(p, 3.5, text, Side::Below, RowStart::Right)});
     }
 }
 

@@ -27,8 +27,8 @@ struct View {
         return SortieTextBox{panel.left + 3.0, panel.top + 3.0, panel.left + panel.width - 3.0,
                              panel.top + panel.height - 3.0};
     }
-    Pixel P(Vec p) const { return PixelOf(panel, p); }
-    Pixel P(double h, double v) const { return Pixel{panel.X(h), panel.Y(v)}; }
+    Pixel ToPixel(Vec p) const { return PixelOf(panel, p); }
+    Pixel ToPixel(double h, double v) const { return Pixel{panel.X(h), panel.Y(v)}; }
     // Worth drawing: near the panel (the clip path trims the rest).
     bool Near(Pixel a) const { return Near(a, a); }
     bool Near(Pixel a, Pixel b) const;
