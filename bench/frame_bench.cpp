@@ -31,7 +31,7 @@
 #include "host/natives.h"
 #include "host/platform.h"
 #include "host/plugin.h"
-#include "sim/world.h"
+#include "sim/game/world.h"
 
 // ---- allocation counting -------------------------------------------------
 

@@ -1,3 +1,4 @@
+// The bomb types: their game hashes looked up once, the one a release uses, and the cycle through them.
 #include "host/natives.h"
 #include "host/plugin.h"
 

@@ -1,3 +1,4 @@
+// The bomb release: ten salvos of two from the hatches, aimed at the ground or water ahead, and its sound.
 #include "host/natives.h"
 #include "host/platform.h"
 #include "host/plugin.h"

@@ -1,3 +1,4 @@
+// The bombing mode toggle: the bay, the locked gun and the bomber camera together.
 #include "host/natives.h"
 #include "host/plugin.h"
 

@@ -1,3 +1,4 @@
+// The bomber camera: where the bay view and the chase view put it, and handing the game camera back.
 #include "host/natives.h"
 #include "host/plugin.h"
 

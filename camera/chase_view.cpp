@@ -1,3 +1,4 @@
+// The chase view kept clear: line-of-sight probes from the aircraft, and the camera moved to where one is blocked.
 #include <cmath>
 
 #include "host/natives.h"

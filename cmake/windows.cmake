@@ -95,7 +95,7 @@ install(FILES ${SKYHATCH_INI} ${SKYHATCH_README} ${SKYHATCH_CONTROLS_TXT} ${SKYH
 # The stand-in ScriptHookV.dll: the simulated world and host of the Linux
 # tests, exporting the host's six functions under their decorated names.
 add_library(skyhatch_standin SHARED ${SKYHATCH_SIM_SOURCES}
-  sim/windows/script_fiber_win32.cpp
+  sim/standin/script_fiber_win32.cpp
   sim/windows/standin.cpp
   sim/windows/ScriptHookV.def)
 target_include_directories(skyhatch_standin PRIVATE ${CMAKE_SOURCE_DIR})

@@ -1,3 +1,4 @@
+// Reading the four controls from Skyhatch.ini, whatever the file holds.
 #include <istream>
 #include <limits>
 

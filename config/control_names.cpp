@@ -1,3 +1,4 @@
+// The game's name for each input control, for the help box and the log.
 #include <cstring>
 
 #include "host/plugin.h"

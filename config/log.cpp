@@ -1,3 +1,4 @@
+// Skyhatch.log and the one buffer every formatted line goes through.
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>

@@ -1,3 +1,4 @@
+// The help box with the plug-in's four controls.
 #include "host/natives.h"
 #include "host/plugin.h"
 

@@ -1,3 +1,4 @@
+// The library entry: registering the script with the host, start-up and the endless loop.
 #include "host/entry.h"
 
 #include "host/platform.h"

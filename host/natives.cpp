@@ -1,3 +1,4 @@
+// The natives' hashes and their typed wrappers, with slot packing in one place.
 #include "host/natives.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The tick: at most five processed a second, each reading the controls and doing what they ask.
 #include "host/natives.h"
 #include "host/platform.h"
 #include "host/plugin.h"

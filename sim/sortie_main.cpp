@@ -9,10 +9,10 @@
 #include <string>
 
 #include "host/entry.h"
-#include "sim/host.h"
-#include "sim/sortie.h"
-#include "sim/sortie_svg.h"
-#include "sim/world.h"
+#include "sim/game/world.h"
+#include "sim/language/sortie.h"
+#include "sim/picture/sortie_svg.h"
+#include "sim/standin/host.h"
 
 namespace {
 

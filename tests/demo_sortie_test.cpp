@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "sim/sortie.h"
+#include "sim/language/sortie.h"
 #include "tests/sim_fixture.h"
 
 namespace {

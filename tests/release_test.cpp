@@ -162,7 +162,7 @@ TEST_P(Release, CallsInOrderAndShotsToTheBit) {
     EXPECT_EQ(calls[0].Text(1), "door_hatch_l");
     EXPECT_EQ(calls[1].Text(1), "door_hatch_r");
     EXPECT_EQ(calls[2].Int(1), kLeftBone);
-    sim::Vec l0 = ResultVec(calls[2]);
+    sim::Vec l0 = calls[2].ResultVec();
 
     // Each attempt probes under the left hatch from the height the previous one left.
     float h = 800.0f;
@@ -204,10 +204,10 @@ TEST_P(Release, CallsInOrderAndShotsToTheBit) {
         const sim::CallRecord* s = &calls[first + 6 * salvo];
         EXPECT_EQ(s[0].Int(1), kLeftBone);
         EXPECT_EQ(s[1].Int(1), kRightBone);
-        sim::Vec left = ResultVec(s[0]);
-        sim::Vec right = ResultVec(s[1]);
+        sim::Vec left = s[0].ResultVec();
+        sim::Vec right = s[1].ResultVec();
         float lead = s[2].ResultFloat(0) - 5.0f;
-        sim::Vec forward = ResultVec(s[3]);
+        sim::Vec forward = s[3].ResultVec();
         sim::Vec m{(left.x + right.x) * 0.5f, (left.y + right.y) * 0.5f, (left.z + right.z) * 0.5f};
         sim::Vec a{(m.x + left.x) * 0.5f, (m.y + left.y) * 0.5f, (m.z + left.z) * 0.5f};
         sim::Vec b{(m.x + right.x) * 0.5f, (m.y + right.y) * 0.5f, (m.z + right.z) * 0.5f};

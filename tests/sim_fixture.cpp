@@ -1,3 +1,4 @@
+// The shared test fixture: a fresh game, host and plug-in, a scratch folder, and the player's actions.
 #include "tests/sim_fixture.h"
 
 #include "host/entry.h"
@@ -80,10 +81,6 @@ std::string ReadFile(const std::filesystem::path& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-sim::Vec ResultVec(const sim::CallRecord& call) {
-    return {call.ResultFloat(0), call.ResultFloat(1), call.ResultFloat(2)};
 }
 
 std::string Described(const sim::CallRecord& call) {

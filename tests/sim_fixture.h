@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "host/plugin.h"
-#include "sim/sortie.h"
-#include "sim/host.h"
-#include "sim/world.h"
+#include "sim/game/world.h"
+#include "sim/language/sortie.h"
+#include "sim/standin/host.h"
 
 // The controls the tests configure, by their role in the cockpit: the
 // shipped Skyhatch.ini gives them, in the file's order.
@@ -77,8 +77,6 @@ std::string ReadFile(const std::filesystem::path& path);
 // A float as the game holds it in a slot: its single-precision bits.
 using sim::BitsFloat;
 using sim::FloatBits;
-// The vector a native answered, from its three result slots.
-sim::Vec ResultVec(const sim::CallRecord& call);
 // A recorded call as the trace prints it, without its frame and clock.
 std::string Described(const sim::CallRecord& call);
 // A model or weapon hash as the trace prints it.

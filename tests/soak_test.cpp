@@ -6,7 +6,7 @@
 // simulated script fibre all along. Whatever the game says, the plug-in must
 // not crash or hang, must keep its side of the native protocol, must write only
 // whole log lines of its own kinds, and must not grow. The game and its player
-// are sim/random_game.h, which the Wine tests fly on the real DLL as well.
+// are sim/game/random_game.h, which the Wine tests fly on the real DLL as well.
 //
 // SKYHATCH_SOAK_FRAMES overrides the number of frames (100000).
 #include <regex.h>
@@ -22,7 +22,7 @@
 #include <mutex>
 #include <thread>
 
-#include "sim/random_game.h"
+#include "sim/game/random_game.h"
 #include "tests/sim_fixture.h"
 
 // Under AddressSanitizer the heap in use, over all threads, can be asked for.

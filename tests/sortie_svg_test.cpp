@@ -1,6 +1,6 @@
 // The sortie picture: a short flight through the real plug-in, then the
 // figure's points and the SVG's aim markers checked against the call trace.
-#include "sim/sortie_svg.h"
+#include "sim/picture/sortie_svg.h"
 
 #include <cmath>
 #include <filesystem>
@@ -10,7 +10,7 @@
 
 #include "host/entry.h"
 #include "host/natives.h"
-#include "sim/sortie.h"
+#include "sim/language/sortie.h"
 #include "tests/sim_fixture.h"
 
 namespace {
@@ -257,22 +257,10 @@ bool IsTime(const std::string& text) {
     return digits != std::string::npos && digits > 0 && text.substr(digits) == " s";
 }
 
-bool Overlap(const sim::SortieTextBox& a, const sim::SortieTextBox& b) {
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
 void ExpectSame(sim::Vec actual, sim::Vec expected, const std::string& what) {
     EXPECT_EQ(actual.x, expected.x) << what;
     EXPECT_EQ(actual.y, expected.y) << what;
     EXPECT_EQ(actual.z, expected.z) << what;
-}
-
-sim::Vec Args(const sim::CallRecord& call, size_t first) {
-    return sim::Vec{call.Float(first), call.Float(first + 1), call.Float(first + 2)};
-}
-
-bool Inside(const sim::SortiePanel& panel, double x, double y) {
-    return x >= panel.left && x <= panel.left + panel.width && y >= panel.top && y <= panel.top + panel.height;
 }
 
 class SortieSvg : public SimTest {
@@ -300,8 +288,8 @@ TEST_F(SortieSvg, FigureHoldsTheTracePointsAndTheSvgMarksEveryAim) {
         for (const sim::SortieShot& shot : salvo.shots) {
             const sim::CallRecord& call = *shootCalls[next++];
             EXPECT_EQ(shot.sequence, call.sequence);
-            ExpectSame(shot.from, Args(call, 0), "release point of shot " + std::to_string(next));
-            ExpectSame(shot.to, Args(call, 3), "aim point of shot " + std::to_string(next));
+            ExpectSame(shot.from, call.ArgVec(0), "release point of shot " + std::to_string(next));
+            ExpectSame(shot.to, call.ArgVec(3), "aim point of shot " + std::to_string(next));
         }
     }
 
@@ -319,7 +307,7 @@ TEST_F(SortieSvg, FigureHoldsTheTracePointsAndTheSvgMarksEveryAim) {
     ASSERT_EQ(figure.track.size(), coords.size());
     for (size_t i = 0; i < coords.size(); ++i) {
         const sim::CallRecord& call = *coords[i];
-        ExpectSame(figure.track[i].position, ResultVec(call), "track point " + std::to_string(i));
+        ExpectSame(figure.track[i].position, call.ResultVec(), "track point " + std::to_string(i));
     }
 
     // Probe lines: endpoints from the probe's arguments, blocked and hit from
@@ -333,8 +321,8 @@ TEST_F(SortieSvg, FigureHoldsTheTracePointsAndTheSvgMarksEveryAim) {
         const sim::CallRecord& call = *probeCalls[i];
         const sim::SortieProbe& probe = figure.probes[i];
         std::string what = "probe " + std::to_string(i);
-        ExpectSame(probe.from, Args(call, 0), what + " from");
-        ExpectSame(probe.to, Args(call, 3), what + " to");
+        ExpectSame(probe.from, call.ArgVec(0), what + " from");
+        ExpectSame(probe.to, call.ArgVec(3), what + " to");
         const sim::CallRecord& result = *resultOf.at(call.ResultInt());
         ASSERT_EQ(result.outFloats.size(), 4u) << what;
         EXPECT_EQ(probe.blocked, result.outFloats[0] == 1.0f) << what;
@@ -358,7 +346,7 @@ TEST_F(SortieSvg, FigureHoldsTheTracePointsAndTheSvgMarksEveryAim) {
     ASSERT_FALSE(offsets.empty());
     ASSERT_EQ(reattached.size(), offsets.size());
     for (size_t i = 0; i < offsets.size(); ++i) {
-        ExpectSame(reattached[i], Args(*offsets[i], 1), "re-attachment " + std::to_string(i));
+        ExpectSame(reattached[i], offsets[i]->ArgVec(1), "re-attachment " + std::to_string(i));
     }
 
     // The SVG: an aim marker at each T's place in every view that shows the stick.
@@ -381,7 +369,7 @@ TEST_F(SortieSvg, FigureHoldsTheTracePointsAndTheSvgMarksEveryAim) {
         for (const sim::CallRecord* call : shootCalls) {
             double x = view.panel.X(call->Float(4));
             double y = view.panel.Y(view.top ? call->Float(3) : call->Float(5));
-            EXPECT_TRUE(Inside(view.panel, x, y)) << view.name << " view leaves out shot " << call->sequence;
+            EXPECT_TRUE(view.panel.Contains(x, y)) << view.name << " view leaves out shot " << call->sequence;
             std::string marker =
                 "<circle class=\"aim\" cx=\"" + sim::SvgNumber(x) + "\" cy=\"" + sim::SvgNumber(y) + "\"";
             EXPECT_NE(svg.find(marker), std::string::npos) << view.name << " view: no " << marker;
@@ -467,7 +455,7 @@ TEST_P(SortieSvgLabels, NoTwoTextsOverlap) {
         EXPECT_TRUE(a.left >= 0.0 && a.top >= 0.0 && a.right <= layout.width && a.bottom <= layout.height)
             << "'" << texts[i].text << "' leaves the picture";
         for (size_t j = i + 1; j < texts.size(); ++j) {
-            EXPECT_FALSE(Overlap(a, texts[j].box)) << "'" << texts[i].text << "' overlaps '" << texts[j].text << "'";
+            EXPECT_FALSE(a.Overlaps(texts[j].box)) << "'" << texts[i].text << "' overlaps '" << texts[j].text << "'";
         }
     }
     if (!row.everyLabel) return;
@@ -497,7 +485,7 @@ TEST_P(SortieSvgLabels, LabelsKeepClearOfTheMarks) {
         if (text.cls != "label" || text.text.rfind("A and B coincide", 0) == 0) continue;
         ++labels;
         for (const sim::SortieTextBox& mark : marks) {
-            EXPECT_FALSE(Overlap(text.box, mark))
+            EXPECT_FALSE(text.box.Overlaps(mark))
                 << "'" << text.text << "' lies over a mark at " << mark.left << ", " << mark.top;
         }
     }
@@ -621,6 +609,29 @@ TEST_F(SortieSvg, AnAxisWhoseDataExactlyFitsIsTakenAsItIs) {
     ASSERT_FALSE(top->alongTicks.empty());
     EXPECT_EQ(top->alongTicks.front(), "0");
     EXPECT_EQ(top->alongTicks.back(), "2000");
+}
+
+// A trace is drawn whatever it holds: a track out to where no scale reaches
+// still gives the whole picture, in a bounded time and size.
+TEST_F(SortieSvg, ATrackBeyondEveryScaleStillGivesADocument) {
+    struct Row {
+        const char* what;
+        float y;
+    } rows[] = {{"more ticks than memory holds", 1.0e20f}, {"wider than a count holds", 3.0e38f}};
+    for (const Row& row : rows) {
+        sim::World game;
+        game.terrain.groundBase = 20.0f;
+        for (float y : {0.0f, 500.0f, row.y}) {
+            sim::CallRecord call;
+            call.native = sim::Index(sim::NativeId::GET_ENTITY_COORDS);
+            call.args = {kBomber, 0};
+            for (size_t slot = 0; slot < 3; ++slot) call.result[slot] = sim::FloatBits(slot == 1 ? y : 130.0f);
+            game.calls.push_back(call);
+        }
+        const std::string svg = sim::RenderSortieSvg(game);
+        EXPECT_LT(svg.size(), 1000000u) << row.what;
+        EXPECT_EQ(svg.compare(svg.size() - 7, 7, "</svg>\n"), 0) << row.what;
+    }
 }
 
 TEST_F(SortieSvg, NumbersAreFixedTwoDecimals) {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "sim/host.h"
-#include "sim/sortie.h"
-#include "sim/sortie_svg.h"
+#include "sim/game/world.h"
+#include "sim/language/sortie.h"
+#include "sim/picture/sortie_svg.h"
+#include "sim/standin/host.h"
 #include "sim/windows/standin_api.h"
-#include "sim/world.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "host/entry.h"
+#include "sim/game/world.h"
+#include "sim/language/sortie.h"
+#include "sim/standin/host.h"
 #include "tests/fresh_plugin.h"
-#include "sim/host.h"
-#include "sim/sortie.h"
-#include "sim/world.h"
 #include "tests/fuzz/scratch.h"
 
 namespace {

@@ -1,6 +1,7 @@
-#include "sim/host.h"
+// The stand-in script host: registration, waits and the frame loop that resumes the script.
+#include "sim/standin/host.h"
 
-#include "sim/world.h"
+#include "sim/game/world.h"
 
 namespace sim {
 
@@ -31,6 +32,16 @@ void HostScriptWait(uint32_t milliseconds) {
     do {
         AdvanceFrame();
     } while (world.clockMs < wakeAt);
+}
+
+void AdvanceFrame() {
+    RunGameFrame();
+    if (host.scriptRunning && !InScriptFiber() && world.clockMs >= host.wakeAtMs) FiberResume();
+}
+
+void AdvanceMs(uint64_t ms) {
+    uint64_t until = world.clockMs + ms;
+    while (world.clockMs < until) AdvanceFrame();
 }
 
 void StartScript() {

@@ -2,8 +2,8 @@
 #include <cstdint>
 
 #include "host/platform.h"
-#include "sim/host.h"
-#include "sim/world.h"
+#include "sim/game/world.h"
+#include "sim/standin/host.h"
 
 namespace {
 char fakeModule;  // any unique address serves as the module handle

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "sim/world.h"
-#include "sim/world_parts.h"
+#include "sim/game/world.h"
+#include "sim/game/world_parts.h"
 
 namespace sim {
 
@@ -24,10 +24,6 @@ void SetVector(CallRecord& call, Vec v) {
     call.result[0] = FloatSlot(v.x) | uint64_t{kGameFiller} << 32;
     call.result[1] = FloatSlot(v.y) | uint64_t{kGameFiller} << 32;
     call.result[2] = FloatSlot(v.z) | uint64_t{kGameFiller} << 32;
-}
-
-Vec ArgVec(const CallRecord& call, size_t first) {
-    return Vec{call.Float(first), call.Float(first + 1), call.Float(first + 2)};
 }
 
 Vec EntityPosition(World& w, int32_t handle) {
@@ -220,8 +216,8 @@ SimCam* ExistingCam(World& w, const CallRecord& call) {
 void AttachCam(World& w, CallRecord& call) {
     if (SimCam* cam = ExistingCam(w, call)) {
         cam->attachedVehicle = call.Int(1);
-        cam->rotation = ArgVec(call, 4);
-        cam->offset = ArgVec(call, 7);
+        cam->rotation = call.ArgVec(4);
+        cam->offset = call.ArgVec(7);
     }
 }
 
@@ -267,7 +263,7 @@ void StartProbe(World& w, CallRecord& call) {
         answer = w.probeAnswers.front();
         w.probeAnswers.pop_front();
     } else {
-        answer = LineOfSight(w, ArgVec(call, 0), ArgVec(call, 3));
+        answer = LineOfSight(w, call.ArgVec(0), call.ArgVec(3));
     }
     int32_t handle = w.nextShapeTest++;
     w.shapeTests.push_back({handle, answer});
@@ -312,7 +308,7 @@ void GiveHeading(World& w, CallRecord& call) {
 
 void GiveOffsetFromEntity(World& w, CallRecord& call) {
     SimVehicle* v = w.FindVehicle(call.Int(0));
-    Vec point = ArgVec(call, 1);
+    Vec point = call.ArgVec(1);
     SetVector(call, v != nullptr ? Rotate(Sub(point, v->position), -v->heading) : point);
 }
 

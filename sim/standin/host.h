@@ -1,6 +1,6 @@
 // The simulated script host: what ScriptHookV.dll does for the plug-in, on
 // either platform. The fibre the script runs on is platform code
-// (script_fiber_threads.cpp on Linux, the stand-in DLL's Win32 fibre on Windows).
+// (script_fiber_threads.cpp on Linux, script_fiber_win32.cpp in the stand-in DLL).
 #pragma once
 
 #include <cstdint>
@@ -25,6 +25,11 @@ extern ScriptHost host;
 void HostScriptRegister(void* module, ScriptFunction script);
 void HostScriptUnregister(void* module);
 void HostScriptWait(uint32_t milliseconds);
+
+// The frame loop: one game frame, then the script if its wait is over; and
+// frames until that much time has passed.
+void AdvanceFrame();
+void AdvanceMs(uint64_t ms);
 
 // Starts the registered script on its fibre and runs it up to its first wait.
 void StartScript();

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <iterator>
 
-#include "sim/world.h"
-#include "sim/world_parts.h"
+#include "sim/game/world.h"
+#include "sim/game/world_parts.h"
 
 namespace sim {
 

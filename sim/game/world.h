@@ -160,6 +160,8 @@ struct CallRecord {
     int32_t Int(size_t i) const { return static_cast<int32_t>(static_cast<uint32_t>(args.at(i))); }
     uint32_t Unsigned(size_t i) const { return static_cast<uint32_t>(args.at(i)); }
     float Float(size_t i) const;
+    // A vector passed as three float slots, from slot `first`.
+    Vec ArgVec(size_t first) const { return Vec{Float(first), Float(first + 1), Float(first + 2)}; }
     bool Bool(size_t i) const { return args.at(i) == 1; }
     const std::string& Text(size_t i) const { return texts.at(i); }
     template <typename T>
@@ -167,6 +169,7 @@ struct CallRecord {
         return reinterpret_cast<T*>(static_cast<uintptr_t>(args.at(i)));
     }
     float ResultFloat(size_t slot) const;
+    Vec ResultVec() const { return Vec{ResultFloat(0), ResultFloat(1), ResultFloat(2)}; }  // the three result slots
     int32_t ResultInt() const { return static_cast<int32_t>(static_cast<uint32_t>(result[0])); }
 };
 
@@ -380,9 +383,9 @@ void BeginNative(uint64_t hash);
 void PushArgument(uint64_t slot);
 uint64_t* RunNative();
 
-// Frames and waiting.
-void AdvanceFrame();          // one game frame: clock, inputs, then the script if its wait is over
-void AdvanceMs(uint64_t ms);  // frames until that much time has passed
+// One game frame without the script: clock, vehicles, inputs, the frame hook.
+// The stand-in host's AdvanceFrame runs it and then resumes the script.
+void RunGameFrame();
 void RecordSound(uintptr_t name, void* module, uint32_t flags);
 uint64_t ReadClock();  // the simulated GetTickCount64
 

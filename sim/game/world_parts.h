@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "sim/world.h"
+#include "sim/game/world.h"
 
 namespace sim {
 

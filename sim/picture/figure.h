@@ -1,12 +1,7 @@
-// A picture of a sortie, drawn from the recorded native calls: a top view
-// (one scale on both axes, so headings are true) and a side view of the
-// flight, with the aircraft's track and its times, where the bay opened and
-// closed, the view switched and the bomb type changed, the hatches, every
-// salvo's release points and aim point, the ground and water heights the game
-// answered, the bomber camera's placements and the chase view's line-of-sight
-// probes. Behind them, faintly, the world the script laid out. Plain standard
-// C++ without transcendental functions, so the Linux runner and the Wine
-// runner draw the same bytes from the same trace.
+// The figure: what the picture shows, read from the recorded native calls.
+// Every value in it is a result the game returned, a value it wrote through a
+// pointer, or an argument the plug-in passed; the terrain behind, when there
+// is one, is the world the script laid out.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/world.h"
+#include "sim/game/world.h"
 
 namespace sim {
 
@@ -132,49 +127,13 @@ SortieFigure ExtractSortieFigure(const std::vector<CallRecord>& calls);
 // The world's recorded calls and its terrain.
 SortieFigure ExtractSortieFigure(const World& game);
 
-// One drawing area: metres along h (world y, left to right) and v (world z
-// upwards in a side view, world x downwards in a top view, east down when
-// north is to the right) mapped to pixels. A top view has one scale on both
-// axes; a side view may exaggerate height.
-struct SortiePanel {
-    double left = 0.0, top = 0.0, width = 0.0, height = 0.0;  // pixels
-    double hLow = 0.0, hHigh = 1.0, hMetresPerPixel = 1.0, hTick = 1.0;
-    double vLow = 0.0, vHigh = 1.0, vMetresPerPixel = 1.0, vTick = 1.0;
-    bool vDown = false;  // v grows downwards (the top view's x)
+namespace picture {
 
-    double X(double h) const { return left + (h - hLow) / hMetresPerPixel; }
-    double Y(double v) const {
-        return vDown ? top + (v - vLow) / vMetresPerPixel : top + (vHigh - v) / vMetresPerPixel;
-    }
-};
+bool SameVec(Vec a, Vec b);
+bool Finite(Vec v);  // every coordinate
+// Two points of the track on one line: the same entity, both finite.
+bool SameRun(const std::vector<SortieTrackPoint>& track, size_t a, size_t b);
 
-// Where everything goes. The insets exist when there is something to zoom on:
-// the ridge when a probe was blocked, the stick when a salvo was fired.
-struct SortieLayout {
-    double width = 0.0, height = 0.0;
-    SortiePanel top;   // x against y
-    SortiePanel side;  // z against y
-    std::optional<SortiePanel> ridge;      // side view around the blocked probes
-    std::optional<SortiePanel> stickTop;   // top view around the first stick
-    std::optional<SortiePanel> stickSide;  // side view around the first stick
-};
-
-SortieLayout LayOutSortieFigure(const SortieFigure& figure);
-
-// Coordinates in the SVG text: fixed two decimals, rounded half away from zero.
-std::string SvgNumber(double value);
-
-// A text's box in pixels, estimated from its class's font size and its
-// character count; rotate is 0 or -90 (degrees), anchor start, middle or end.
-struct SortieTextBox {
-    double left = 0.0, top = 0.0, right = 0.0, bottom = 0.0;
-};
-SortieTextBox SortieTextExtent(double x, double y, const std::string& text, const std::string& cls,
-                               const std::string& anchor, double rotate);
-
-// A standalone SVG document (UTF-8, deterministic for a given trace).
-std::string RenderSortieSvg(const SortieFigure& figure);
-std::string RenderSortieSvg(const std::vector<CallRecord>& calls);
-std::string RenderSortieSvg(const World& game);  // with the world's terrain behind
+}  // namespace picture
 
 }  // namespace sim

@@ -1,5 +1,5 @@
 // The one world the game runs, and the vehicles in it.
-#include "sim/world.h"
+#include "sim/game/world.h"
 
 namespace sim {
 

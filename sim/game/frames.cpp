@@ -1,8 +1,7 @@
-// The frame loop and the clock: time passes, vehicles move, inputs land, and
-// the script wakes when its wait is over.
-#include "sim/host.h"
-#include "sim/world.h"
-#include "sim/world_parts.h"
+// The game's side of a frame and its clock: time passes, vehicles move and
+// inputs land. The stand-in host's frame loop then wakes the script.
+#include "sim/game/world.h"
+#include "sim/game/world_parts.h"
 
 namespace sim {
 
@@ -30,18 +29,12 @@ void PressControl(int32_t control) { world.pendingInputs.emplace_back(InputEvent
 void ReleaseControl(int32_t control) { world.pendingInputs.emplace_back(InputEvent::Release, control); }
 void TapControl(int32_t control) { world.pendingInputs.emplace_back(InputEvent::Tap, control); }
 
-void AdvanceFrame() {
+void RunGameFrame() {
     world.frame += 1;
     world.clockMs += world.frameMs;
     MoveFlyingVehicles(world, static_cast<float>(world.frameMs) / 1000.0f);
     ApplyInputs(world);
     if (world.onFrame) world.onFrame(world);
-    if (host.scriptRunning && !InScriptFiber() && world.clockMs >= host.wakeAtMs) FiberResume();
-}
-
-void AdvanceMs(uint64_t ms) {
-    uint64_t until = world.clockMs + ms;
-    while (world.clockMs < until) AdvanceFrame();
 }
 
 uint64_t ReadClock() {

@@ -1,4 +1,5 @@
-#include "sim/random_game.h"
+// The random game: its answer to each native, its player, and its checks of the protocol.
+#include "sim/game/random_game.h"
 
 #include <algorithm>
 #include <cstring>

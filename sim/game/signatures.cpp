@@ -1,5 +1,5 @@
 // The game's side of the natives: their hashes and the kinds of their slots.
-#include "sim/world.h"
+#include "sim/game/world.h"
 
 namespace sim {
 

@@ -1,4 +1,5 @@
-#include "sim/sortie.h"
+// The sortie language: one table of actions that reads, checks, describes and flies a script.
+#include "sim/language/sortie.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,9 +11,9 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "sim/host.h"
-#include "sim/random_game.h"
-#include "sim/world.h"
+#include "sim/game/random_game.h"
+#include "sim/game/world.h"
+#include "sim/standin/host.h"
 
 namespace sim {
 

@@ -4,8 +4,8 @@
 // fibre without unwinding it, as the real host leaves a script it drops.
 #include <windows.h>
 
-#include "sim/host.h"
-#include "sim/world.h"
+#include "sim/game/world.h"
+#include "sim/standin/host.h"
 
 namespace sim {
 

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <thread>
 
-#include "sim/host.h"
+#include "sim/standin/host.h"
 
 namespace sim {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sim/world.h"
-#include "sim/world_parts.h"
+#include "sim/game/world.h"
+#include "sim/game/world_parts.h"
 
 namespace sim {
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/world.h"
+#include "sim/game/world.h"
 
 namespace sim {
 

@@ -1,7 +1,7 @@
 // The call trace: one line of text per recorded call.
 #include <cstdio>
 
-#include "sim/world.h"
+#include "sim/game/world.h"
 
 namespace sim {
 

@@ -1,0 +1,295 @@
+// Reads the recorded native calls, in order, into the figure the picture draws.
+#include "sim/picture/figure.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <utility>
+
+namespace sim {
+
+using picture::SameVec;
+
+namespace {
+
+// Only calls the game accepted with the arguments its signature names.
+bool Accepted(const CallRecord& call) {
+    return call.native >= 0 && call.args.size() == nativeSignatures[call.native].ArgCount();
+}
+
+// A bay placement in world terms: the offset is relative to the aircraft, whose
+// sideways axis is the line from the left hatch to the right one.
+std::optional<Vec> BayPoint(Vec vehicle, Vec left, Vec right, Vec offset) {
+    double rx = static_cast<double>(right.x) - left.x;
+    double ry = static_cast<double>(right.y) - left.y;
+    double length = std::sqrt(rx * rx + ry * ry);
+    if (!(length > 0.0)) return std::nullopt;
+    rx /= length;
+    ry /= length;
+    double fx = -ry;  // forward: the sideways axis turned a quarter to the left
+    double fy = rx;
+    return Vec{static_cast<float>(vehicle.x + offset.x * rx + offset.y * fx),
+               static_cast<float>(vehicle.y + offset.x * ry + offset.y * fy),
+               static_cast<float>(static_cast<double>(vehicle.z) + offset.z)};
+}
+
+// Reads the recorded calls, in order, into the figure. What a call shows can
+// hang on the calls before it: which bone index is which hatch, which hatch
+// positions a salvo was fired from, whether a camera start read the hatches.
+class FigureReader {
+public:
+    SortieFigure figure;
+
+    void Read(const CallRecord& call) {
+        if (!Accepted(call)) return;
+        switch (call.Id()) {
+            case NativeId::GET_ENTITY_BONE_INDEX_BY_NAME: ReadBoneIndex(call); break;
+            case NativeId::GET_WORLD_POSITION_OF_ENTITY_BONE: ReadHatch(call); break;
+            case NativeId::GET_GROUND_Z_FOR_3D_COORD: ReadGround(call); break;
+            case NativeId::GET_WATER_HEIGHT_NO_WAVES: ReadWater(call); break;
+            case NativeId::SHOOT_SINGLE_BULLET_BETWEEN_COORDS_IGNORE_ENTITY_NEW: ReadShot(call); break;
+            case NativeId::GET_ENTITY_COORDS: ReadAircraftPosition(call); break;
+            case NativeId::CREATE_CAM: BeginCameraStart(); break;
+            case NativeId::START_EXPENSIVE_SYNCHRONOUS_SHAPE_TEST_LOS_PROBE: ReadProbe(call); break;
+            case NativeId::GET_SHAPE_TEST_RESULT: ReadProbeResult(call); break;
+            case NativeId::GET_OFFSET_FROM_ENTITY_GIVEN_WORLD_COORDS: ReadOffset(call); break;
+            case NativeId::ATTACH_CAM_TO_VEHICLE_BONE: ReadPlacement(call); break;
+            case NativeId::GET_CAM_COORD: ReadCameraFix(call); break;
+            case NativeId::OPEN_BOMB_BAY_DOORS: AddEvent(call, SortieEventKind::BayOpened); break;
+            case NativeId::CLOSE_BOMB_BAY_DOORS: AddEvent(call, SortieEventKind::BayClosed); break;
+            case NativeId::RENDER_SCRIPT_CAMS:
+                if (!call.Bool(0)) AddEvent(call, SortieEventKind::GameCamera);
+                break;
+            case NativeId::BEGIN_TEXT_COMMAND_DISPLAY_HELP: help = Help{true, call.Text(0), {}}; break;
+            case NativeId::ADD_TEXT_COMPONENT_SUBSTRING_PLAYER_NAME:
+                if (help.open) help.texts.push_back(call.Text(0));
+                break;
+            case NativeId::END_TEXT_COMMAND_DISPLAY_HELP: ShowHelp(call); break;
+            default: break;  // nothing to draw
+        }
+    }
+
+private:
+    // A camera start: the calls from CREATE_CAM to the attach that places the
+    // new camera. Only a bay start reads the hatch positions, as the bay
+    // view's offset is made from them; a chase start asks for the model's box.
+    struct CameraStart {
+        bool open = false;
+        std::optional<Vec> left, right, vehicle;  // as read since CREATE_CAM
+        bool ReadHatches() const { return left && right; }
+    };
+
+    std::map<int32_t, HatchSide> boneSides;
+    std::optional<Vec> salvoLeft, salvoRight;  // hatch positions read since the last shot
+    bool hatchesSinceShot = true;
+    CameraStart start;
+    std::optional<Vec> offsetPoint, offsetResult;  // the latest GET_OFFSET_FROM_ENTITY_GIVEN_WORLD_COORDS
+    std::map<int32_t, size_t> placementOfCam;
+    std::map<int32_t, size_t> probeOfHandle;
+    // The help box being put together, BEGIN_... to END_TEXT_COMMAND_DISPLAY_HELP.
+    struct Help {
+        bool open = false;
+        std::string label;
+        std::vector<std::string> texts;
+    } help;
+
+    void AddEvent(const CallRecord& call, SortieEventKind kind, const std::string& text = std::string()) {
+        SortieEvent event;
+        event.sequence = call.sequence;
+        event.frame = call.frame;
+        event.clockMs = call.clockMs;
+        event.kind = kind;
+        event.text = text;
+        figure.events.push_back(event);
+    }
+
+    // "STRING" takes exactly one text: the bomb type's name. The list of
+    // controls is another label.
+    void ShowHelp(const CallRecord& call) {
+        if (help.open && help.label == "STRING" && help.texts.size() == 1)
+            AddEvent(call, SortieEventKind::BombType, help.texts[0]);
+        help = Help{};
+    }
+
+    void ReadBoneIndex(const CallRecord& call) {
+        if (call.Text(1) == "door_hatch_l") boneSides[call.ResultInt()] = HatchSide::Left;
+        if (call.Text(1) == "door_hatch_r") boneSides[call.ResultInt()] = HatchSide::Right;
+    }
+
+    void ReadHatch(const CallRecord& call) {
+        auto side = boneSides.find(call.Int(1));
+        SortieHatch hatch{call.sequence, side != boneSides.end() ? side->second : HatchSide::Unknown,
+                          call.ResultVec()};
+        figure.hatches.push_back(hatch);
+        if (hatch.side == HatchSide::Left) salvoLeft = hatch.position;
+        if (hatch.side == HatchSide::Right) salvoRight = hatch.position;
+        if (start.open && hatch.side == HatchSide::Left) start.left = hatch.position;
+        if (start.open && hatch.side == HatchSide::Right) start.right = hatch.position;
+        hatchesSinceShot = true;
+    }
+
+    // A release probes the ground first, perhaps again and again: the first
+    // probe after a stick's salvos begins the next stick.
+    void ReadGround(const CallRecord& call) {
+        if (figure.sticks.empty() || !figure.sticks.back().salvos.empty() || !figure.sticks.back().probed)
+            figure.sticks.emplace_back();
+        SortieStick& stick = figure.sticks.back();
+        if (!stick.probed) {
+            stick.probed = true;
+            stick.probeX = call.Float(0);
+            stick.probeY = call.Float(1);
+        }
+        stick.groundAttempts += 1;
+        if (call.outFloats.size() == 1) stick.ground = call.outFloats[0];
+    }
+
+    void ReadWater(const CallRecord& call) {
+        if (figure.sticks.empty() || !figure.sticks.back().salvos.empty()) {
+            figure.sticks.emplace_back();
+            figure.sticks.back().probeX = call.Float(0);
+            figure.sticks.back().probeY = call.Float(1);
+        }
+        SortieStick& stick = figure.sticks.back();
+        stick.waterAsked = true;
+        if (call.outFloats.size() == 1) stick.water = call.outFloats[0];
+    }
+
+    // The shots after one reading of the hatches make a salvo.
+    void ReadShot(const CallRecord& call) {
+        if (figure.sticks.empty()) figure.sticks.emplace_back();
+        SortieStick& stick = figure.sticks.back();
+        if (stick.salvos.empty() || hatchesSinceShot) {
+            stick.salvos.emplace_back();
+            stick.salvos.back().left = salvoLeft;
+            stick.salvos.back().right = salvoRight;
+            salvoLeft.reset();
+            salvoRight.reset();
+        }
+        stick.salvos.back().shots.push_back(SortieShot{call.sequence, call.ArgVec(0), call.ArgVec(3)});
+        hatchesSinceShot = false;
+    }
+
+    void ReadAircraftPosition(const CallRecord& call) {
+        figure.track.push_back(
+            SortieTrackPoint{call.sequence, call.Int(0), call.ResultVec(), call.frame, call.clockMs});
+        if (start.open) start.vehicle = call.ResultVec();
+    }
+
+    void BeginCameraStart() {
+        start = CameraStart{};
+        start.open = true;
+    }
+
+    void ReadProbe(const CallRecord& call) {
+        probeOfHandle[call.ResultInt()] = figure.probes.size();
+        SortieProbe probe;
+        probe.sequence = call.sequence;
+        probe.from = call.ArgVec(0);
+        probe.to = call.ArgVec(3);
+        figure.probes.push_back(probe);
+    }
+
+    // Only the first result fetched for a probe's handle counts.
+    void ReadProbeResult(const CallRecord& call) {
+        auto it = probeOfHandle.find(call.Int(0));
+        if (it == probeOfHandle.end() || call.outFloats.size() != 4) return;
+        SortieProbe& probe = figure.probes[it->second];
+        if (probe.resultSeen) return;
+        probe.resultSeen = true;
+        probe.blocked = call.outFloats[0] == 1.0f;
+        probe.hit = Vec{call.outFloats[1], call.outFloats[2], call.outFloats[3]};
+    }
+
+    void ReadOffset(const CallRecord& call) {
+        offsetPoint = call.ArgVec(1);
+        offsetResult = call.ResultVec();
+    }
+
+    void ReadPlacement(const CallRecord& call) {
+        SortiePlacement placement;
+        placement.sequence = call.sequence;
+        placement.cam = call.Int(0);
+        Vec offset = call.ArgVec(7);
+        if (offsetResult && SameVec(*offsetResult, offset)) {
+            placement.kind = CameraPlacement::Reattached;
+            placement.point = offsetPoint;
+        } else if (start.open && start.ReadHatches()) {
+            placement.kind = CameraPlacement::Bay;
+            if (start.vehicle) placement.point = BayPoint(*start.vehicle, *start.left, *start.right, offset);
+        }
+        if (placement.kind != CameraPlacement::Reattached) {
+            // Switching views stops the old camera before starting the new one.
+            if (!figure.events.empty() && figure.events.back().kind == SortieEventKind::GameCamera &&
+                figure.events.back().frame == call.frame)
+                figure.events.pop_back();
+            AddEvent(call, placement.kind == CameraPlacement::Bay ? SortieEventKind::BayView
+                                                                   : SortieEventKind::ChaseView);
+        }
+        start = CameraStart{};
+        offsetPoint.reset();
+        offsetResult.reset();
+        placementOfCam[placement.cam] = figure.placements.size();
+        figure.placements.push_back(placement);
+    }
+
+    // The first fix after a chase start is where the game put the camera.
+    void ReadCameraFix(const CallRecord& call) {
+        SortieCameraFix fix;
+        fix.sequence = call.sequence;
+        fix.position = call.ResultVec();
+        auto it = placementOfCam.find(call.Int(0));
+        if (it != placementOfCam.end()) {
+            SortiePlacement& placement = figure.placements[it->second];
+            fix.placement = placement.kind;
+            if (placement.kind == CameraPlacement::Chase && !placement.point) placement.point = fix.position;
+        }
+        figure.cameraFixes.push_back(fix);
+    }
+};
+
+// The recorded aircraft position nearest in time to an event: the track runs
+// in call order, so the points just before and just after it are the
+// candidates, the earlier one on a tie.
+std::optional<Vec> PositionAt(const std::vector<SortieTrackPoint>& track, const SortieEvent& event) {
+    auto after = std::lower_bound(track.begin(), track.end(), event.sequence,
+                                  [](const SortieTrackPoint& p, uint64_t sequence) { return p.sequence < sequence; });
+    const SortieTrackPoint* best = nullptr;
+    if (after != track.begin()) best = &*(after - 1);
+    if (after != track.end()) {
+        auto gap = [&](const SortieTrackPoint& p) {
+            return p.clockMs > event.clockMs ? p.clockMs - event.clockMs : event.clockMs - p.clockMs;
+        };
+        if (best == nullptr || gap(*after) < gap(*best)) best = &*after;
+    }
+    if (best == nullptr) return std::nullopt;
+    return best->position;
+}
+
+}  // namespace
+
+SortieFigure ExtractSortieFigure(const std::vector<CallRecord>& calls) {
+    FigureReader reader;
+    for (const CallRecord& call : calls) reader.Read(call);
+    SortieFigure figure = std::move(reader.figure);
+    for (SortieEvent& event : figure.events) event.position = PositionAt(figure.track, event);
+    return figure;
+}
+
+SortieFigure ExtractSortieFigure(const World& game) {
+    SortieFigure figure = ExtractSortieFigure(game.calls);
+    figure.terrain = game.terrain;
+    return figure;
+}
+
+namespace picture {
+
+bool SameVec(Vec a, Vec b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+bool Finite(Vec v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+bool SameRun(const std::vector<SortieTrackPoint>& track, size_t a, size_t b) {
+    return track[a].entity == track[b].entity && Finite(track[a].position) && Finite(track[b].position);
+}
+
+}  // namespace picture
+
+}  // namespace sim

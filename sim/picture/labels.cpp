@@ -1,0 +1,101 @@
+// Places the labels a drawn scene wants, clear of the texts and marks before them.
+#include "sim/picture/labels.h"
+
+#include <algorithm>
+
+namespace sim {
+
+namespace picture {
+
+namespace {
+
+constexpr double kLabelPad = 1.5;    // around a label's box, kept free too
+constexpr double kLeaderFrom = 12.0;  // a label farther than this from its anchor gets a leader line
+
+bool Covers(const SortieTextBox& box, const std::vector<SortieTextBox>& taken) {
+    for (const SortieTextBox& other : taken) {
+        if (box.Overlaps(other)) return true;
+    }
+    return false;
+}
+
+// What a label must keep clear of: every text so far, and the marks.
+struct Taken {
+    std::vector<SortieTextBox> texts;
+    std::vector<SortieTextBox> marks;
+};
+
+// The label at the first of its places that covers no text, and if it can,
+// no mark either. A place is moved sideways into the bounds, never up or
+// down; a label set off from its anchor gets a leader line. Nothing when no
+// place is free.
+void Place(const WantedLabel& label, const SortieTextBox& bounds, Taken& taken, std::vector<SvgElement>& out) {
+    const double width = TextWidth(label.text, TextClass::Label), height = LineHeight(TextClass::Label);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (Pixel place : label.places) {
+            double left = std::min(std::max(place.x, bounds.left), bounds.right - width);
+            if (left < bounds.left || place.y < bounds.top || place.y + height > bounds.bottom) continue;
+            SortieTextBox box{left - kLabelPad, place.y - kLabelPad, left + width + kLabelPad,
+                              place.y + height + kLabelPad};
+            if (Covers(box, taken.texts) || (pass == 0 && Covers(box, taken.marks))) continue;
+            const Pixel anchor = label.anchor;
+            Pixel near{std::min(std::max(anchor.x, left), left + width),
+                       std::min(std::max(anchor.y, place.y), place.y + height)};
+            double dx = near.x - anchor.x, dy = near.y - anchor.y;
+            if (dx * dx + dy * dy > kLeaderFrom * kLeaderFrom) out.emplace_back(SvgLine{anchor, near, "leader"});
+            SvgText text{{left, place.y + Ascent(TextClass::Label)}, label.text, ClassName(TextClass::Label),
+                         Anchor::Start, 0.0};
+            taken.texts.push_back(TextBox(text));
+            out.emplace_back(std::move(text));
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<Pixel> PlacesAround(Pixel mark, double radius, const std::string& text, Side first, RowStart start) {
+    const bool below = first == Side::Below, rightFirst = start == RowStart::Right;
+    const double w = TextWidth(text, TextClass::Label), h = LineHeight(TextClass::Label);
+    const double gap = radius + 3.0, row = h + 3.0;
+    std::vector<Pixel> places;
+    for (int k = 0; k < 8; ++k) {
+        for (int side = 0; side < 2; ++side) {
+            bool down = (side == 0) == below;
+            double y = down ? mark.y + gap + k * row : mark.y - gap - h - k * row;
+            if (rightFirst) places.push_back({mark.x + gap, y});
+            places.push_back({mark.x - w / 2.0, y});
+            if (!rightFirst) places.push_back({mark.x + gap, y});
+            places.push_back({mark.x - gap - w, y});
+            if (k >= 2) {
+                places.push_back({mark.x + 2.0 * gap + w, y});
+                places.push_back({mark.x - 2.0 * gap - 2.0 * w, y});
+            }
+        }
+        if (k == 0) {
+            places.push_back({mark.x + gap + 3.0, mark.y - h / 2.0});
+            places.push_back({mark.x - gap - 3.0 - w, mark.y - h / 2.0});
+        }
+    }
+    return places;
+}
+
+std::vector<SvgElement> Scene::PlaceLabels() const {
+    std::vector<SvgElement> out;
+    Taken taken;
+    for (const auto& item : items) {
+        if (const SvgElement* element = std::get_if<SvgElement>(&item)) {
+            if (const SvgText* text = std::get_if<SvgText>(element)) taken.texts.push_back(TextBox(*text));
+            out.push_back(*element);
+        } else if (const KeptClear* mark = std::get_if<KeptClear>(&item)) {
+            taken.marks.push_back(mark->box);
+        } else if (const LabelGroup* group = std::get_if<LabelGroup>(&item)) {
+            for (const WantedLabel& label : group->labels) Place(label, group->bounds, taken, out);
+        }
+    }
+    return out;
+}
+
+}  // namespace picture
+
+}  // namespace sim

@@ -1,0 +1,498 @@
+// Draws a panel's content: the world behind, and every mark from the calls.
+#include "sim/picture/marks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <utility>
+
+namespace sim {
+
+namespace picture {
+
+bool View::Near(Pixel a, Pixel b) const {
+    const double m = 12.0;
+    return std::max(a.x, b.x) >= panel.left - m && std::min(a.x, b.x) <= panel.left + panel.width + m &&
+           std::max(a.y, b.y) >= panel.top - m && std::min(a.y, b.y) <= panel.top + panel.height + m;
+}
+
+void Square(Scene& scene, Pixel c, double half, const char* cls) {
+    scene.Rect(c.x - half, c.y - half, 2 * half, 2 * half, cls);
+}
+void Diamond(Scene& scene, Pixel c, double r, const char* cls) {
+    scene.Polygon({{c.x, c.y - r}, {c.x + r, c.y}, {c.x, c.y + r}, {c.x - r, c.y}}, cls);
+}
+void Triangle(Scene& scene, Pixel c, double r, bool up, const char* cls) {
+    double s = up ? 1.0 : -1.0;
+    scene.Polygon({{c.x, c.y - s * r}, {c.x + r * 0.9, c.y + s * r * 0.7}, {c.x - r * 0.9, c.y + s * r * 0.7}}, cls);
+}
+void Cross(Scene& scene, Pixel c, double r, const char* cls) {
+    scene.Line({c.x - r, c.y - r}, {c.x + r, c.y + r}, cls);
+    scene.Line({c.x - r, c.y + r}, {c.x + r, c.y - r}, cls);
+}
+
+std::string Seconds(uint64_t ms, uint64_t step) {
+    std::string text = std::to_string(ms / 1000);
+    if (step % 1000 != 0) text += "." + std::to_string(ms % 1000 / 100);
+    return text + " s";
+}
+
+namespace {
+
+// The ground's height where the picture asks, as the simulated game has it.
+double GroundAt(const Terrain& terrain, double x, double y) {
+    return terrain.Height(static_cast<float>(x), static_cast<float>(y));
+}
+
+const char* PlacementClass(CameraPlacement kind, bool fix) {
+    switch (kind) {
+        case CameraPlacement::Bay: return fix ? "cam-bay" : "place-bay";
+        case CameraPlacement::Reattached: return fix ? "cam-reattached" : "place-reattached";
+        case CameraPlacement::Chase: break;
+    }
+    return fix ? "cam-chase" : "place-chase";
+}
+
+// ---- the world behind
+
+// The track's x where it passes a given y, between the recorded points on
+// either side of it along y: a side view shows the ground under the aircraft.
+class TrackX {
+public:
+    explicit TrackX(const std::vector<SortieTrackPoint>& track) {
+        for (const SortieTrackPoint& p : track) {
+            if (Finite(p.position)) points.push_back({p.position.y, p.position.x});
+        }
+        std::stable_sort(points.begin(), points.end(),
+                         [](const std::pair<double, double>& a, const std::pair<double, double>& b) {
+                             return a.first < b.first;
+                         });
+    }
+    double At(double y) const {
+        if (points.empty()) return 0.0;
+        auto it = std::lower_bound(points.begin(), points.end(), y,
+                                   [](const std::pair<double, double>& p, double v) { return p.first < v; });
+        if (it == points.end()) return points.back().second;
+        if (it == points.begin() || it->first == (it - 1)->first) return it->second;
+        const auto& a = *(it - 1);
+        return a.second + (it->second - a.second) * (y - a.first) / (it->first - a.first);
+    }
+
+private:
+    std::vector<std::pair<double, double>> points;  // y, x
+};
+
+// Drops the points of a run that lie on the level between their neighbours.
+std::vector<Pixel> Simplified(const std::vector<Pixel>& run) {
+    std::vector<Pixel> out;
+    for (size_t i = 0; i < run.size(); ++i) {
+        bool level = i > 0 && i + 1 < run.size() && run[i - 1].y == run[i].y && run[i + 1].y == run[i].y;
+        if (!level) out.push_back(run[i]);
+    }
+    return out;
+}
+
+// From above: the land, the hills standing out of any water over it, and the
+// sea past the coast.
+void DrawWorldFromAbove(Scene& scene, const View& view, const Terrain& terrain) {
+    const SortiePanel& panel = view.panel;
+    const double left = panel.left, top = panel.top, right = panel.left + panel.width,
+                 bottom = panel.top + panel.height;
+    const std::optional<float> water = terrain.waterLevel;
+    bool flooded = water && terrain.groundBase < *water;
+    double coast = terrain.seaBeyondY ? std::min(std::max(panel.X(*terrain.seaBeyondY), left), right) : right;
+    scene.Rect(left, top, coast - left, panel.height, flooded ? "world-water" : "world-land");
+    for (const Hill& hill : terrain.hills) {
+        if (!(hill.height > 0.0f) || !(hill.radius > 0.0f)) continue;
+        double radius = hill.radius;
+        if (flooded) {
+            double drowned = (static_cast<double>(*water) - terrain.groundBase) / hill.height;
+            if (drowned >= 1.0) continue;
+            radius *= std::sqrt(1.0 - drowned);  // where the dome rises out of the water
+        }
+        Pixel c = view.ToPixel(hill.y, hill.x);
+        double r = radius / panel.hMetresPerPixel;
+        if (c.x + r >= left && c.x - r <= right && c.y + r >= top && c.y - r <= bottom)
+            scene.Circle(c, r, "world-hill");
+    }
+    if (terrain.seaBeyondY && coast < right) {
+        bool sea = water && terrain.seaBedHeight < *water;
+        scene.Rect(coast, top, right - coast, panel.height, sea ? "world-water" : "world-land");
+        if (coast > left) scene.Line({coast, top}, {coast, bottom}, "world-coast");
+    }
+}
+
+// The ground's height at every column of a side view, under the track; the
+// coast, a step, stands upright.
+std::vector<std::pair<double, double>> GroundProfile(const SortiePanel& panel, const Terrain& terrain,
+                                                     const std::vector<SortieTrackPoint>& track) {
+    TrackX trackX(track);
+    const std::optional<float> coastY = terrain.seaBeyondY;
+    std::vector<std::pair<double, double>> profile;  // h, z
+    const long long columns = std::min(4000ll, static_cast<long long>(std::ceil(panel.width)));
+    for (long long i = 0; i <= columns; ++i) {
+        double h = std::min(panel.hLow + static_cast<double>(i) * panel.hMetresPerPixel, panel.hHigh);
+        if (coastY && !profile.empty() && profile.back().first <= *coastY && *coastY < h) {
+            double coast = *coastY;
+            profile.push_back({coast, GroundAt(terrain, trackX.At(coast), coast)});
+            profile.push_back({coast, terrain.seaBedHeight});
+        }
+        profile.push_back({h, GroundAt(terrain, trackX.At(h), h)});
+    }
+    return profile;
+}
+
+// From the side: the ground under the track, with the water over it.
+void DrawWorldFromSide(Scene& scene, const View& view, const Terrain& terrain,
+                       const std::vector<SortieTrackPoint>& track) {
+    const SortiePanel& panel = view.panel;
+    const std::optional<float> water = terrain.waterLevel;
+    const std::vector<std::pair<double, double>> profile = GroundProfile(panel, terrain, track);
+    const double below = panel.top + panel.height + 2.0;
+    std::vector<Pixel> land;
+    for (const auto& [h, z] : profile) land.push_back({panel.X(h), std::min(panel.Y(z), below)});
+    land = Simplified(land);
+    std::vector<Pixel> surface = land;
+    land.push_back({land.back().x, below});
+    land.push_back({land.front().x, below});
+    scene.Polygon(land, "world-land");
+    if (water) {
+        std::vector<Pixel> sea{{panel.X(profile.front().first), panel.Y(*water)}};
+        bool any = false;
+        for (const auto& [h, z] : profile) {
+            any = any || z < *water;
+            sea.push_back({panel.X(h), std::min(panel.Y(std::min(z, static_cast<double>(*water))), below)});
+        }
+        sea.push_back({panel.X(profile.back().first), panel.Y(*water)});
+        if (any) scene.Polygon(Simplified(sea), "world-water");
+    }
+    scene.Polyline(surface, "world-ground");
+}
+
+}  // namespace
+
+// Opaque and faint, under everything else.
+void DrawWorld(Scene& scene, const View& view, const Terrain& terrain, const std::vector<SortieTrackPoint>& track) {
+    if (view.topView) DrawWorldFromAbove(scene, view, terrain);
+    else DrawWorldFromSide(scene, view, terrain, track);
+}
+
+namespace {
+
+// ---- marks from the calls
+
+// The stretch along y from the sample point to the aim points, either way.
+std::pair<double, double> StickSpan(const SortieStick& stick) {
+    double low = stick.probeY, high = stick.probeY;
+    for (const SortieSalvo& salvo : stick.salvos) {
+        for (const SortieShot& shot : salvo.shots) {
+            if (!std::isfinite(shot.to.y)) continue;
+            low = std::min(low, static_cast<double>(shot.to.y));
+            high = std::max(high, static_cast<double>(shot.to.y));
+        }
+    }
+    return {low, high};
+}
+
+// A height a release sampled: a line over the stretch of its stick, with a
+// mark at the sample.
+void DrawHeight(Scene& scene, const View& view, std::pair<double, double> span, double sample, double height,
+                const char* line, const char* mark, double radius) {
+    Pixel a = view.ToPixel(span.first, height), b = view.ToPixel(span.second, height);
+    if (!view.Near(a, b)) return;
+    scene.Line(a, b, line);
+    Diamond(scene, view.ToPixel(sample, height), radius, mark);
+    scene.KeepClear(view.ToPixel(sample, height), radius);
+}
+
+// The height named at the sample, when the sample is in sight.
+void WantHeightLabel(const View& view, double sample, double height, const char* name,
+                     std::vector<WantedLabel>& labels) {
+    Pixel a = view.ToPixel(sample, height);
+    if (!view.Inside(a)) return;
+    std::string text = std::string(name) + " " + SvgNumber(height) + " m";
+    labels.push_back({a, text, PlacesAround(a, 5.0, text, Side::Above, RowStart::Right)});
+}
+
+// Sea and ground as a release sampled them, over the stretch of its stick:
+// from above just the sample point, from the side the heights, named at the
+// sample when the sample is in sight.
+void DrawSample(Scene& scene, const View& view, const SortieStick& stick, std::vector<WantedLabel>& labels) {
+    const double sample = stick.probeY;
+    if (view.topView) {
+        Pixel s = view.ToPixel(stick.probeY, stick.probeX);
+        if (view.Near(s)) Diamond(scene, s, 5.0, "sample-ground");
+        scene.KeepClear(s, 5.0);
+        return;
+    }
+    const std::pair<double, double> span = StickSpan(stick);
+    if (stick.water && stick.ground && *stick.ground < *stick.water) {
+        Pixel a = view.ToPixel(span.first, *stick.water);
+        Pixel b = view.ToPixel(span.second, *stick.ground);
+        if (view.Near(a, b)) scene.Rect(a.x, a.y, b.x - a.x, b.y - a.y, "sea");
+    }
+    if (stick.ground) DrawHeight(scene, view, span, sample, *stick.ground, "ground", "sample-ground", 5.0);
+    if (stick.water) DrawHeight(scene, view, span, sample, *stick.water, "water", "sample-water", 4.0);
+    if (stick.water) WantHeightLabel(view, sample, *stick.water, "water", labels);
+    if (stick.ground) WantHeightLabel(view, sample, *stick.ground, "ground", labels);
+}
+
+// Where probes were blocked, as far as the game said finitely.
+std::vector<Vec> BlockedPoints(const SortieFigure& figure) {
+    std::vector<Vec> hits;
+    for (const SortieProbe& probe : figure.probes) {
+        if (probe.blocked && Finite(probe.hit)) hits.push_back(probe.hit);
+    }
+    return hits;
+}
+
+// The terrain where probes were blocked, seen from the side: the hit points
+// joined where they lie close along the track.
+void DrawTerrain(Scene& scene, const View& view, const std::vector<Vec>& hits) {
+    if (view.topView || hits.empty()) return;
+    std::vector<Vec> sorted = hits;
+    std::stable_sort(sorted.begin(), sorted.end(), [](Vec a, Vec b) { return a.y < b.y; });
+    std::vector<Pixel> run{view.ToPixel(sorted[0])};
+    for (size_t i = 1; i <= sorted.size(); ++i) {
+        if (i == sorted.size() || sorted[i].y - sorted[i - 1].y > 25.0f) {
+            if (run.size() > 1) scene.Polyline(run, "terrain");
+            run.clear();
+        }
+        if (i < sorted.size()) run.push_back(view.ToPixel(sorted[i]));
+    }
+}
+
+// Probe lines: clear ones under the blocked ones.
+void DrawProbes(Scene& scene, const View& view, const SortieFigure& figure) {
+    for (const SortieProbe& probe : figure.probes) {
+        if (probe.blocked) continue;
+        Pixel a = view.ToPixel(probe.from), b = view.ToPixel(probe.to);
+        if (view.Near(a, b)) scene.Line(a, b, "probe-clear");
+    }
+    for (const SortieProbe& probe : figure.probes) {
+        if (!probe.blocked) continue;
+        Pixel a = view.ToPixel(probe.from), h = view.ToPixel(probe.hit), b = view.ToPixel(probe.to);
+        if (view.Near(h, b)) scene.Line(h, b, "probe-beyond");
+        if (view.Near(a, h)) scene.Line(a, h, "probe-blocked");
+    }
+}
+
+// The aircraft's track, one line per entity asked for.
+void DrawTrack(Scene& scene, const View& view, const SortieFigure& figure) {
+    std::vector<Pixel> run;
+    for (size_t i = 0; i <= figure.track.size(); ++i) {
+        bool breakHere = i == figure.track.size() || (i > 0 && figure.track[i].entity != figure.track[i - 1].entity);
+        if (breakHere) {
+            if (run.size() > 1) scene.Polyline(run, "track");
+            run.clear();
+        }
+        if (i < figure.track.size() && Finite(figure.track[i].position))
+            run.push_back(view.ToPixel(figure.track[i].position));
+    }
+    for (const SortieTrackPoint& point : figure.track) {
+        Pixel p = view.ToPixel(point.position);
+        if (!view.Near(p)) continue;
+        scene.Circle(p, 1.3, "trackpt");
+        scene.KeepClear(p, 2.0);
+    }
+}
+
+// ---- times
+
+// A mark across the track at the first recorded position at or after each
+// multiple of the step, if it came within half a step of it.
+void DrawTimes(Scene& scene, const View& view, const std::vector<SortieTrackPoint>& track, uint64_t step,
+               std::vector<WantedLabel>& labels) {
+    if (step == 0) return;
+    std::optional<Pixel> last;
+    for (size_t i = 0; i < track.size(); ++i) {
+        if (!Finite(track[i].position)) continue;
+        const bool first = i == 0 || !SameRun(track, i - 1, i);
+        const uint64_t clock = track[i].clockMs;
+        const uint64_t mark = clock / step * step;
+        if (clock - mark >= step / 2) continue;
+        if (first ? mark != clock : !(mark > track[i - 1].clockMs)) continue;
+        Pixel p = view.ToPixel(track[i].position);
+        if (!view.Inside(p)) continue;
+        if (last && std::fabs(last->x - p.x) < 12.0 && std::fabs(last->y - p.y) < 12.0) continue;
+        last = p;
+        // Across the track: square to the line through the neighbouring points.
+        Pixel a = first ? p : view.ToPixel(track[i - 1].position);
+        Pixel b = i + 1 < track.size() && SameRun(track, i, i + 1) ? view.ToPixel(track[i + 1].position) : p;
+        double dx = b.x - a.x, dy = b.y - a.y, length = std::sqrt(dx * dx + dy * dy);
+        Pixel across = length > 0.01 ? Pixel{-dy / length, dx / length} : Pixel{0.0, 1.0};
+        scene.Line({p.x - 6.0 * across.x, p.y - 6.0 * across.y}, {p.x + 6.0 * across.x, p.y + 6.0 * across.y}, "time");
+        scene.KeepClear(p, 6.0);
+        std::string text = Seconds(mark, step);
+        labels.push_back({p, text, PlacesAround(p, 6.0, text, Side::Below)});
+    }
+}
+
+// ---- events
+
+const char* EventClass(SortieEventKind kind) {
+    switch (kind) {
+        case SortieEventKind::BayOpened:
+        case SortieEventKind::BayClosed: return "event-bay";
+        case SortieEventKind::BombType: return "event-bomb";
+        default: return "event-view";
+    }
+}
+
+std::string EventName(const SortieEvent& event) {
+    switch (event.kind) {
+        case SortieEventKind::BayOpened: return "bay opened";
+        case SortieEventKind::BayClosed: return "bay closed";
+        case SortieEventKind::ChaseView: return "chase view";
+        case SortieEventKind::BayView: return "bay view";
+        case SortieEventKind::GameCamera: return "game camera";
+        case SortieEventKind::BombType: return "bomb type: " + event.text;
+    }
+    return "";
+}
+
+// Events of one frame share a place: one ring each, one label for them all.
+void DrawEvents(Scene& scene, const View& view, const std::vector<SortieEvent>& events,
+                std::vector<WantedLabel>& labels) {
+    for (size_t i = 0; i < events.size();) {
+        size_t end = i + 1;
+        while (end < events.size() && events[end].frame == events[i].frame && events[i].position &&
+               events[end].position && SameVec(*events[end].position, *events[i].position))
+            ++end;
+        if (events[i].position && Finite(*events[i].position) && view.Inside(view.ToPixel(*events[i].position))) {
+            Pixel p = view.ToPixel(*events[i].position);
+            std::string text;
+            for (size_t j = i; j < end; ++j) {
+                scene.Circle(p, 4.5 + 2.5 * static_cast<double>(j - i), EventClass(events[j].kind));
+                text += (j > i ? ", " : "") + EventName(events[j]);
+            }
+            const double radius = 4.5 + 2.5 * static_cast<double>(end - i - 1);
+            scene.KeepClear(p, radius);
+            labels.push_back({p, text, PlacesAround(p, radius, text, Side::Above)});
+        }
+        i = end;
+    }
+}
+
+// Camera positions the game reported, then the placements.
+void DrawCameras(Scene& scene, const View& view, const SortieFigure& figure) {
+    for (const SortieCameraFix& fix : figure.cameraFixes) {
+        Pixel p = view.ToPixel(fix.position);
+        if (view.Near(p)) scene.Circle(p, 2.5, PlacementClass(fix.placement, true));
+    }
+    for (const SortiePlacement& placement : figure.placements) {
+        if (!placement.point) continue;
+        Pixel p = view.ToPixel(*placement.point);
+        if (!view.Near(p)) continue;
+        const char* cls = PlacementClass(placement.kind, false);
+        if (placement.kind == CameraPlacement::Reattached) Diamond(scene, p, 5.0, cls);
+        else if (placement.kind == CameraPlacement::Bay) Triangle(scene, p, 6.0, false, cls);
+        else Square(scene, p, 4.0, cls);
+    }
+}
+
+void DrawHatches(Scene& scene, const View& view, const SortieFigure& figure) {
+    for (const SortieHatch& hatch : figure.hatches) {
+        Pixel p = view.ToPixel(hatch.position);
+        if (!view.Near(p)) continue;
+        const char* cls = hatch.side == HatchSide::Left    ? "hatch-left"
+                          : hatch.side == HatchSide::Right ? "hatch-right"
+                                                           : "hatch-unknown";
+        Square(scene, p, 2.5, cls);
+    }
+}
+
+// Seen from above, the two release points of a salvo lie side by side across
+// the track; a view that shows them as one says so.
+void NoteReleasePointsTogether(const View& view, const SortieFigure& figure, std::vector<WantedLabel>& labels) {
+    bool apart = false, anyPair = false;
+    for (const SortieStick& stick : figure.sticks) {
+        for (const SortieSalvo& salvo : stick.salvos) {
+            if (salvo.shots.size() < 2) continue;
+            Pixel a = view.ToPixel(salvo.shots[0].from), b = view.ToPixel(salvo.shots[1].from);
+            anyPair = true;
+            apart = apart || std::fabs(a.x - b.x) >= 1.0 || std::fabs(a.y - b.y) >= 1.0;
+        }
+    }
+    if (anyPair && !apart) {
+        std::string text = "A and B coincide in this view: they lie side by side across the track";
+        const double right = view.panel.left + view.panel.width;
+        labels.push_back({{right, view.panel.top}, text, {{right, view.panel.top + 4.0}}});
+    }
+}
+
+// One salvo: each shot's line, its release point, and the aim points, these
+// numbered (from 1) when asked.
+void DrawSalvo(Scene& scene, const View& view, const SortieSalvo& salvo, size_t number, bool numberSalvos,
+               std::vector<WantedLabel>& labels) {
+    for (size_t i = 0; i < salvo.shots.size(); ++i) {
+        Pixel a = view.ToPixel(salvo.shots[i].from), b = view.ToPixel(salvo.shots[i].to);
+        if (view.Near(a, b)) scene.Line(a, b, i == 0 ? "shot-a" : i == 1 ? "shot-b" : "shot-other");
+    }
+    for (size_t i = 0; i < salvo.shots.size(); ++i) {
+        Pixel a = view.ToPixel(salvo.shots[i].from);
+        if (!view.Near(a)) continue;
+        Triangle(scene, a, 4.0, i != 1, i == 0 ? "release-a" : i == 1 ? "release-b" : "release-other");
+    }
+    std::vector<Vec> aims;
+    for (const SortieShot& shot : salvo.shots) {
+        bool seen = false;
+        for (Vec t : aims) seen = seen || SameVec(t, shot.to);
+        if (!seen) aims.push_back(shot.to);
+    }
+    for (Vec t : aims) {
+        Pixel p = view.ToPixel(t);
+        if (!view.Near(p)) continue;
+        scene.Circle(p, 3.5, "aim");
+        scene.KeepClear(p, 3.5);
+        if (numberSalvos && view.Inside(p)) {
+            std::string text = std::to_string(number);
+            labels.push_back({p, text, PlacesAround(p, 3.5, text, view.topView ? Side::Above : Side::Below)});
+        }
+    }
+}
+
+// Blocked points go last, on top; the side views name the lowest one.
+void DrawHits(Scene& scene, const View& view, const std::vector<Vec>& hits, std::vector<WantedLabel>& labels) {
+    const Vec* lowest = nullptr;
+    for (const Vec& hit : hits) {
+        Pixel p = view.ToPixel(hit);
+        if (view.Near(p)) Cross(scene, p, 3.5, "hit");
+        if (lowest == nullptr || hit.z < lowest->z) lowest = &hit;
+    }
+    if (!view.topView && lowest != nullptr && view.Inside(view.ToPixel(*lowest))) {
+        Pixel p = view.ToPixel(*lowest);
+        std::string text = "ridge: probes blocked here";
+        labels.push_back({p, text, PlacesAround(p, 3.5, text, Side::Below, RowStart::Right)});
+    }
+}
+
+}  // namespace
+
+std::vector<WantedLabel> DrawContent(Scene& scene, const View& view, const SortieFigure& figure,
+                                     const PanelPlan& plan) {
+    std::vector<WantedLabel> labels, events, times, salvos;
+    for (const SortieStick& stick : figure.sticks) {
+        if (stick.probed || stick.waterAsked) DrawSample(scene, view, stick, labels);
+    }
+    const std::vector<Vec> hits = BlockedPoints(figure);
+    DrawTerrain(scene, view, hits);
+    DrawProbes(scene, view, figure);
+    DrawTrack(scene, view, figure);
+    DrawTimes(scene, view, figure.track, plan.timeStep, times);
+    DrawCameras(scene, view, figure);
+    DrawHatches(scene, view, figure);
+    if (plan.numberSalvos) NoteReleasePointsTogether(view, figure, labels);
+    for (const SortieStick& stick : figure.sticks) {
+        for (size_t s = 0; s < stick.salvos.size(); ++s)
+            DrawSalvo(scene, view, stick.salvos[s], s + 1, plan.numberSalvos, salvos);
+    }
+    DrawEvents(scene, view, figure.events, events);
+    DrawHits(scene, view, hits, labels);
+    for (auto* group : {&salvos, &events, &times}) labels.insert(labels.end(), group->begin(), group->end());
+    return labels;
+}
+
+}  // namespace picture
+
+}  // namespace sim

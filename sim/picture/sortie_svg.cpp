@@ -1,0 +1,26 @@
+// The picture's stages in order: figure, layout, drawing, labels, SVG.
+#include "sim/picture/sortie_svg.h"
+
+#include "sim/picture/drawing.h"
+
+namespace sim {
+
+std::string RenderSortieSvg(const SortieFigure& figure) {
+    const SortieLayout layout = LayOutSortieFigure(figure);
+    const picture::Scene scene = picture::DrawSortie(figure, layout);
+    picture::SvgDocument document;
+    document.width = layout.width;
+    document.height = layout.height;
+    document.title = "Skyhatch sortie: top and side view from the recorded native calls";
+    document.styleSheet = picture::StyleSheet();
+    document.elements = scene.PlaceLabels();
+    return picture::WriteSvg(document);
+}
+
+std::string RenderSortieSvg(const std::vector<CallRecord>& calls) {
+    return RenderSortieSvg(ExtractSortieFigure(calls));
+}
+
+std::string RenderSortieSvg(const World& game) { return RenderSortieSvg(ExtractSortieFigure(game)); }
+
+}  // namespace sim

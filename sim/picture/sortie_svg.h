@@ -1,0 +1,34 @@
+// A picture of a sortie, drawn from the recorded native calls: a top view
+// (one scale on both axes, so headings are true) and a side view of the
+// flight, with the aircraft's track and its times, where the bay opened and
+// closed, the view switched and the bomb type changed, the hatches, every
+// salvo's release points and aim point, the ground and water heights the game
+// answered, the bomber camera's placements and the chase view's line-of-sight
+// probes. Behind them, faintly, the world the script laid out. Plain standard
+// C++ without transcendental functions, so the Linux runner and the Wine
+// runner draw the same bytes from the same trace.
+//
+// Made in stages, each laid out in full before the next: the figure read from
+// the calls (figure.h), the layout (layout.h), the drawing into a scene
+// (drawing.h, marks.h), the labels' places (labels.h), and the SVG writer
+// (svg_writer.h). One style (style.h) gives both the CSS and the text
+// measurements the layout goes by.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "sim/game/world.h"
+#include "sim/picture/figure.h"
+#include "sim/picture/layout.h"
+#include "sim/picture/style.h"
+#include "sim/picture/svg_writer.h"
+
+namespace sim {
+
+// A standalone SVG document (UTF-8, deterministic for a given trace).
+std::string RenderSortieSvg(const SortieFigure& figure);
+std::string RenderSortieSvg(const std::vector<CallRecord>& calls);
+std::string RenderSortieSvg(const World& game);  // with the world's terrain behind
+
+}  // namespace sim
