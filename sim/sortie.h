@@ -21,9 +21,12 @@
 
 namespace sim {
 
+struct SortieAction;  // one action of the language
+
 struct SortieStep {
     int line = 0;
     std::vector<std::string> words;
+    const SortieAction* action = nullptr;  // what the words are, as the check matched them
     // The most frames flying this step can take, known from the script alone.
     uint64_t mostFrames = 0;
 };
