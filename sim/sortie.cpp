@@ -730,33 +730,6 @@ bool RunSortie(const std::vector<SortieStep>& steps, const SortiePlatform& platf
     return true;
 }
 
-void PrintSortieReport(std::ostream& out, const SortiePlatform& platform) {
-    out << "=== Skyhatch.log (" << platform.name << ") ===\n";
-    out << platform.readLog();
-    out << "=== native calls ===\n";
-    std::map<std::string, uint64_t> byName;
-    uint64_t shots = 0;
-    for (const CallRecord& call : world.calls) {
-        out << DescribeCall(call) << "\n";
-        byName[call.Name()] += 1;
-        shots += call.Is(NativeId::SHOOT_SINGLE_BULLET_BETWEEN_COORDS_IGNORE_ENTITY_NEW) ? 1 : 0;
-    }
-    std::map<uint32_t, uint64_t> waits;
-    for (const WaitRecord& wait : world.waits) waits[wait.milliseconds] += 1;
-
-    out << "=== summary ===\n";
-    out << "frames            " << world.frame << "\n";
-    out << "ticks             " << world.ticksStarted << "\n";
-    out << "processed ticks   " << world.ProcessedTicks() << "\n";
-    out << "native calls      " << world.calls.size() << "\n";
-    for (const auto& [name, count] : byName) out << "  " << name << " " << count << "\n";
-    out << "shots             " << shots << "\n";
-    out << "waits            ";
-    for (const auto& [ms, count] : waits) out << " " << count << " x " << ms << " ms;";
-    out << "\n";
-    out << "sound calls       " << world.sounds.size() << "\n";
-}
-
 std::string SortieReference() {
     std::string out;
     out += Wrapped(
