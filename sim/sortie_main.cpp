@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
     // A sortie that failed, or never unloaded, leaves the script parked in a
     // wait on its thread; end it before the process's exit handlers run.
     sim::StopScript();
-    sim::PrintSortieReport(std::cout, platform);
+    sim::PrintFlightReport(std::cout, platform.name, platform.readLog());
     if (!ok) std::cerr << argv[1] << ": " << error << "\n";
     if (argc == 3 && !WritePicture(argv[2])) return 1;
     return ok ? 0 : 1;

@@ -1,5 +1,7 @@
 // The call trace: one line of text per recorded call.
 #include <cstdio>
+#include <map>
+#include <ostream>
 
 #include "sim/game/world.h"
 
@@ -61,6 +63,33 @@ std::string DescribeCall(const CallRecord& call) {
     }
     line += ")";
     return line + DescribeResult(call, sig != nullptr ? sig->result : Result::None);
+}
+
+void PrintFlightReport(std::ostream& out, const std::string& platformName, const std::string& log) {
+    out << "=== Skyhatch.log (" << platformName << ") ===\n";
+    out << log;
+    out << "=== native calls ===\n";
+    std::map<std::string, uint64_t> byName;
+    uint64_t shots = 0;
+    for (const CallRecord& call : world.calls) {
+        out << DescribeCall(call) << "\n";
+        byName[call.Name()] += 1;
+        shots += call.Is(NativeId::SHOOT_SINGLE_BULLET_BETWEEN_COORDS_IGNORE_ENTITY_NEW) ? 1 : 0;
+    }
+    std::map<uint32_t, uint64_t> waits;
+    for (const WaitRecord& wait : world.waits) waits[wait.milliseconds] += 1;
+
+    out << "=== summary ===\n";
+    out << "frames            " << world.frame << "\n";
+    out << "ticks             " << world.ticksStarted << "\n";
+    out << "processed ticks   " << world.ProcessedTicks() << "\n";
+    out << "native calls      " << world.calls.size() << "\n";
+    for (const auto& [name, count] : byName) out << "  " << name << " " << count << "\n";
+    out << "shots             " << shots << "\n";
+    out << "waits            ";
+    for (const auto& [ms, count] : waits) out << " " << count << " x " << ms << " ms;";
+    out << "\n";
+    out << "sound calls       " << world.sounds.size() << "\n";
 }
 
 }  // namespace sim

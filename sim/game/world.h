@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <initializer_list>
+#include <iosfwd>
 #include <map>
 #include <optional>
 #include <set>
@@ -377,6 +378,10 @@ SimVehicle& AddBomber(int32_t handle, Vec position, float heading, float speed);
 
 // One line of the call trace: frame, clock, native, decoded arguments, result.
 std::string DescribeCall(const CallRecord& call);
+
+// The report of a flight: the platform's Skyhatch.log under its name, a trace
+// line per native call, and a summary of what the game recorded.
+void PrintFlightReport(std::ostream& out, const std::string& platformName, const std::string& log);
 
 // The plug-in's native calls arrive here from nativeInit/Push64/Call.
 void BeginNative(uint64_t hash);

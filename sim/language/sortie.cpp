@@ -204,14 +204,50 @@ SimVehicle* PlayerVehicle() { return world.FindVehicle(world.playerVehicle); }
 
 // ---- checking the order: what a line needs of the lines before it
 
+// Each action's flags say what it needs of the lines before it and what it
+// changes for the lines after it: whether it may come only once, and which
+// states of the flight it needs, begins and ends. One check holds every line
+// to its flags and the reference prints them, so the rule a script writer
+// reads is the rule applied.
+using Flags = unsigned;
+constexpr Flags kLoaded = 1;   // the plug-in loaded
+constexpr Flags kRunning = 2;  // its script running
+constexpr Flags kSeated = 4;   // the player in a vehicle
+constexpr Flags Needs(Flags states) { return states; }
+constexpr Flags Begins(Flags states) { return states << 4; }
+constexpr Flags Ends(Flags states) { return states << 8; }
+constexpr Flags kOnce = 1 << 12;
+bool Has(Flags flags, Flags flag) { return (flags & flag) == flag; }
+
+// A state as a refusal and the reference word it: "'start' needs the plug-in
+// loaded: no 'load' before it", "only after load and before unload".
+struct State {
+    Flags flag;
+    const char* what;
+    const char* notYet;
+    const char* endedAt;  // before "line N"
+    const char* after;
+    const char* until;  // left out for an action that ends the state itself
+};
+const State kStates[] = {
+    {kLoaded, "the plug-in loaded", "no 'load' before it", "it was unloaded at ", "after load", " and before unload"},
+    {kRunning, "the plug-in's script running", "no 'start' before it", "the plug-in was unloaded at ", "after start",
+     " and before unload"},
+    {kSeated, "a vehicle", "no 'enter' before it", "the player left it at ", "in a vehicle: after enter",
+     ", with no leave since"},
+};
+
+// Where a state stands as the check walks through the script.
+struct Held {
+    int since = 0;    // the line that began it; 0 while it does not hold
+    int endedAt = 0;  // the line that last ended it
+};
+
 // The script as the check walks through it.
 struct Plan {
     int line = 0;
-    int loadedAt = 0;
-    int startedAt = 0;
-    int unloadedAt = 0;
-    int enteredAt = 0;  // 0 while the player is on foot
-    int leftAt = 0;
+    Held states[std::size(kStates)];
+    std::map<const SortieAction*, int> firstAt;  // the line each action first stood on
     uint64_t frameMs = kDefaultFrameMs;
     size_t hills = 0;
     std::set<int32_t> vehicles;
@@ -221,50 +257,20 @@ struct Plan {
 std::string At(int line) { return "line " + std::to_string(line); }
 uint64_t FramesFor(uint64_t ms, uint64_t frameMs) { return (ms + frameMs - 1) / frameMs; }
 
-// ---- the actions, in the order of the table below: each checks its place in
-// the script, then flies.
+// ---- the actions, in the order of the table below: what each plans beyond
+// its flags (the frames it may fly, what it counts), then how it flies.
 
-std::string PlanLoad(Plan& plan, const Words&) {
-    if (plan.loadedAt != 0) return "the plug-in was loaded at " + At(plan.loadedAt) + " already; a sortie loads it once";
-    plan.loadedAt = plan.line;
-    return "";
-}
 void Load(Flight& flight, const Words&) { flight.platform.load(); }
-
-std::string PlanStart(Plan& plan, const Words&) {
-    if (plan.loadedAt == 0) return "'start' needs the plug-in loaded: no 'load' before it";
-    if (plan.unloadedAt != 0) return "'start' needs the plug-in loaded: it was unloaded at " + At(plan.unloadedAt);
-    if (plan.startedAt != 0) return "the script was started at " + At(plan.startedAt) + " already";
-    plan.startedAt = plan.line;
-    return "";
-}
 void Start(Flight&, const Words&) { StartScript(); }
-
-std::string PlanUnload(Plan& plan, const Words&) {
-    if (plan.loadedAt == 0) return "'unload' needs the plug-in loaded: no 'load' before it";
-    if (plan.unloadedAt != 0) return "the plug-in was unloaded at " + At(plan.unloadedAt) + " already";
-    plan.unloadedAt = plan.line;
-    return "";
-}
 void Unload(Flight& flight, const Words&) {
     flight.platform.unload();
     StopScript();
 }
 
-std::string PlanAdvance(Plan& plan, const Words& words) {
-    plan.frames = FramesFor(words.Duration("time"), plan.frameMs);
-    return "";
-}
+void PlanAdvance(Plan& plan, const Words& words) { plan.frames = FramesFor(words.Duration("time"), plan.frameMs); }
 void Advance(Flight&, const Words& words) { AdvanceMs(words.Duration("time")); }
 
-std::string PlanPress(Plan& plan, const Words&) {
-    if (plan.startedAt == 0) return "'press' needs the plug-in's script running: no 'start' before it";
-    if (plan.unloadedAt != 0) {
-        return "'press' needs the plug-in's script running: the plug-in was unloaded at " + At(plan.unloadedAt);
-    }
-    plan.frames = FramesFor(kPressWaitMs, plan.frameMs) + 1;
-    return "";
-}
+void PlanPress(Plan& plan, const Words&) { plan.frames = FramesFor(kPressWaitMs, plan.frameMs) + 1; }
 // Held until the plug-in has had a processed tick with it down, as a player
 // holds a key until something happens.
 void Press(Flight& flight, const Words& words) {
@@ -289,23 +295,13 @@ void Hold(Flight&, const Words& words) {
     ReleaseControl(words.Integer("control"));
 }
 
-std::string PlanTap(Plan& plan, const Words&) {
-    plan.frames = 1;
-    return "";
-}
+void PlanTap(Plan& plan, const Words&) { plan.frames = 1; }
 void Tap(Flight&, const Words& words) {
     TapControl(words.Integer("control"));
     AdvanceFrame();
 }
 
-std::string PlanEnter(Plan& plan, const Words& words) {
-    plan.vehicles.insert(words.Integer("handle"));
-    if (plan.vehicles.size() > kMostVehicles) {
-        return "a sortie has at most " + std::to_string(kMostVehicles) + " vehicles (handles)";
-    }
-    plan.enteredAt = plan.line;
-    return "";
-}
+void PlanEnter(Plan& plan, const Words& words) { plan.vehicles.insert(words.Integer("handle")); }
 
 Vec Position(const Words& words) { return Vec{words.Float("x"), words.Float("y"), words.Float("z")}; }
 
@@ -326,20 +322,7 @@ void EnterCar(Flight&, const Words& words) {
     world.playerVehicle = handle;
 }
 
-std::string PlanLeave(Plan& plan, const Words&) {
-    if (plan.enteredAt != 0) plan.leftAt = plan.line;
-    plan.enteredAt = 0;
-    return "";
-}
 void Leave(Flight&, const Words&) { world.playerVehicle = 0; }
-
-std::string PlanSeated(Plan& plan, const std::string& action) {
-    if (plan.enteredAt != 0) return "";
-    if (plan.leftAt != 0) return "'" + action + "' needs a vehicle: the player left it at " + At(plan.leftAt);
-    return "'" + action + "' needs a vehicle: no 'enter' before it";
-}
-std::string PlanFly(Plan& plan, const Words&) { return PlanSeated(plan, "fly"); }
-std::string PlanClimb(Plan& plan, const Words&) { return PlanSeated(plan, "climb"); }
 
 void Fly(Flight& flight, const Words& words) {
     SimVehicle* v = PlayerVehicle();
@@ -363,10 +346,7 @@ void SetSea(Flight&, const Words& words) {
     world.terrain.seaBedHeight = -words.Float("depth");
 }
 
-std::string PlanHill(Plan& plan, const Words&) {
-    if (++plan.hills > kMostHills) return "a world has at most " + std::to_string(kMostHills) + " hills";
-    return "";
-}
+void PlanHill(Plan& plan, const Words&) { ++plan.hills; }
 void AddHill(Flight&, const Words& words) {
     world.terrain.hills.push_back(Hill{words.Float("x"), words.Float("y"), words.Float("radius"), words.Float("height")});
 }
@@ -379,10 +359,7 @@ void SetDoorsClosed(Flight&, const Words&) { SetDoors(false); }
 
 void SetNoWeapon(Flight&, const Words&) { world.pedHasVehicleWeapon = false; }
 
-std::string PlanFrame(Plan& plan, const Words& words) {
-    plan.frameMs = words.Duration("length");
-    return "";
-}
+void PlanFrame(Plan& plan, const Words& words) { plan.frameMs = words.Duration("length"); }
 void SetFrame(Flight&, const Words& words) { world.frameMs = static_cast<uint32_t>(words.Duration("length")); }
 void SetClock(Flight&, const Words& words) { world.clockMs = words.Duration("time"); }
 
@@ -409,10 +386,7 @@ void SetRandomAnswers(Flight& flight, const Words& words) {
 }
 
 // The random player's frames last at least a millisecond.
-std::string PlanMash(Plan& plan, const Words& words) {
-    plan.frames = words.Duration("time");
-    return "";
-}
+void PlanMash(Plan& plan, const Words& words) { plan.frames = words.Duration("time"); }
 // The frames are the player's while it lasts; afterwards they are as long as
 // before and every control is let go of.
 void MashControls(Flight& flight, const Words& words) {
@@ -426,60 +400,141 @@ void MashControls(Flight& flight, const Words& words) {
     for (int32_t control : world.held) ReleaseControl(control);
 }
 
-// One action of the language: its pattern, what it does, its rule, the check of its place in the script (which also says how
-// many frames it may fly), and the step that flies it, reading the words by
-// the names the pattern gives them.
-struct Action {
+// A bound on what a script may hold, as the reference and a refusal word it
+// ("{}" stands for the number), and what the check counts against it.
+struct Limit {
+    size_t most;
+    size_t (*count)(const Plan& plan);
+    const char* rule;
+    const char* refusal;
+};
+const Limit kVehicleLimit{kMostVehicles, [](const Plan& plan) { return plan.vehicles.size(); },
+                          "at most {} vehicle handles in a sortie", "a sortie has at most {} vehicles (handles)"};
+const Limit kHillLimit{kMostHills, [](const Plan& plan) { return plan.hills; }, "at most {} hills in a world",
+                       "a world has at most {} hills"};
+
+}  // namespace
+
+// One action of the language: its pattern, what it does, its flags, what it
+// plans beyond them (how many frames it may fly, what it counts), and the step
+// that flies it, reading the words by the names the pattern gives them.
+struct SortieAction {
     const char* pattern;
     std::string help;
-    std::string rule;  // what it needs of the lines before it, or its limit
-    std::string (*plan)(Plan& plan, const Words& words);
+    Flags flags;
+    void (*plan)(Plan& plan, const Words& words);
     void (*fly)(Flight& flight, const Words& words);
+    const char* again = nullptr;  // with kOnce, the refusal of a second; "{}" stands for the first one's line
+    const Limit* limit = nullptr;
 };
 
-const std::string kVehicleRule = "at most " + std::to_string(kMostVehicles) + " vehicle handles in a sortie";
+namespace {
+
+using Action = SortieAction;
 
 const Action kActions[] = {
-    {"load", "load the plug-in as the game does", "only once", PlanLoad, Load},
-    {"start", "the host starts the plug-in's script", "only once, after load and before unload", PlanStart, Start},
-    {"unload", "unload the plug-in", "only once, after load", PlanUnload, Unload},
-    {"advance {duration:time}", "let the game run on", "", PlanAdvance, Advance},
+    {"load", "load the plug-in as the game does", kOnce | Begins(kLoaded), nullptr, Load,
+     "the plug-in was loaded at {} already; a sortie loads it once"},
+    {"start", "the host starts the plug-in's script", kOnce | Needs(kLoaded) | Begins(kRunning), nullptr, Start,
+     "the script was started at {} already"},
+    {"unload", "unload the plug-in", kOnce | Needs(kLoaded) | Ends(kLoaded | kRunning), nullptr, Unload,
+     "the plug-in was unloaded at {} already"},
+    {"advance {duration:time}", "let the game run on", 0, PlanAdvance, Advance},
     {"press {control}",
      "hold a control until the plug-in has seen it, then let go; if the plug-in has run no processed tick "
      "within " + std::to_string(kPressWaitMs) + "ms of game time the flight fails (exit status 1)",
-     "only after start and before unload", PlanPress, Press},
-    {"hold {control} for {duration:time}", "hold a control down for a while", "", PlanAdvance, Hold},
-    {"tap {control}", "a control down for a single frame", "", PlanTap, Tap},
+     Needs(kRunning), PlanPress, Press},
+    {"hold {control} for {duration:time}", "hold a control down for a while", 0, PlanAdvance, Hold},
+    {"tap {control}", "a control down for a single frame", 0, PlanTap, Tap},
     {"enter bomber {handle} at {position:x} {position:y} {height:z} heading {heading} speed {speed}",
-     "sit in a bomber (both hatches), flying", kVehicleRule, PlanEnter, EnterBomber},
+     "sit in a bomber (both hatches), flying", Begins(kSeated), PlanEnter, EnterBomber, nullptr, &kVehicleLimit},
     {"enter car {handle} at {position:x} {position:y} {height:z}", "sit in a vehicle without a bomb bay",
-     kVehicleRule, PlanEnter, EnterCar},
-    {"leave", "get out of the vehicle", "", PlanLeave, Leave},
-    {"fly heading {heading} speed {speed}", "change the aircraft's heading and speed",
-     "only in a vehicle: after enter, with no leave since", PlanFly, Fly},
-    {"climb to {height:altitude}", "change the aircraft's altitude",
-     "only in a vehicle: after enter, with no leave since", PlanClimb, Climb},
-    {"set ground {height}", "the height of the flat ground", "", nullptr, SetGround},
-    {"set water {height}", "the water surface height, over ground below it", "", nullptr, SetWater},
-    {"set water none", "no water anywhere", "", nullptr, SetNoWater},
+     Begins(kSeated), PlanEnter, EnterCar, nullptr, &kVehicleLimit},
+    {"leave", "get out of the vehicle", Ends(kSeated), nullptr, Leave},
+    {"fly heading {heading} speed {speed}", "change the aircraft's heading and speed", Needs(kSeated), nullptr, Fly},
+    {"climb to {height:altitude}", "change the aircraft's altitude", Needs(kSeated), nullptr, Climb},
+    {"set ground {height}", "the height of the flat ground", 0, nullptr, SetGround},
+    {"set water {height}", "the water surface height, over ground below it", 0, nullptr, SetWater},
+    {"set water none", "no water anywhere", 0, nullptr, SetNoWater},
     {"set sea beyond {position:y} depth {depth}", "past this y the land ends and the sea bed lies that deep",
-     "", nullptr, SetSea},
+     0, nullptr, SetSea},
     {"add hill {position:x} {position:y} radius {radius} height {rise:height}",
-     "a round hill standing on the ground", "at most " + std::to_string(kMostHills) + " hills in a world", PlanHill,
-     AddHill},
-    {"set doors open", "the game opens the bomb-bay doors by itself", "", nullptr, SetDoorsOpen},
-    {"set doors closed", "the game closes the bomb-bay doors by itself", "", nullptr, SetDoorsClosed},
-    {"set weapon none", "the pilot has no vehicle weapon", "", nullptr, SetNoWeapon},
-    {"set frame {frame:length}", "the length of a game frame (16ms until set)", "", PlanFrame, SetFrame},
-    {"set clock {clock:time}", "the game clock", "", nullptr, SetClock},
+     "a round hill standing on the ground", 0, PlanHill, AddHill, nullptr, &kHillLimit},
+    {"set doors open", "the game opens the bomb-bay doors by itself", 0, nullptr, SetDoorsOpen},
+    {"set doors closed", "the game closes the bomb-bay doors by itself", 0, nullptr, SetDoorsClosed},
+    {"set weapon none", "the pilot has no vehicle weapon", 0, nullptr, SetNoWeapon},
+    {"set frame {frame:length}", "the length of a game frame (16ms until set)", 0, PlanFrame, SetFrame},
+    {"set clock {clock:time}", "the game clock", 0, nullptr, SetClock},
     {"set answers random {seed}",
      "from now on the game answers every native at random, from this seed (taken modulo 2^32; calls are "
      "checked, not kept)",
-     "", nullptr, SetRandomAnswers},
+     0, nullptr, SetRandomAnswers},
     {"mash controls for {duration:time}",
      "a random player works the controls, frames of random length (in a random game its moods change too)",
-     "", PlanMash, MashControls},
+     0, PlanMash, MashControls},
 };
+
+// ---- the one check of the flags
+
+std::string Filled(const char* text, const std::string& value) {
+    std::string filled = text;
+    size_t at = filled.find("{}");
+    return at == std::string::npos ? filled : filled.replace(at, 2, value);
+}
+
+// Why a line may not stand where it does by its action's flags; empty when it
+// may. An action that ends a state it needs (unload) is held to once instead
+// of to the state's end.
+std::string OutOfOrder(const Action& action, const Plan& plan) {
+    for (size_t i = 0; i < std::size(kStates); ++i) {
+        const State& state = kStates[i];
+        const Held& held = plan.states[i];
+        if (!Has(action.flags, Needs(state.flag)) || held.since != 0) continue;
+        const std::string needs = "'" + Split(action.pattern)[0] + "' needs " + state.what + ": ";
+        if (held.endedAt == 0) return needs + state.notYet;
+        if (!Has(action.flags, Ends(state.flag))) return needs + state.endedAt + At(held.endedAt);
+    }
+    auto first = plan.firstAt.find(&action);
+    if (!Has(action.flags, kOnce) || first == plan.firstAt.end()) return "";
+    if (action.again == nullptr) {
+        throw std::logic_error(std::string("a sortie action allowed once says nothing of a second: ") + action.pattern);
+    }
+    return Filled(action.again, At(first->second));
+}
+
+// A line's place in the plan: held to its flags, planned by its action, held
+// to its limit; then the states it begins and ends change for the lines after.
+std::string Planned(Plan& plan, const Action& action, const Words& words) {
+    std::string why = OutOfOrder(action, plan);
+    if (!why.empty()) return why;
+    if (action.plan != nullptr) action.plan(plan, words);
+    const Limit* limit = action.limit;
+    if (limit != nullptr && limit->count(plan) > limit->most) {
+        return Filled(limit->refusal, std::to_string(limit->most));
+    }
+    for (size_t i = 0; i < std::size(kStates); ++i) {
+        Held& held = plan.states[i];
+        if (Has(action.flags, Begins(kStates[i].flag))) held.since = plan.line;
+        if (Has(action.flags, Ends(kStates[i].flag)) && held.since != 0) held = Held{0, plan.line};
+    }
+    plan.firstAt.emplace(&action, plan.line);
+    return "";
+}
+
+// An action's rules as the reference words them, from the same flags and
+// limit: "only once, after load and before unload", "at most 100 hills in a world".
+std::vector<std::string> Rules(const Action& action) {
+    std::string order = Has(action.flags, kOnce) ? "once" : "";
+    for (const State& state : kStates) {
+        if (!Has(action.flags, Needs(state.flag))) continue;
+        order += (order.empty() ? "" : ", ") + std::string(state.after);
+        if (!Has(action.flags, Ends(state.flag))) order += state.until;
+    }
+    std::vector<std::string> rules;
+    if (!order.empty()) rules.push_back("only " + order);
+    if (action.limit != nullptr) rules.push_back(Filled(action.limit->rule, std::to_string(action.limit->most)));
+    return rules;
+}
 
 // ---- matching
 
@@ -644,13 +699,13 @@ bool ParseSortie(const std::string& text, std::vector<SortieStep>& steps, std::s
         std::string why;
         const Action* action = FindAction(words, why);
         plan.frames = 0;
-        if (action != nullptr && action->plan != nullptr) why = action->plan(plan, Words(action->pattern, words));
+        if (action != nullptr) why = Planned(plan, *action, Words(action->pattern, words));
         if (!why.empty()) {
             error = OnLine(plan.line, why);
             steps.clear();
             return false;
         }
-        steps.push_back(SortieStep{plan.line, words, plan.frames});
+        steps.push_back(SortieStep{plan.line, words, action, plan.frames});
     }
     if (steps.empty()) {
         error = "nothing to fly";
@@ -662,13 +717,8 @@ bool ParseSortie(const std::string& text, std::vector<SortieStep>& steps, std::s
 bool RunSortie(const std::vector<SortieStep>& steps, const SortiePlatform& platform, std::string& error) {
     Flight flight{platform, std::make_shared<RandomGame>(0), std::string()};
     for (const SortieStep& step : steps) {
-        std::string why;
-        const Action* action = FindAction(step.words, why);
-        if (action == nullptr) {
-            error = OnLine(step.line, why);
-            return false;
-        }
-        action->fly(flight, Words(action->pattern, step.words));
+        if (step.action == nullptr) throw std::logic_error("a sortie step the check did not match: " + At(step.line));
+        step.action->fly(flight, Words(step.action->pattern, step.words));
         if (!flight.refusal.empty()) {
             error = OnLine(step.line, flight.refusal);
             return false;
@@ -679,33 +729,6 @@ bool RunSortie(const std::vector<SortieStep>& steps, const SortiePlatform& platf
         }
     }
     return true;
-}
-
-void PrintSortieReport(std::ostream& out, const SortiePlatform& platform) {
-    out << "=== Skyhatch.log (" << platform.name << ") ===\n";
-    out << platform.readLog();
-    out << "=== native calls ===\n";
-    std::map<std::string, uint64_t> byName;
-    uint64_t shots = 0;
-    for (const CallRecord& call : world.calls) {
-        out << DescribeCall(call) << "\n";
-        byName[call.Name()] += 1;
-        shots += call.Is(NativeId::SHOOT_SINGLE_BULLET_BETWEEN_COORDS_IGNORE_ENTITY_NEW) ? 1 : 0;
-    }
-    std::map<uint32_t, uint64_t> waits;
-    for (const WaitRecord& wait : world.waits) waits[wait.milliseconds] += 1;
-
-    out << "=== summary ===\n";
-    out << "frames            " << world.frame << "\n";
-    out << "ticks             " << world.ticksStarted << "\n";
-    out << "processed ticks   " << world.ProcessedTicks() << "\n";
-    out << "native calls      " << world.calls.size() << "\n";
-    for (const auto& [name, count] : byName) out << "  " << name << " " << count << "\n";
-    out << "shots             " << shots << "\n";
-    out << "waits            ";
-    for (const auto& [ms, count] : waits) out << " " << count << " x " << ms << " ms;";
-    out << "\n";
-    out << "sound calls       " << world.sounds.size() << "\n";
 }
 
 std::string SortieReference() {
@@ -738,7 +761,7 @@ std::string SortieReference() {
     for (const Action& action : kActions) {
         out += "\n  " + Shown(action) + "\n";
         out += Wrapped(action.help, 6, 6);
-        if (!action.rule.empty()) out += Wrapped(action.rule, 6, 6);
+        for (const std::string& rule : Rules(action)) out += Wrapped(rule, 6, 6);
         for (const std::string& takes : Takes({&action})) out += Wrapped(takes, 6, 8);
     }
     return out;

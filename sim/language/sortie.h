@@ -15,15 +15,17 @@
 
 #include <cstdint>
 #include <functional>
-#include <ostream>
 #include <string>
 #include <vector>
 
 namespace sim {
 
+struct SortieAction;  // one action of the language
+
 struct SortieStep {
     int line = 0;
     std::vector<std::string> words;
+    const SortieAction* action = nullptr;  // what the words are, as the check matched them
     // The most frames flying this step can take, known from the script alone.
     uint64_t mostFrames = 0;
 };
@@ -54,9 +56,6 @@ bool ParseSortie(const std::string& text, std::vector<SortieStep>& steps, std::s
 // Runs the steps against the global world and host; returns false (with the
 // reason) if the plug-in did something the game refuses.
 bool RunSortie(const std::vector<SortieStep>& steps, const SortiePlatform& platform, std::string& error);
-
-// The demo's report: the log, a trace line per native call, a summary.
-void PrintSortieReport(std::ostream& out, const SortiePlatform& platform);
 
 // The language from its action table: every action with its pattern, what it
 // does, what its words take and what must come before it; and the bounds.

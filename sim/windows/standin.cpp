@@ -151,7 +151,7 @@ extern "C" int StandinRunSortie(const char* text, size_t size, const StandinRunn
     bool ok = sim::RunSortie(steps, platform, error);
 
     std::ostringstream report;
-    sim::PrintSortieReport(report, platform);
+    sim::PrintFlightReport(report, platform.name, platform.readLog());
     write(report.str());
     write(HostDetail(detail != 0));
     return ok ? 0 : fail(error, 1);
