@@ -375,6 +375,10 @@ TEST_F(SortieTool, TheWrittenReferenceIsTheOneTheToolPrintsFromItsTable) {
                       << wanted;
     }
 
+    // The language's controls end where the plug-in's control name table does.
+    const std::string controls = "{control}: a control, 0 to " + std::to_string(kControlCount - 1) + "\n";
+    EXPECT_NE(sim::SortieReference().find(controls), std::string::npos) << controls;
+
     EXPECT_EQ(Run("--help"), 0);
     EXPECT_EQ(err, "");
     ASSERT_GE(out.size(), sim::SortieReference().size());
