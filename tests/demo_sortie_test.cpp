@@ -104,6 +104,10 @@ TEST_F(SortieTool, RefusesWhatItCannotFlyTrulyWithTheLineAndWhyBeforeAnythingFli
         {"a word that begins no action", "load\n\n  jump 47\n", "line 3: unknown action 'jump'; " + allActions},
         {"a binary line, escaped", std::string("\x7F" "ELF\x02\x01\x01\x00\xFF\n", 10),
          "line 1: unknown action '\\x7FELF\\x02\\x01\\x01\\x00\\xFF'; " + allActions},
+        {"a byte-order mark past the very start", "load\n\xEF\xBB\xBFstart\n",
+         "line 2: unknown action '\\xEF\\xBB\\xBFstart'; " + allActions},
+        {"a second byte-order mark after the first", "\xEF\xBB\xBF\xEF\xBB\xBFload\n",
+         "line 1: unknown action '\\xEF\\xBB\\xBFload'; " + allActions},
         {"a long word, cut short", std::string(100, 'j') + "\n",
          "line 1: unknown action '" + std::string(40, 'j') + "...'; " + allActions},
         {"a word of exactly 40 bytes, shown whole", std::string(40, 'j') + "\n",
@@ -113,7 +117,7 @@ TEST_F(SortieTool, RefusesWhatItCannotFlyTrulyWithTheLineAndWhyBeforeAnythingFli
          "line 1: unknown action 'set f\\x01og'; " + setActions},
         {"the one action of its first word, misspelt", "load\nfly away\n",
          "line 2: expected 'fly heading {heading} speed {speed}'; {heading}: a heading, 0 to 360 degrees (0 is "
-         "north, +y); {speed}: a speed, 0 to 300 m/s"},
+         "north, +y, and it turns left as it grows: 90 is west, -x); {speed}: a speed, 0 to 300 m/s"},
         {"a word too few, two actions near", "set water\n",
          "line 1: expected one of 'set water {height}', 'set water none'; {height}: a height, -1000 to 10000 m"},
         {"a word too many", "load\nstart now\n", "line 2: expected 'start'"},
@@ -144,7 +148,8 @@ TEST_F(SortieTool, RefusesWhatItCannotFlyTrulyWithTheLineAndWhyBeforeAnythingFli
          "line 1: '1e38' is not a position, -100000 to 100000 m"},
         {"a height below the deepest sea", "set ground -5000\n", "line 1: '-5000' is not a height, -1000 to 10000 m"},
         {"a heading past a full turn", "enter bomber 7 at 0 0 130 heading 400 speed 60\n",
-         "line 1: '400' is not a heading, 0 to 360 degrees (0 is north, +y)"},
+         "line 1: '400' is not a heading, 0 to 360 degrees (0 is north, +y, and it turns left as it grows: 90 is "
+         "west, -x)"},
         {"a speed backwards", "enter bomber 7 at 0 0 130 heading 0 speed -1\n",
          "line 1: '-1' is not a speed, 0 to 300 m/s"},
         {"a hill of no size", "add hill 0 0 radius 0 height 50\n", "line 1: '0' is not a radius, 1 to 10000 m"},
@@ -249,6 +254,12 @@ TEST_F(DemoSortie, TakesEveryScriptInTheTreeAndTheEdgesOfEachRange) {
     ASSERT_EQ(steps.size(), 2u);
     EXPECT_EQ(steps[1].line, 4);
     EXPECT_EQ(sim::host.registerCalls, 0);
+    // Notepad's byte-order mark is no line of its own and no part of the first word.
+    ASSERT_TRUE(sim::ParseSortie("\xEF\xBB\xBFload\r\nadvance 16ms\r\n", steps, error)) << error;
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[0].line, 1);
+    EXPECT_EQ(steps[0].words, std::vector<std::string>{"load"});
+    EXPECT_EQ(steps[1].line, 2);
 
     // Numbers as people write them fly as what they say.
     ASSERT_TRUE(FlySortie("enter car +5 at .5 1e-3 1E3\n", error)) << error;
@@ -315,6 +326,40 @@ TEST_F(InputAction, EachFliesItsFramesAndLetsGo) {
     ASSERT_FALSE(sim::world.held.empty()) << "mash: this player leaves controls down at the end";
     sim::AdvanceFrame();
     EXPECT_TRUE(sim::world.held.empty()) << "mash";
+}
+
+// Where the aircraft goes, frame by frame, after a flight action: its heading
+// and speed carry it, and a heading turns it left as it grows.
+TEST_F(InputAction, TheAircraftFliesWhereItsActionsSendIt) {
+    struct Row {
+        const char* shows;
+        const char* actions;
+        // After each of the frames that follow: how far it went in x and y
+        // from where the actions left it, and its height. The last height is
+        // held exactly.
+        std::vector<sim::Vec> frames;
+        int32_t vehicle = 7;
+    } rows[] = {
+        {"heading 0 flies north, +y", "fly heading 0 speed 50\n", {{0, 0.8f, 300}, {0, 1.6f, 300}}},
+        {"heading 90 flies west, -x", "fly heading 90 speed 50\n", {{-0.8f, 0, 300}, {-1.6f, 0, 300}}},
+        {"heading 180 flies south, -y", "fly heading 180 speed 50\n", {{0, -0.8f, 300}, {0, -1.6f, 300}}},
+        {"heading 270 flies east, +x", "fly heading 270 speed 50\n", {{0.8f, 0, 300}, {1.6f, 0, 300}}},
+        {"heading 45 flies north-west", "fly heading 45 speed 50\n", {{-0.5657f, 0.5657f, 300}}},
+    };
+    for (const Row& row : rows) {
+        Fly(row.actions);
+        const sim::Vec from = sim::world.Vehicle(row.vehicle).position;
+        sim::Vec at = from;
+        for (size_t i = 0; i < row.frames.size(); ++i) {
+            sim::AdvanceFrame();
+            at = sim::world.Vehicle(row.vehicle).position;
+            const sim::Vec& want = row.frames[i];
+            EXPECT_NEAR(at.x - from.x, want.x, 1e-3f) << row.shows << ", frame " << i + 1;
+            EXPECT_NEAR(at.y - from.y, want.y, 1e-3f) << row.shows << ", frame " << i + 1;
+            EXPECT_FLOAT_EQ(at.z, want.z) << row.shows << ", frame " << i + 1;
+        }
+        EXPECT_EQ(at.z, row.frames.back().z) << row.shows;
+    }
 }
 
 // One refusal by the game ends the flight at the line that flew it, with the

@@ -103,7 +103,7 @@ const Kind kKinds[] = {
     {"rise", Shape::Number, 0, 10000, "a height above the ground", " m"},
     {"depth", Shape::Number, 0, 10000, "a depth", " m"},
     {"radius", Shape::Number, 1, 10000, "a radius", " m"},
-    {"heading", Shape::Number, 0, 360, "a heading", " degrees", " (0 is north, +y)"},
+    {"heading", Shape::Number, 0, 360, "a heading", " degrees", " (0 is north, +y, and it turns left as it grows: 90 is west, -x)"},
     {"speed", Shape::Number, 0, 300, "a speed", " m/s"},
     {"duration", Shape::Duration, 0, kMostLineMs, "a duration such as 250ms"},
     {"frame", Shape::Duration, kLeastFrameMs, kMostFrameMs, "a frame length such as 16ms"},
@@ -687,7 +687,11 @@ std::string ShownBytes(const std::string& bytes, size_t most) {
 
 bool ParseSortie(const std::string& text, std::vector<SortieStep>& steps, std::string& error) {
     steps.clear();
-    std::istringstream in(text);
+    // Notepad opens a UTF-8 file with a byte-order mark; anywhere else those
+    // bytes are no word of the language.
+    const std::string byteOrderMark = "\xEF\xBB\xBF";
+    std::istringstream in(text.compare(0, byteOrderMark.size(), byteOrderMark) == 0 ? text.substr(byteOrderMark.size())
+                                                                                     : text);
     std::string line;
     Plan plan;
     while (std::getline(in, line)) {
@@ -735,7 +739,8 @@ std::string SortieReference() {
     std::string out;
     out += Wrapped(
         "A sortie script is a flight in the simulated game written as a player's actions, one a line. "
-        "'#' starts a comment; blank lines are skipped. Words are separated by blanks.",
+        "'#' starts a comment; blank lines are skipped. Words are separated by blanks. A UTF-8 byte-order mark "
+        "at the very start (Notepad writes one) is skipped.",
         0, 0);
     out += "\n";
     out += Wrapped(
