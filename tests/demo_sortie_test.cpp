@@ -77,7 +77,7 @@ TEST_F(SortieTool, RefusesWhatItCannotFlyTrulyWithTheLineAndWhyBeforeAnythingFli
         "the actions are 'load', 'start', 'unload', 'advance {time}', 'press {control}', 'hold {control} for "
         "{time}', 'tap {control}', 'enter bomber {handle} at {x} {y} {z} heading {heading} speed {speed}', "
         "'enter car {handle} at {x} {y} {z}', 'leave', 'fly heading {heading} speed {speed}', 'climb to "
-        "{altitude}', 'set ground {height}', 'set water {height}', 'set water none', 'set sea beyond {y} depth "
+        "{altitude}', 'climb to {altitude} at {rate}', 'set ground {height}', 'set water {height}', 'set water none', 'set sea beyond {y} depth "
         "{depth}', 'add hill {x} {y} radius {radius} height {height}', 'set doors open', 'set doors closed', "
         "'set weapon none', 'set frame {length}', 'set clock {time}', 'set answers random {seed}', 'mash "
         "controls for {time}'";
@@ -153,6 +153,12 @@ TEST_F(SortieTool, RefusesWhatItCannotFlyTrulyWithTheLineAndWhyBeforeAnythingFli
         {"a speed backwards", "enter bomber 7 at 0 0 130 heading 0 speed -1\n",
          "line 1: '-1' is not a speed, 0 to 300 m/s"},
         {"a hill of no size", "add hill 0 0 radius 0 height 50\n", "line 1: '0' is not a radius, 1 to 10000 m"},
+        {"a climb at no rate", "climb to 200 at 0\n", "line 1: '0' is not a rate of climb or dive, 0.1 to 100 m/s"},
+        {"a climb steeper than its range", "climb to 200 at 100.5\n",
+         "line 1: '100.5' is not a rate of climb or dive, 0.1 to 100 m/s"},
+        {"a climb with its rate missing", "climb to 200 at\n",
+         "line 1: expected one of 'climb to {altitude}', 'climb to {altitude} at {rate}'; {altitude}: a height, -1000 "
+         "to 10000 m; {rate}: a rate of climb or dive, 0.1 to 100 m/s"},
         {"a sea bed above the sea", "set sea beyond 0 depth -40\n", "line 1: '-40' is not a depth, 0 to 10000 m"},
         {"one past the game's last control", std::string(kFlying) + "press 365\n",
          "line 4: '365' is not a control, 0 to 364"},
@@ -174,6 +180,10 @@ TEST_F(SortieTool, RefusesWhatItCannotFlyTrulyWithTheLineAndWhyBeforeAnythingFli
          "line 5: 'climb' needs a vehicle: the player left it at line 4"},
         {"fly after a leave with no enter", "load\nleave\nfly heading 0 speed 60\n",
          "line 3: 'fly' needs a vehicle: no 'enter' before it"},
+        {"a climb at a rate after leave", std::string(kFlying) + "leave\nclimb to 200 at 5\n",
+         "line 5: 'climb' needs a vehicle: the player left it at line 4"},
+        {"a climb at a rate with no vehicle entered", "climb to 200 at 5\n",
+         "line 1: 'climb' needs a vehicle: no 'enter' before it"},
         {"climb after a second leave: left at the first", std::string(kFlying) + "leave\nleave\nclimb to 200\n",
          "line 6: 'climb' needs a vehicle: the player left it at line 4"},
         {"a press before start", "load\npress 47\n",
@@ -229,7 +239,8 @@ TEST_F(DemoSortie, TakesEveryScriptInTheTreeAndTheEdgesOfEachRange) {
     scripts.push_back({"standing still, at the edges of the world",
                        "enter bomber 2147483647 at -100000 100000 10000 heading 360 speed 0\n"
                        "enter car 2 at 100000 -100000 -1000\nset sea beyond -100000 depth 10000\n"
-                       "add hill 0 0 radius 10000 height 0\nfly heading 0 speed 300\n"});
+                       "add hill 0 0 radius 10000 height 0\nfly heading 0 speed 300\n"
+                       "climb to 10000 at 0.1\nclimb to -1000 at 100\n"});
     scripts.push_back({"a word that is a value of one action and a literal of another",
                        "set water 0\nset water none\nset doors open\nset doors closed\nset weapon none\n"});
     scripts.push_back({"the shortest frame and the longest line",
@@ -345,6 +356,25 @@ TEST_F(InputAction, TheAircraftFliesWhereItsActionsSendIt) {
         {"heading 180 flies south, -y", "fly heading 180 speed 50\n", {{0, -0.8f, 300}, {0, -1.6f, 300}}},
         {"heading 270 flies east, +x", "fly heading 270 speed 50\n", {{0.8f, 0, 300}, {1.6f, 0, 300}}},
         {"heading 45 flies north-west", "fly heading 45 speed 50\n", {{-0.5657f, 0.5657f, 300}}},
+        // A climb at a rate: 0.16 m a frame at 10 m/s, flying on at 60 m/s.
+        {"a climb, frame by frame, to its altitude exactly", "climb to 300.5 at 10\n",
+         {{0, 0.96f, 300.16f}, {0, 1.92f, 300.32f}, {0, 2.88f, 300.48f}, {0, 3.84f, 300.5f}, {0, 4.8f, 300.5f}}},
+        {"a dive, frame by frame, to its altitude exactly", "climb to 299.7 at 10\n",
+         {{0, 0.96f, 299.84f}, {0, 1.92f, 299.7f}, {0, 2.88f, 299.7f}}},
+        {"a turn in a climb: the climb goes on", "climb to 300.5 at 10\nfly heading 90 speed 50\n",
+         {{-0.8f, 0, 300.16f}, {-1.6f, 0, 300.32f}, {-2.4f, 0, 300.48f}, {-3.2f, 0, 300.5f}}},
+        {"a later climb takes over from where the aircraft is", "climb to 310 at 10\nadvance 32ms\nclimb to 300 at 5\n",
+         {{0, 0.96f, 300.24f}, {0, 1.92f, 300.16f}, {0, 2.88f, 300.08f}, {0, 3.84f, 300}, {0, 4.8f, 300}}},
+        {"a jump ends the climb", "climb to 310 at 10\nclimb to 305\n", {{0, 0.96f, 305}, {0, 1.92f, 305}}},
+        {"after leave the aircraft climbs on", "climb to 300.5 at 10\nleave\n",
+         {{0, 0.96f, 300.16f}, {0, 1.92f, 300.32f}, {0, 2.88f, 300.48f}, {0, 3.84f, 300.5f}}},
+        {"entering again places it level", "climb to 310 at 10\nadvance 32ms\nenter bomber 7 at 0 0 300 heading 0 speed 60\n",
+         {{0, 0.96f, 300}, {0, 1.92f, 300}}},
+        {"a car climbs too, standing", "enter car 8 at 0 0 20\nclimb to 20.2 at 10\n", {{0, 0, 20.16f}, {0, 0, 20.2f}}, 8},
+        // 0.1 mm a frame is less than a float resolves at 9999 m, yet in 10 s the aircraft is 1 m up.
+        {"a slow climb at 1ms frames, high up, arrives",
+         "enter bomber 7 at 0 0 9999 heading 0 speed 0\nset frame 1ms\nclimb to 10000 at 0.1\nadvance 9999ms\n",
+         {{0, 0, 10000}}},
     };
     for (const Row& row : rows) {
         Fly(row.actions);

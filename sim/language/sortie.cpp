@@ -105,6 +105,10 @@ const Kind kKinds[] = {
     {"radius", Shape::Number, 1, 10000, "a radius", " m"},
     {"heading", Shape::Number, 0, 360, "a heading", " degrees", " (0 is north, +y, and it turns left as it grows: 90 is west, -x)"},
     {"speed", Shape::Number, 0, 300, "a speed", " m/s"},
+    // A climb needs some rate to end at all; 6 m a minute is slower than any
+    // pilot climbs, and 100 m/s, a third of the fastest speed, steeper than
+    // an aircraft flies one (write a jump for that).
+    {"rate", Shape::Number, 0.1, 100, "a rate of climb or dive", " m/s"},
     {"duration", Shape::Duration, 0, kMostLineMs, "a duration such as 250ms"},
     {"frame", Shape::Duration, kLeastFrameMs, kMostFrameMs, "a frame length such as 16ms"},
     {"clock", Shape::Duration, 0, 1e12, "a clock time such as 60000ms"},
@@ -112,13 +116,21 @@ const Kind kKinds[] = {
 
 std::string Whole(double value) { return std::to_string(static_cast<long long>(value)); }
 
+// A range's end as a script writer would write it: "100000", "0.1".
+std::string Bound(double value) {
+    if (value == std::floor(value)) return Whole(value);
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
 // What a kind takes, as it reads after "is not": "a position, -100000 to 100000 m".
 std::string Takes(const Kind& kind) {
     if (kind.least == -kAnyWhole) return kind.what;
     if (kind.shape == Shape::Duration) {
         return std::string(kind.what) + ", " + Whole(kind.least) + "ms to " + Whole(kind.most) + "ms" + kind.note;
     }
-    return std::string(kind.what) + ", " + Whole(kind.least) + " to " + Whole(kind.most) + kind.unit + kind.note;
+    return std::string(kind.what) + ", " + Bound(kind.least) + " to " + Bound(kind.most) + kind.unit + kind.note;
 }
 
 // A pattern's words are lower-case literals or placeholders {kind:name}, or
@@ -305,10 +317,12 @@ void PlanEnter(Plan& plan, const Words& words) { plan.vehicles.insert(words.Inte
 
 Vec Position(const Words& words) { return Vec{words.Float("x"), words.Float("y"), words.Float("z")}; }
 
+// Entering places the vehicle anew: a climb it was in ends.
 void EnterBomber(Flight&, const Words& words) {
     int32_t handle = words.Integer("handle");
     SimVehicle& v = AddBomber(handle, Position(words), words.Float("heading"), words.Float("speed"));
     v.flying = true;
+    v.climb.reset();
     world.playerVehicle = handle;
 }
 
@@ -317,6 +331,7 @@ void EnterCar(Flight&, const Words& words) {
     SimVehicle& v = world.Vehicle(handle);
     v.model = JoaatHash("issi2");
     v.position = Position(words);
+    v.climb.reset();
     v.dimensionsMin = Vec{-0.9f, -1.8f, -0.6f};
     v.dimensionsMax = Vec{0.9f, 1.8f, 0.9f};
     world.playerVehicle = handle;
@@ -335,6 +350,14 @@ void Climb(Flight& flight, const Words& words) {
     SimVehicle* v = PlayerVehicle();
     if (v == nullptr) return flight.Refuse("the player sits in no vehicle");
     v->position.z = words.Float("altitude");
+    v->climb.reset();
+}
+
+// The game flies it, frame by frame, from where the aircraft is now.
+void ClimbAtRate(Flight& flight, const Words& words) {
+    SimVehicle* v = PlayerVehicle();
+    if (v == nullptr) return flight.Refuse("the player sits in no vehicle");
+    v->climb = RatedClimb{v->position.z, words.Float("altitude"), words.Float("rate")};
 }
 
 void SetGround(Flight&, const Words& words) { world.terrain.groundBase = words.Float("height"); }
@@ -452,7 +475,14 @@ const Action kActions[] = {
      Begins(kSeated), PlanEnter, EnterCar, nullptr, &kVehicleLimit},
     {"leave", "get out of the vehicle", Ends(kSeated), nullptr, Leave},
     {"fly heading {heading} speed {speed}", "change the aircraft's heading and speed", Needs(kSeated), nullptr, Fly},
-    {"climb to {height:altitude}", "change the aircraft's altitude", Needs(kSeated), nullptr, Climb},
+    {"climb to {height:altitude}", "put the aircraft at this altitude at once, ending any climb at a rate",
+     Needs(kSeated), nullptr, Climb},
+    {"climb to {height:altitude} at {rate}",
+     "climb or dive toward the altitude at this rate, frame by frame, flying on at the heading and speed, and "
+     "stop there exactly. A later 'climb' takes over from where the aircraft is; 'fly' turns it and the climb "
+     "goes on; after 'leave' the aircraft flies on as it was, climbing too, until an 'enter' of its handle "
+     "places it anew",
+     Needs(kSeated), nullptr, ClimbAtRate},
     {"set ground {height}", "the height of the flat ground", 0, nullptr, SetGround},
     {"set water {height}", "the water surface height, over ground below it", 0, nullptr, SetWater},
     {"set water none", "no water anywhere", 0, nullptr, SetNoWater},
