@@ -434,6 +434,76 @@ TEST_F(SortieTool, SeedsFlyTheirValueModulo2To32) {
     for (const Row& row : rows) EXPECT_EQ(report(row.seed), report(row.sameAs)) << row.shows;
 }
 
+// While it flies, the tool says on stderr where an aircraft went that no
+// script could place it, at the line flying and the game time, once each time
+// it goes there, and flies on: the exit status is what the flight makes it.
+TEST_F(SortieTool, NotesAnAircraftBelowTheGroundOrPastThePositionRangeAndFliesOn) {
+    const std::string ground = "set ground 20\n";
+    struct Row {
+        const char* shows;
+        std::string script;
+        std::vector<std::string> stderrLines;  // each after "note.sortie: "
+        int status = 0;
+    } rows[] = {
+        {"through a hill: once, though many frames under it",
+         ground + "add hill 0 1000 radius 200 height 100\nenter bomber 7 at 0 0 50 heading 0 speed 100\nadvance 15000ms\n",
+         {"line 4: at 8336 ms aircraft 7 is below the ground (z 50, ground 50.774628)"}},
+        {"through a second hill: noted again",
+         ground + "add hill 0 1000 radius 200 height 100\nadd hill 0 2000 radius 200 height 100\n"
+                  "enter bomber 7 at 0 0 50 heading 0 speed 100\nadvance 25000ms\n",
+         {"line 5: at 8336 ms aircraft 7 is below the ground (z 50, ground 50.774628)",
+          "line 5: at 18336 ms aircraft 7 is below the ground (z 50, ground 50.761932)"}},
+        {"a dive into the ground, at the frame it goes under",
+         ground + "enter bomber 7 at 0 0 30 heading 0 speed 60\nclimb to 0 at 10\nadvance 2000ms\n",
+         {"line 4: at 1008 ms aircraft 7 is below the ground (z 19.92, ground 20)"}},
+        {"entered under the ground: at the line that put it there",
+         ground + "enter bomber 7 at 0 0 10 heading 0 speed 60\nadvance 100ms\n",
+         {"line 2: at 0 ms aircraft 7 is below the ground (z 10, ground 20)"}},
+        {"the ground raised above it", "enter bomber 7 at 0 0 10 heading 0 speed 60\nadvance 32ms\n" + ground,
+         {"line 3: at 32 ms aircraft 7 is below the ground (z 10, ground 20)"}},
+        {"under, out and under again: a note each time it goes under",
+         ground + "enter bomber 7 at 0 0 30 heading 0 speed 60\nclimb to 10\nclimb to 30\nclimb to 10\n",
+         {"line 3: at 0 ms aircraft 7 is below the ground (z 10, ground 20)",
+          "line 5: at 0 ms aircraft 7 is below the ground (z 10, ground 20)"}},
+        {"on the ground is not below it", ground + "enter bomber 7 at 0 0 20 heading 0 speed 60\nadvance 100ms\n", {}},
+        {"past the position range: once, though it flies on beyond",
+         "enter bomber 7 at 0 99990 130 heading 0 speed 100\nadvance 1000ms\n",
+         {"line 2: at 112 ms aircraft 7 is past the position range, -100000 to 100000 m (x 0, y 100001.21)"}},
+        {"past the range, back and past again",
+         "enter bomber 7 at 99990 0 130 heading 270 speed 100\nadvance 160ms\nfly heading 90 speed 100\n"
+         "advance 160ms\nfly heading 270 speed 100\nadvance 160ms\n",
+         {"line 2: at 112 ms aircraft 7 is past the position range, -100000 to 100000 m (x 100001.21, y 0.000000134)",
+          "line 6: at 432 ms aircraft 7 is past the position range, -100000 to 100000 m (x 100001.21, y -0.000000375)"}},
+        {"under the ground and past the range: a note for each",
+         "set ground 200\nenter bomber 7 at 99995 0 130 heading 270 speed 100\nadvance 64ms\n",
+         {"line 2: at 0 ms aircraft 7 is below the ground (z 130, ground 200)",
+          "line 3: at 64 ms aircraft 7 is past the position range, -100000 to 100000 m (x 100001.41, y 0.000000076)"}},
+        {"two aircraft, each noted",
+         ground + "enter bomber 7 at 0 0 10 heading 0 speed 60\nenter bomber 8 at 0 0 10 heading 0 speed 60\n",
+         {"line 2: at 0 ms aircraft 7 is below the ground (z 10, ground 20)",
+          "line 3: at 0 ms aircraft 8 is below the ground (z 10, ground 20)"}},
+        {"a car is no aircraft", ground + "enter car 2 at 0 0 10\nadvance 100ms\n", {}},
+        {"with the plug-in flying, the flight goes on to its end",
+         std::string(kFlying) + "set ground 400\nadvance 100ms\nunload\n",
+         {"line 4: at 0 ms aircraft 7 is below the ground (z 300, ground 400)"}},
+        {"a failed flight: its notes, then its reason, and exit status 1",
+         ground + "enter bomber 7 at 0 0 10 heading 0 speed 60\nset clock 100000ms\nload\nstart\nadvance 500ms\n"
+                  "set clock 0ms\npress 47\nunload\n",
+         {"line 2: at 0 ms aircraft 7 is below the ground (z 10, ground 20)",
+          "line 8: the plug-in ran no processed tick in 10000ms of game time, so it never saw control 47"},
+         1},
+    };
+    WriteConfig(kDefaultControls);
+    for (const Row& row : rows) {
+        std::ofstream(scratch / "note.sortie", std::ios::binary) << row.script;
+        EXPECT_EQ(Run("note.sortie"), row.status) << row.shows;
+        std::string expected;
+        for (const std::string& line : row.stderrLines) expected += "note.sortie: " + line + "\n";
+        EXPECT_EQ(err, expected) << row.shows;
+        EXPECT_NE(out.find("=== summary ===\n"), std::string::npos) << row.shows;
+    }
+}
+
 // sim/sorties/README.md holds the reference the tools print, word for word.
 TEST_F(SortieTool, TheWrittenReferenceIsTheOneTheToolPrintsFromItsTable) {
     const std::string readme = ReadFile(std::filesystem::path(SKYHATCH_SOURCE_DIR) / "sim/sorties/README.md");

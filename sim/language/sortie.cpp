@@ -176,6 +176,12 @@ std::string Mismatch(const std::string& word, const Kind& kind) {
 
 // ---- flying
 
+// Where an aircraft is that no script could have placed it.
+struct Strayed {
+    bool belowGround = false;
+    bool pastRange = false;
+};
+
 // A sortie in flight: what its steps share.
 struct Flight {
     const SortiePlatform& platform;
@@ -183,6 +189,8 @@ struct Flight {
     std::shared_ptr<RandomGame> random;
     std::string refusal;  // set by a step that cannot be flown
     void Refuse(const std::string& why) { refusal = why; }
+    int line = 0;  // the step flying
+    std::map<int32_t, Strayed> strayed;  // by vehicle handle, as the last frame left it
 };
 
 // A step's words, read by the names its action's pattern gives them. The
@@ -268,6 +276,62 @@ struct Plan {
 
 std::string At(int line) { return "line " + std::to_string(line); }
 uint64_t FramesFor(uint64_t ms, uint64_t frameMs) { return (ms + frameMs - 1) / frameMs; }
+std::string OnLine(int line, const std::string& what) { return At(line) + ": " + what; }
+
+// ---- what the flight notes: an aircraft where no script could place it
+
+// A float in the fewest decimals that read back as the same float, so that a
+// height just below the ground never prints as the ground's.
+std::string Shortest(float value) {
+    if (value == 0.0f) value = 0.0f;  // no "-0"
+    char text[64];
+    for (int decimals = 0; decimals <= 9; ++decimals) {
+        std::snprintf(text, sizeof text, "%.*f", decimals, value);
+        if (std::strtof(text, nullptr) == value) break;
+    }
+    return text;
+}
+
+void Note(const Flight& flight, const std::string& what) {
+    if (!flight.platform.note) return;
+    flight.platform.note(OnLine(flight.line, "at " + std::to_string(world.clockMs) + " ms " + what));
+}
+
+// Every aircraft, after every frame and every step: below the ground under it
+// (hills and the sea bed too), or past the range of a position. Noted as it
+// goes there, not again until it has come back; the flight goes on.
+void Watch(Flight& flight) {
+    static const Kind& position = PlaceholderKind("{position}");
+    for (const auto& [handle, v] : world.vehicles) {
+        if (!v.flying || !v.exists) continue;
+        Strayed now;
+        float ground = world.terrain.Height(v.position.x, v.position.y);
+        now.belowGround = v.position.z < ground;
+        now.pastRange = std::fabs(v.position.x) > position.most || std::fabs(v.position.y) > position.most;
+        Strayed& before = flight.strayed[handle];
+        const std::string aircraft = "aircraft " + std::to_string(handle);
+        if (now.belowGround && !before.belowGround) {
+            Note(flight, aircraft + " is below the ground (z " + Shortest(v.position.z) + ", ground " +
+                             Shortest(ground) + ")");
+        }
+        if (now.pastRange && !before.pastRange) {
+            Note(flight, aircraft + " is past the " + std::string(position.name) + " range, " + Bound(position.least) +
+                             " to " + Bound(position.most) + position.unit + " (x " + Shortest(v.position.x) +
+                             ", y " + Shortest(v.position.y) + ")");
+        }
+        before = now;
+    }
+}
+
+// The game's frames as the sortie flies them, each watched.
+void FlyFrame(Flight& flight) {
+    AdvanceFrame();
+    Watch(flight);
+}
+void FlyFor(Flight& flight, uint64_t ms) {
+    uint64_t until = world.clockMs + ms;
+    while (world.clockMs < until) FlyFrame(flight);
+}
 
 // ---- the actions, in the order of the table below: what each plans beyond
 // its flags (the frames it may fly, what it counts), then how it flies.
@@ -280,7 +344,7 @@ void Unload(Flight& flight, const Words&) {
 }
 
 void PlanAdvance(Plan& plan, const Words& words) { plan.frames = FramesFor(words.Duration("time"), plan.frameMs); }
-void Advance(Flight&, const Words& words) { AdvanceMs(words.Duration("time")); }
+void Advance(Flight& flight, const Words& words) { FlyFor(flight, words.Duration("time")); }
 
 void PlanPress(Plan& plan, const Words&) { plan.frames = FramesFor(kPressWaitMs, plan.frameMs) + 1; }
 // Held until the plug-in has had a processed tick with it down, as a player
@@ -295,22 +359,22 @@ void Press(Flight& flight, const Words& words) {
             return flight.Refuse("the plug-in ran no processed tick in " + std::to_string(kPressWaitMs) +
                                  "ms of game time, so it never saw control " + std::to_string(control));
         }
-        AdvanceFrame();
+        FlyFrame(flight);
     }
     ReleaseControl(control);
-    AdvanceFrame();
+    FlyFrame(flight);
 }
 
-void Hold(Flight&, const Words& words) {
+void Hold(Flight& flight, const Words& words) {
     PressControl(words.Integer("control"));
-    AdvanceMs(words.Duration("time"));
+    FlyFor(flight, words.Duration("time"));
     ReleaseControl(words.Integer("control"));
 }
 
 void PlanTap(Plan& plan, const Words&) { plan.frames = 1; }
-void Tap(Flight&, const Words& words) {
+void Tap(Flight& flight, const Words& words) {
     TapControl(words.Integer("control"));
-    AdvanceFrame();
+    FlyFrame(flight);
 }
 
 void PlanEnter(Plan& plan, const Words& words) { plan.vehicles.insert(words.Integer("handle")); }
@@ -417,7 +481,7 @@ void MashControls(Flight& flight, const Words& words) {
     uint64_t until = world.clockMs + words.Duration("time");
     while (world.clockMs < until) {
         flight.random->BeforeFrame();
-        AdvanceFrame();
+        FlyFrame(flight);
     }
     world.frameMs = frameMs;
     for (int32_t control : world.held) ReleaseControl(control);
@@ -676,8 +740,6 @@ const Action* FindAction(const std::vector<std::string>& words, std::string& why
     return nullptr;
 }
 
-std::string OnLine(int line, const std::string& what) { return At(line) + ": " + what; }
-
 // ---- the reference
 
 // Words filled into lines of at most 79 columns, the first indented by
@@ -749,10 +811,12 @@ bool ParseSortie(const std::string& text, std::vector<SortieStep>& steps, std::s
 }
 
 bool RunSortie(const std::vector<SortieStep>& steps, const SortiePlatform& platform, std::string& error) {
-    Flight flight{platform, std::make_shared<RandomGame>(0), std::string()};
+    Flight flight{platform, std::make_shared<RandomGame>(0), std::string(), 0, {}};
     for (const SortieStep& step : steps) {
         if (step.action == nullptr) throw std::logic_error("a sortie step the check did not match: " + At(step.line));
+        flight.line = step.line;
         step.action->fly(flight, Words(step.action->pattern, step.words));
+        Watch(flight);
         if (!flight.refusal.empty()) {
             error = OnLine(step.line, flight.refusal);
             return false;
@@ -780,6 +844,16 @@ std::string SortieReference() {
         "('SCRIPT: nothing to fly'). A failure only flying can find (the game refused what the plug-in did, "
         "or the plug-in never saw a press) ends the flight: the report, then 'SCRIPT: line N: why' on "
         "stderr, exit status 1.",
+        0, 0);
+    out += "\n";
+    const Kind& position = PlaceholderKind("{position}");
+    const std::string range = Bound(position.least) + " to " + Bound(position.most) + position.unit;
+    out += Wrapped(
+        "While it flies, an aircraft that goes below the ground under it (hills and the sea bed too) or past the "
+        "position range (" + range + " in x or y) is noted on stderr each time it goes there, as 'SCRIPT: line N: "
+        "at T ms aircraft H is below the ground (z Z, ground G)' or 'SCRIPT: line N: at T ms aircraft H is past "
+        "the position range, " + range + " (x X, y Y)': N is the line flying, T the game clock, H the aircraft's "
+        "handle. The flight goes on, and its exit status is what it would be without the note.",
         0, 0);
     out += "\n";
     const std::string perLine = std::to_string(kMostFramesPerLine);
