@@ -75,12 +75,12 @@ const char* const kFlying = "load\nstart\nenter bomber 7 at 0 0 300 heading 0 sp
 TEST_F(SortieTool, RefusesWhatItCannotFlyTrulyWithTheLineAndWhyBeforeAnythingFlies) {
     const std::string allActions =
         "the actions are 'load', 'start', 'unload', 'advance {time}', 'press {control}', 'hold {control} for "
-        "{time}', 'tap {control}', 'enter bomber {handle} at {x} {y} {z} heading {heading} speed {speed}', "
-        "'enter car {handle} at {x} {y} {z}', 'leave', 'fly heading {heading} speed {speed}', 'climb to "
-        "{altitude}', 'climb to {altitude} at {rate}', 'set ground {height}', 'set water {height}', 'set water none', 'set sea beyond {y} depth "
-        "{depth}', 'add hill {x} {y} radius {radius} height {height}', 'set doors open', 'set doors closed', "
-        "'set weapon none', 'set frame {length}', 'set clock {time}', 'set answers random {seed}', 'mash "
-        "controls for {time}'";
+        "{time}', 'tap {control}', 'enter bomber {handle} at {x} {y} {z} heading {heading} speed {speed}', 'enter "
+        "car {handle} at {x} {y} {z}', 'leave', 'fly heading {heading} speed {speed}', 'climb to {altitude}', "
+        "'climb to {altitude} at {rate}', 'set ground {height}', 'set water {height}', 'set water none', 'set sea "
+        "beyond {y} depth {depth}', 'add hill {x} {y} radius {radius} height {height}', 'set doors open', 'set "
+        "doors closed', 'set weapon none', 'set frame {length}', 'set clock {time}', 'set answers random {seed}', "
+        "'mash controls for {time}'";
     const std::string setActions =
         "expected one of 'set ground {height}', 'set water {height}', 'set water none', 'set sea beyond {y} depth "
         "{depth}', 'set doors open', 'set doors closed', 'set weapon none', 'set frame {length}', 'set clock "
@@ -368,9 +368,11 @@ TEST_F(InputAction, TheAircraftFliesWhereItsActionsSendIt) {
         {"a jump ends the climb", "climb to 310 at 10\nclimb to 305\n", {{0, 0.96f, 305}, {0, 1.92f, 305}}},
         {"after leave the aircraft climbs on", "climb to 300.5 at 10\nleave\n",
          {{0, 0.96f, 300.16f}, {0, 1.92f, 300.32f}, {0, 2.88f, 300.48f}, {0, 3.84f, 300.5f}}},
-        {"entering again places it level", "climb to 310 at 10\nadvance 32ms\nenter bomber 7 at 0 0 300 heading 0 speed 60\n",
+        {"entering again places it level",
+         "climb to 310 at 10\nadvance 32ms\nenter bomber 7 at 0 0 300 heading 0 speed 60\n",
          {{0, 0.96f, 300}, {0, 1.92f, 300}}},
-        {"a car climbs too, standing", "enter car 8 at 0 0 20\nclimb to 20.2 at 10\n", {{0, 0, 20.16f}, {0, 0, 20.2f}}, 8},
+        {"a car climbs too, standing", "enter car 8 at 0 0 20\nclimb to 20.2 at 10\n",
+         {{0, 0, 20.16f}, {0, 0, 20.2f}}, 8},
         // 0.1 mm a frame is less than a float resolves at 9999 m, yet in 10 s the aircraft is 1 m up.
         {"a slow climb at 1ms frames, high up, arrives",
          "enter bomber 7 at 0 0 9999 heading 0 speed 0\nset frame 1ms\nclimb to 10000 at 0.1\nadvance 9999ms\n",
@@ -446,7 +448,8 @@ TEST_F(SortieTool, NotesAnAircraftBelowTheGroundOrPastThePositionRangeAndFliesOn
         int status = 0;
     } rows[] = {
         {"through a hill: once, though many frames under it",
-         ground + "add hill 0 1000 radius 200 height 100\nenter bomber 7 at 0 0 50 heading 0 speed 100\nadvance 15000ms\n",
+         ground + "add hill 0 1000 radius 200 height 100\nenter bomber 7 at 0 0 50 heading 0 speed 100\n"
+                  "advance 15000ms\n",
          {"line 4: at 8336 ms aircraft 7 is below the ground (z 50, ground 50.774628)"}},
         {"through a second hill: noted again",
          ground + "add hill 0 1000 radius 200 height 100\nadd hill 0 2000 radius 200 height 100\n"
@@ -472,8 +475,10 @@ TEST_F(SortieTool, NotesAnAircraftBelowTheGroundOrPastThePositionRangeAndFliesOn
         {"past the range, back and past again",
          "enter bomber 7 at 99990 0 130 heading 270 speed 100\nadvance 160ms\nfly heading 90 speed 100\n"
          "advance 160ms\nfly heading 270 speed 100\nadvance 160ms\n",
-         {"line 2: at 112 ms aircraft 7 is past the position range, -100000 to 100000 m (x 100001.21, y 0.000000134)",
-          "line 6: at 432 ms aircraft 7 is past the position range, -100000 to 100000 m (x 100001.21, y -0.000000375)"}},
+         {"line 2: at 112 ms aircraft 7 is past the position range, -100000 to 100000 m (x 100001.21, "
+          "y 0.000000134)",
+          "line 6: at 432 ms aircraft 7 is past the position range, -100000 to 100000 m (x 100001.21, "
+          "y -0.000000375)"}},
         {"under the ground and past the range: a note for each",
          "set ground 200\nenter bomber 7 at 99995 0 130 heading 270 speed 100\nadvance 64ms\n",
          {"line 2: at 0 ms aircraft 7 is below the ground (z 130, ground 200)",

@@ -103,11 +103,12 @@ const Kind kKinds[] = {
     {"rise", Shape::Number, 0, 10000, "a height above the ground", " m"},
     {"depth", Shape::Number, 0, 10000, "a depth", " m"},
     {"radius", Shape::Number, 1, 10000, "a radius", " m"},
-    {"heading", Shape::Number, 0, 360, "a heading", " degrees", " (0 is north, +y, and it turns left as it grows: 90 is west, -x)"},
+    {"heading", Shape::Number, 0, 360, "a heading", " degrees",
+     " (0 is north, +y, and it turns left as it grows: 90 is west, -x)"},
     {"speed", Shape::Number, 0, 300, "a speed", " m/s"},
-    // A climb needs some rate to end at all; 6 m a minute is slower than any
-    // pilot climbs, and 100 m/s, a third of the fastest speed, steeper than
-    // an aircraft flies one (write a jump for that).
+    // A climb needs some rate to end at all: 0.1 m/s (6 m a minute) is slower
+    // than any pilot climbs, and 100 m/s, a third of the fastest speed, is
+    // steeper than an aircraft climbs (a jump writes that).
     {"rate", Shape::Number, 0.1, 100, "a rate of climb or dive", " m/s"},
     {"duration", Shape::Duration, 0, kMostLineMs, "a duration such as 250ms"},
     {"frame", Shape::Duration, kLeastFrameMs, kMostFrameMs, "a frame length such as 16ms"},
@@ -297,27 +298,34 @@ void Note(const Flight& flight, const std::string& what) {
     flight.platform.note(OnLine(flight.line, "at " + std::to_string(world.clockMs) + " ms " + what));
 }
 
+// Where a script may place things: "-100000 to 100000 m".
+const Kind& PositionKind() {
+    static const Kind& position = PlaceholderKind("{position}");
+    return position;
+}
+std::string PositionRange() {
+    return Bound(PositionKind().least) + " to " + Bound(PositionKind().most) + PositionKind().unit;
+}
+
 // Every aircraft, after every frame and every step: below the ground under it
 // (hills and the sea bed too), or past the range of a position. Noted as it
 // goes there, not again until it has come back; the flight goes on.
 void Watch(Flight& flight) {
-    static const Kind& position = PlaceholderKind("{position}");
+    const float most = static_cast<float>(PositionKind().most);
     for (const auto& [handle, v] : world.vehicles) {
         if (!v.flying || !v.exists) continue;
         Strayed now;
         float ground = world.terrain.Height(v.position.x, v.position.y);
         now.belowGround = v.position.z < ground;
-        now.pastRange = std::fabs(v.position.x) > position.most || std::fabs(v.position.y) > position.most;
+        now.pastRange = std::fabs(v.position.x) > most || std::fabs(v.position.y) > most;
         Strayed& before = flight.strayed[handle];
-        const std::string aircraft = "aircraft " + std::to_string(handle);
         if (now.belowGround && !before.belowGround) {
-            Note(flight, aircraft + " is below the ground (z " + Shortest(v.position.z) + ", ground " +
-                             Shortest(ground) + ")");
+            Note(flight, "aircraft " + std::to_string(handle) + " is below the ground (z " + Shortest(v.position.z) +
+                             ", ground " + Shortest(ground) + ")");
         }
         if (now.pastRange && !before.pastRange) {
-            Note(flight, aircraft + " is past the " + std::string(position.name) + " range, " + Bound(position.least) +
-                             " to " + Bound(position.most) + position.unit + " (x " + Shortest(v.position.x) +
-                             ", y " + Shortest(v.position.y) + ")");
+            Note(flight, "aircraft " + std::to_string(handle) + " is past the position range, " + PositionRange() +
+                             " (x " + Shortest(v.position.x) + ", y " + Shortest(v.position.y) + ")");
         }
         before = now;
     }
@@ -846,8 +854,7 @@ std::string SortieReference() {
         "stderr, exit status 1.",
         0, 0);
     out += "\n";
-    const Kind& position = PlaceholderKind("{position}");
-    const std::string range = Bound(position.least) + " to " + Bound(position.most) + position.unit;
+    const std::string range = PositionRange();
     out += Wrapped(
         "While it flies, an aircraft that goes below the ground under it (hills and the sea bed too) or past the "
         "position range (" + range + " in x or y) is noted on stderr each time it goes there, as 'SCRIPT: line N: "
