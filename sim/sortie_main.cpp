@@ -80,6 +80,8 @@ int main(int argc, char** argv) {
         content << log.rdbuf();
         return content.str();
     };
+    const std::string script = argv[1];
+    platform.note = [&script](const std::string& note) { std::cerr << script << ": " << note << "\n"; };
     std::string error;
     bool ok = sim::RunSortie(steps, platform, error);
     // A sortie that failed, or never unloaded, leaves the script parked in a

@@ -75,12 +75,12 @@ const char* const kFlying = "load\nstart\nenter bomber 7 at 0 0 300 heading 0 sp
 TEST_F(SortieTool, RefusesWhatItCannotFlyTrulyWithTheLineAndWhyBeforeAnythingFlies) {
     const std::string allActions =
         "the actions are 'load', 'start', 'unload', 'advance {time}', 'press {control}', 'hold {control} for "
-        "{time}', 'tap {control}', 'enter bomber {handle} at {x} {y} {z} heading {heading} speed {speed}', "
-        "'enter car {handle} at {x} {y} {z}', 'leave', 'fly heading {heading} speed {speed}', 'climb to "
-        "{altitude}', 'set ground {height}', 'set water {height}', 'set water none', 'set sea beyond {y} depth "
-        "{depth}', 'add hill {x} {y} radius {radius} height {height}', 'set doors open', 'set doors closed', "
-        "'set weapon none', 'set frame {length}', 'set clock {time}', 'set answers random {seed}', 'mash "
-        "controls for {time}'";
+        "{time}', 'tap {control}', 'enter bomber {handle} at {x} {y} {z} heading {heading} speed {speed}', 'enter "
+        "car {handle} at {x} {y} {z}', 'leave', 'fly heading {heading} speed {speed}', 'climb to {altitude}', "
+        "'climb to {altitude} at {rate}', 'set ground {height}', 'set water {height}', 'set water none', 'set sea "
+        "beyond {y} depth {depth}', 'add hill {x} {y} radius {radius} height {height}', 'set doors open', 'set "
+        "doors closed', 'set weapon none', 'set frame {length}', 'set clock {time}', 'set answers random {seed}', "
+        "'mash controls for {time}'";
     const std::string setActions =
         "expected one of 'set ground {height}', 'set water {height}', 'set water none', 'set sea beyond {y} depth "
         "{depth}', 'set doors open', 'set doors closed', 'set weapon none', 'set frame {length}', 'set clock "
@@ -104,6 +104,10 @@ TEST_F(SortieTool, RefusesWhatItCannotFlyTrulyWithTheLineAndWhyBeforeAnythingFli
         {"a word that begins no action", "load\n\n  jump 47\n", "line 3: unknown action 'jump'; " + allActions},
         {"a binary line, escaped", std::string("\x7F" "ELF\x02\x01\x01\x00\xFF\n", 10),
          "line 1: unknown action '\\x7FELF\\x02\\x01\\x01\\x00\\xFF'; " + allActions},
+        {"a byte-order mark past the very start", "load\n\xEF\xBB\xBFstart\n",
+         "line 2: unknown action '\\xEF\\xBB\\xBFstart'; " + allActions},
+        {"a second byte-order mark after the first", "\xEF\xBB\xBF\xEF\xBB\xBFload\n",
+         "line 1: unknown action '\\xEF\\xBB\\xBFload'; " + allActions},
         {"a long word, cut short", std::string(100, 'j') + "\n",
          "line 1: unknown action '" + std::string(40, 'j') + "...'; " + allActions},
         {"a word of exactly 40 bytes, shown whole", std::string(40, 'j') + "\n",
@@ -113,7 +117,7 @@ TEST_F(SortieTool, RefusesWhatItCannotFlyTrulyWithTheLineAndWhyBeforeAnythingFli
          "line 1: unknown action 'set f\\x01og'; " + setActions},
         {"the one action of its first word, misspelt", "load\nfly away\n",
          "line 2: expected 'fly heading {heading} speed {speed}'; {heading}: a heading, 0 to 360 degrees (0 is "
-         "north, +y); {speed}: a speed, 0 to 300 m/s"},
+         "north, +y, and it turns left as it grows: 90 is west, -x); {speed}: a speed, 0 to 300 m/s"},
         {"a word too few, two actions near", "set water\n",
          "line 1: expected one of 'set water {height}', 'set water none'; {height}: a height, -1000 to 10000 m"},
         {"a word too many", "load\nstart now\n", "line 2: expected 'start'"},
@@ -144,10 +148,17 @@ TEST_F(SortieTool, RefusesWhatItCannotFlyTrulyWithTheLineAndWhyBeforeAnythingFli
          "line 1: '1e38' is not a position, -100000 to 100000 m"},
         {"a height below the deepest sea", "set ground -5000\n", "line 1: '-5000' is not a height, -1000 to 10000 m"},
         {"a heading past a full turn", "enter bomber 7 at 0 0 130 heading 400 speed 60\n",
-         "line 1: '400' is not a heading, 0 to 360 degrees (0 is north, +y)"},
+         "line 1: '400' is not a heading, 0 to 360 degrees (0 is north, +y, and it turns left as it grows: 90 is "
+         "west, -x)"},
         {"a speed backwards", "enter bomber 7 at 0 0 130 heading 0 speed -1\n",
          "line 1: '-1' is not a speed, 0 to 300 m/s"},
         {"a hill of no size", "add hill 0 0 radius 0 height 50\n", "line 1: '0' is not a radius, 1 to 10000 m"},
+        {"a climb at no rate", "climb to 200 at 0\n", "line 1: '0' is not a rate of climb or dive, 0.1 to 100 m/s"},
+        {"a climb steeper than its range", "climb to 200 at 100.5\n",
+         "line 1: '100.5' is not a rate of climb or dive, 0.1 to 100 m/s"},
+        {"a climb with its rate missing", "climb to 200 at\n",
+         "line 1: expected one of 'climb to {altitude}', 'climb to {altitude} at {rate}'; {altitude}: a height, -1000 "
+         "to 10000 m; {rate}: a rate of climb or dive, 0.1 to 100 m/s"},
         {"a sea bed above the sea", "set sea beyond 0 depth -40\n", "line 1: '-40' is not a depth, 0 to 10000 m"},
         {"one past the game's last control", std::string(kFlying) + "press 365\n",
          "line 4: '365' is not a control, 0 to 364"},
@@ -169,6 +180,10 @@ TEST_F(SortieTool, RefusesWhatItCannotFlyTrulyWithTheLineAndWhyBeforeAnythingFli
          "line 5: 'climb' needs a vehicle: the player left it at line 4"},
         {"fly after a leave with no enter", "load\nleave\nfly heading 0 speed 60\n",
          "line 3: 'fly' needs a vehicle: no 'enter' before it"},
+        {"a climb at a rate after leave", std::string(kFlying) + "leave\nclimb to 200 at 5\n",
+         "line 5: 'climb' needs a vehicle: the player left it at line 4"},
+        {"a climb at a rate with no vehicle entered", "climb to 200 at 5\n",
+         "line 1: 'climb' needs a vehicle: no 'enter' before it"},
         {"climb after a second leave: left at the first", std::string(kFlying) + "leave\nleave\nclimb to 200\n",
          "line 6: 'climb' needs a vehicle: the player left it at line 4"},
         {"a press before start", "load\npress 47\n",
@@ -224,7 +239,8 @@ TEST_F(DemoSortie, TakesEveryScriptInTheTreeAndTheEdgesOfEachRange) {
     scripts.push_back({"standing still, at the edges of the world",
                        "enter bomber 2147483647 at -100000 100000 10000 heading 360 speed 0\n"
                        "enter car 2 at 100000 -100000 -1000\nset sea beyond -100000 depth 10000\n"
-                       "add hill 0 0 radius 10000 height 0\nfly heading 0 speed 300\n"});
+                       "add hill 0 0 radius 10000 height 0\nfly heading 0 speed 300\n"
+                       "climb to 10000 at 0.1\nclimb to -1000 at 100\n"});
     scripts.push_back({"a word that is a value of one action and a literal of another",
                        "set water 0\nset water none\nset doors open\nset doors closed\nset weapon none\n"});
     scripts.push_back({"the shortest frame and the longest line",
@@ -249,6 +265,12 @@ TEST_F(DemoSortie, TakesEveryScriptInTheTreeAndTheEdgesOfEachRange) {
     ASSERT_EQ(steps.size(), 2u);
     EXPECT_EQ(steps[1].line, 4);
     EXPECT_EQ(sim::host.registerCalls, 0);
+    // Notepad's byte-order mark is no line of its own and no part of the first word.
+    ASSERT_TRUE(sim::ParseSortie("\xEF\xBB\xBFload\r\nadvance 16ms\r\n", steps, error)) << error;
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[0].line, 1);
+    EXPECT_EQ(steps[0].words, std::vector<std::string>{"load"});
+    EXPECT_EQ(steps[1].line, 2);
 
     // Numbers as people write them fly as what they say.
     ASSERT_TRUE(FlySortie("enter car +5 at .5 1e-3 1E3\n", error)) << error;
@@ -317,6 +339,61 @@ TEST_F(InputAction, EachFliesItsFramesAndLetsGo) {
     EXPECT_TRUE(sim::world.held.empty()) << "mash";
 }
 
+// Where the aircraft goes, frame by frame, after a flight action: its heading
+// and speed carry it, and a heading turns it left as it grows.
+TEST_F(InputAction, TheAircraftFliesWhereItsActionsSendIt) {
+    struct Row {
+        const char* shows;
+        const char* actions;
+        // After each of the frames that follow: how far it went in x and y
+        // from where the actions left it, and its height. The last height is
+        // held exactly.
+        std::vector<sim::Vec> frames;
+        int32_t vehicle = 7;
+    } rows[] = {
+        {"heading 0 flies north, +y", "fly heading 0 speed 50\n", {{0, 0.8f, 300}, {0, 1.6f, 300}}},
+        {"heading 90 flies west, -x", "fly heading 90 speed 50\n", {{-0.8f, 0, 300}, {-1.6f, 0, 300}}},
+        {"heading 180 flies south, -y", "fly heading 180 speed 50\n", {{0, -0.8f, 300}, {0, -1.6f, 300}}},
+        {"heading 270 flies east, +x", "fly heading 270 speed 50\n", {{0.8f, 0, 300}, {1.6f, 0, 300}}},
+        {"heading 45 flies north-west", "fly heading 45 speed 50\n", {{-0.5657f, 0.5657f, 300}}},
+        // A climb at a rate: 0.16 m a frame at 10 m/s, flying on at 60 m/s.
+        {"a climb, frame by frame, to its altitude exactly", "climb to 300.5 at 10\n",
+         {{0, 0.96f, 300.16f}, {0, 1.92f, 300.32f}, {0, 2.88f, 300.48f}, {0, 3.84f, 300.5f}, {0, 4.8f, 300.5f}}},
+        {"a dive, frame by frame, to its altitude exactly", "climb to 299.7 at 10\n",
+         {{0, 0.96f, 299.84f}, {0, 1.92f, 299.7f}, {0, 2.88f, 299.7f}}},
+        {"a turn in a climb: the climb goes on", "climb to 300.5 at 10\nfly heading 90 speed 50\n",
+         {{-0.8f, 0, 300.16f}, {-1.6f, 0, 300.32f}, {-2.4f, 0, 300.48f}, {-3.2f, 0, 300.5f}}},
+        {"a later climb takes over from where the aircraft is", "climb to 310 at 10\nadvance 32ms\nclimb to 300 at 5\n",
+         {{0, 0.96f, 300.24f}, {0, 1.92f, 300.16f}, {0, 2.88f, 300.08f}, {0, 3.84f, 300}, {0, 4.8f, 300}}},
+        {"a jump ends the climb", "climb to 310 at 10\nclimb to 305\n", {{0, 0.96f, 305}, {0, 1.92f, 305}}},
+        {"after leave the aircraft climbs on", "climb to 300.5 at 10\nleave\n",
+         {{0, 0.96f, 300.16f}, {0, 1.92f, 300.32f}, {0, 2.88f, 300.48f}, {0, 3.84f, 300.5f}}},
+        {"entering again places it level",
+         "climb to 310 at 10\nadvance 32ms\nenter bomber 7 at 0 0 300 heading 0 speed 60\n",
+         {{0, 0.96f, 300}, {0, 1.92f, 300}}},
+        {"a car climbs too, standing", "enter car 8 at 0 0 20\nclimb to 20.2 at 10\n",
+         {{0, 0, 20.16f}, {0, 0, 20.2f}}, 8},
+        // 0.1 mm a frame is less than a float resolves at 9999 m, yet in 10 s the aircraft is 1 m up.
+        {"a slow climb at 1ms frames, high up, arrives",
+         "enter bomber 7 at 0 0 9999 heading 0 speed 0\nset frame 1ms\nclimb to 10000 at 0.1\nadvance 9999ms\n",
+         {{0, 0, 10000}}},
+    };
+    for (const Row& row : rows) {
+        Fly(row.actions);
+        const sim::Vec from = sim::world.Vehicle(row.vehicle).position;
+        sim::Vec at = from;
+        for (size_t i = 0; i < row.frames.size(); ++i) {
+            sim::AdvanceFrame();
+            at = sim::world.Vehicle(row.vehicle).position;
+            const sim::Vec& want = row.frames[i];
+            EXPECT_NEAR(at.x - from.x, want.x, 1e-3f) << row.shows << ", frame " << i + 1;
+            EXPECT_NEAR(at.y - from.y, want.y, 1e-3f) << row.shows << ", frame " << i + 1;
+            EXPECT_FLOAT_EQ(at.z, want.z) << row.shows << ", frame " << i + 1;
+        }
+        EXPECT_EQ(at.z, row.frames.back().z) << row.shows;
+    }
+}
+
 // One refusal by the game ends the flight at the line that flew it, with the
 // game's reason, and nothing after it flies (the tool then exits with 1).
 TEST_F(DemoSortie, ASingleRefusalByTheGameStopsTheFlightWithItsReason) {
@@ -357,6 +434,79 @@ TEST_F(SortieTool, SeedsFlyTheirValueModulo2To32) {
     };
     EXPECT_NE(report("0"), report("4096")) << "two seeds, one game";
     for (const Row& row : rows) EXPECT_EQ(report(row.seed), report(row.sameAs)) << row.shows;
+}
+
+// While it flies, the tool says on stderr where an aircraft went that no
+// script could place it, at the line flying and the game time, once each time
+// it goes there, and flies on: the exit status is what the flight makes it.
+TEST_F(SortieTool, NotesAnAircraftBelowTheGroundOrPastThePositionRangeAndFliesOn) {
+    const std::string ground = "set ground 20\n";
+    struct Row {
+        const char* shows;
+        std::string script;
+        std::vector<std::string> stderrLines;  // each after "note.sortie: "
+        int status = 0;
+    } rows[] = {
+        {"through a hill: once, though many frames under it",
+         ground + "add hill 0 1000 radius 200 height 100\nenter bomber 7 at 0 0 50 heading 0 speed 100\n"
+                  "advance 15000ms\n",
+         {"line 4: at 8336 ms aircraft 7 is below the ground (z 50, ground 50.774628)"}},
+        {"through a second hill: noted again",
+         ground + "add hill 0 1000 radius 200 height 100\nadd hill 0 2000 radius 200 height 100\n"
+                  "enter bomber 7 at 0 0 50 heading 0 speed 100\nadvance 25000ms\n",
+         {"line 5: at 8336 ms aircraft 7 is below the ground (z 50, ground 50.774628)",
+          "line 5: at 18336 ms aircraft 7 is below the ground (z 50, ground 50.761932)"}},
+        {"a dive into the ground, at the frame it goes under",
+         ground + "enter bomber 7 at 0 0 30 heading 0 speed 60\nclimb to 0 at 10\nadvance 2000ms\n",
+         {"line 4: at 1008 ms aircraft 7 is below the ground (z 19.92, ground 20)"}},
+        {"entered under the ground: at the line that put it there",
+         ground + "enter bomber 7 at 0 0 10 heading 0 speed 60\nadvance 100ms\n",
+         {"line 2: at 0 ms aircraft 7 is below the ground (z 10, ground 20)"}},
+        {"the ground raised above it", "enter bomber 7 at 0 0 10 heading 0 speed 60\nadvance 32ms\n" + ground,
+         {"line 3: at 32 ms aircraft 7 is below the ground (z 10, ground 20)"}},
+        {"under, out and under again: a note each time it goes under",
+         ground + "enter bomber 7 at 0 0 30 heading 0 speed 60\nclimb to 10\nclimb to 30\nclimb to 10\n",
+         {"line 3: at 0 ms aircraft 7 is below the ground (z 10, ground 20)",
+          "line 5: at 0 ms aircraft 7 is below the ground (z 10, ground 20)"}},
+        {"on the ground is not below it", ground + "enter bomber 7 at 0 0 20 heading 0 speed 60\nadvance 100ms\n", {}},
+        {"past the position range: once, though it flies on beyond",
+         "enter bomber 7 at 0 99990 130 heading 0 speed 100\nadvance 1000ms\n",
+         {"line 2: at 112 ms aircraft 7 is past the position range, -100000 to 100000 m (x 0, y 100001.21)"}},
+        {"past the range, back and past again",
+         "enter bomber 7 at 99990 0 130 heading 270 speed 100\nadvance 160ms\nfly heading 90 speed 100\n"
+         "advance 160ms\nfly heading 270 speed 100\nadvance 160ms\n",
+         {"line 2: at 112 ms aircraft 7 is past the position range, -100000 to 100000 m (x 100001.21, "
+          "y 0.000000134)",
+          "line 6: at 432 ms aircraft 7 is past the position range, -100000 to 100000 m (x 100001.21, "
+          "y -0.000000375)"}},
+        {"under the ground and past the range: a note for each",
+         "set ground 200\nenter bomber 7 at 99995 0 130 heading 270 speed 100\nadvance 64ms\n",
+         {"line 2: at 0 ms aircraft 7 is below the ground (z 130, ground 200)",
+          "line 3: at 64 ms aircraft 7 is past the position range, -100000 to 100000 m (x 100001.41, y 0.000000076)"}},
+        {"two aircraft, each noted",
+         ground + "enter bomber 7 at 0 0 10 heading 0 speed 60\nenter bomber 8 at 0 0 10 heading 0 speed 60\n",
+         {"line 2: at 0 ms aircraft 7 is below the ground (z 10, ground 20)",
+          "line 3: at 0 ms aircraft 8 is below the ground (z 10, ground 20)"}},
+        {"a car is no aircraft", ground + "enter car 2 at 0 0 10\nadvance 100ms\n", {}},
+        {"with the plug-in flying, the flight goes on to its end",
+         std::string(kFlying) + "set ground 400\nadvance 100ms\nunload\n",
+         {"line 4: at 0 ms aircraft 7 is below the ground (z 300, ground 400)"}},
+        {"a failed flight: its notes, then its reason, and exit status 1",
+         ground + "enter bomber 7 at 0 0 10 heading 0 speed 60\nset clock 100000ms\nload\nstart\nadvance 500ms\n"
+                  "set clock 0ms\npress 47\nunload\n",
+         {"line 2: at 0 ms aircraft 7 is below the ground (z 10, ground 20)",
+          "line 8: the plug-in ran no processed tick in 10000ms of game time, so it never saw control 47"},
+         1},
+    };
+    WriteConfig(kDefaultControls);
+    for (const Row& row : rows) {
+        std::ofstream(scratch / "note.sortie", std::ios::binary) << row.script;
+        EXPECT_EQ(Run("note.sortie"), row.status) << row.shows;
+        std::string expected;
+        for (const std::string& line : row.stderrLines) expected += "note.sortie: " + line + "\n";
+        EXPECT_EQ(err, expected) << row.shows;
+        EXPECT_NE(out.find("=== summary ===\n"), std::string::npos) << row.shows;
+    }
 }
 
 // sim/sorties/README.md holds the reference the tools print, word for word.

@@ -33,6 +33,7 @@ void RunGameFrame() {
     world.frame += 1;
     world.clockMs += world.frameMs;
     MoveFlyingVehicles(world, static_cast<float>(world.frameMs) / 1000.0f);
+    ClimbVehicles(world);
     ApplyInputs(world);
     if (world.onFrame) world.onFrame(world);
 }

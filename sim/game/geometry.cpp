@@ -69,4 +69,20 @@ void MoveFlyingVehicles(World& w, float seconds) {
     }
 }
 
+// The height comes from the time flown since the climb began rather than a
+// step added each frame: at 1ms frames a slow climb's step is less than a
+// float resolves at altitude, and the aircraft would never get there.
+void ClimbVehicles(World& w) {
+    for (auto& entry : w.vehicles) {
+        SimVehicle& v = entry.second;
+        if (!v.climb || !v.exists) continue;
+        RatedClimb& climb = *v.climb;
+        climb.flownMs += w.frameMs;
+        float gone = climb.rate * (static_cast<float>(climb.flownMs) / 1000.0f);
+        v.position.z = climb.to > climb.from ? std::min(climb.from + gone, climb.to)
+                                             : std::max(climb.from - gone, climb.to);
+        if (v.position.z == climb.to) v.climb.reset();
+    }
+}
+
 }  // namespace sim

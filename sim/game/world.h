@@ -174,6 +174,15 @@ struct CallRecord {
     int32_t ResultInt() const { return static_cast<int32_t>(static_cast<uint32_t>(result[0])); }
 };
 
+// A climb or dive at a rate, flown frame by frame: from the height it began
+// at toward its altitude, as far as the rate takes it in the time flown.
+struct RatedClimb {
+    float from = 0.0f;
+    float to = 0.0f;
+    float rate = 0.0f;  // m/s
+    uint64_t flownMs = 0;
+};
+
 struct SimVehicle {
     int32_t handle = 0;
     bool exists = true;
@@ -188,6 +197,7 @@ struct SimVehicle {
     std::map<int32_t, Vec> boneOffsets;          // bone position in the vehicle's frame
     std::optional<Vec> forwardOverride;          // else derived from the heading
     bool flying = false;  // moves along its forward vector at its speed every frame
+    std::optional<RatedClimb> climb;  // until it reaches its altitude, flying or not
 };
 
 struct SimCam {

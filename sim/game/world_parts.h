@@ -34,5 +34,6 @@ Vec Add(Vec a, Vec b);
 Vec Sub(Vec a, Vec b);
 ProbeAnswer LineOfSight(const World& w, Vec from, Vec to);
 void MoveFlyingVehicles(World& w, float seconds);
+void ClimbVehicles(World& w);
 
 }  // namespace sim

@@ -103,8 +103,13 @@ const Kind kKinds[] = {
     {"rise", Shape::Number, 0, 10000, "a height above the ground", " m"},
     {"depth", Shape::Number, 0, 10000, "a depth", " m"},
     {"radius", Shape::Number, 1, 10000, "a radius", " m"},
-    {"heading", Shape::Number, 0, 360, "a heading", " degrees", " (0 is north, +y)"},
+    {"heading", Shape::Number, 0, 360, "a heading", " degrees",
+     " (0 is north, +y, and it turns left as it grows: 90 is west, -x)"},
     {"speed", Shape::Number, 0, 300, "a speed", " m/s"},
+    // A climb needs some rate to end at all: 0.1 m/s (6 m a minute) is slower
+    // than any pilot climbs, and 100 m/s, a third of the fastest speed, is
+    // steeper than an aircraft climbs (a jump writes that).
+    {"rate", Shape::Number, 0.1, 100, "a rate of climb or dive", " m/s"},
     {"duration", Shape::Duration, 0, kMostLineMs, "a duration such as 250ms"},
     {"frame", Shape::Duration, kLeastFrameMs, kMostFrameMs, "a frame length such as 16ms"},
     {"clock", Shape::Duration, 0, 1e12, "a clock time such as 60000ms"},
@@ -112,13 +117,21 @@ const Kind kKinds[] = {
 
 std::string Whole(double value) { return std::to_string(static_cast<long long>(value)); }
 
+// A range's end as a script writer would write it: "100000", "0.1".
+std::string Bound(double value) {
+    if (value == std::floor(value)) return Whole(value);
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
 // What a kind takes, as it reads after "is not": "a position, -100000 to 100000 m".
 std::string Takes(const Kind& kind) {
     if (kind.least == -kAnyWhole) return kind.what;
     if (kind.shape == Shape::Duration) {
         return std::string(kind.what) + ", " + Whole(kind.least) + "ms to " + Whole(kind.most) + "ms" + kind.note;
     }
-    return std::string(kind.what) + ", " + Whole(kind.least) + " to " + Whole(kind.most) + kind.unit + kind.note;
+    return std::string(kind.what) + ", " + Bound(kind.least) + " to " + Bound(kind.most) + kind.unit + kind.note;
 }
 
 // A pattern's words are lower-case literals or placeholders {kind:name}, or
@@ -164,6 +177,12 @@ std::string Mismatch(const std::string& word, const Kind& kind) {
 
 // ---- flying
 
+// Where an aircraft is that no script could have placed it.
+struct Strayed {
+    bool belowGround = false;
+    bool pastRange = false;
+};
+
 // A sortie in flight: what its steps share.
 struct Flight {
     const SortiePlatform& platform;
@@ -171,6 +190,8 @@ struct Flight {
     std::shared_ptr<RandomGame> random;
     std::string refusal;  // set by a step that cannot be flown
     void Refuse(const std::string& why) { refusal = why; }
+    int line = 0;  // the step flying
+    std::map<int32_t, Strayed> strayed;  // by vehicle handle, as the last frame left it
 };
 
 // A step's words, read by the names its action's pattern gives them. The
@@ -256,6 +277,69 @@ struct Plan {
 
 std::string At(int line) { return "line " + std::to_string(line); }
 uint64_t FramesFor(uint64_t ms, uint64_t frameMs) { return (ms + frameMs - 1) / frameMs; }
+std::string OnLine(int line, const std::string& what) { return At(line) + ": " + what; }
+
+// ---- what the flight notes: an aircraft where no script could place it
+
+// A float in the fewest decimals that read back as the same float, so that a
+// height just below the ground never prints as the ground's.
+std::string Shortest(float value) {
+    if (value == 0.0f) value = 0.0f;  // no "-0"
+    char text[64];
+    for (int decimals = 0; decimals <= 9; ++decimals) {
+        std::snprintf(text, sizeof text, "%.*f", decimals, value);
+        if (std::strtof(text, nullptr) == value) break;
+    }
+    return text;
+}
+
+void Note(const Flight& flight, const std::string& what) {
+    if (!flight.platform.note) return;
+    flight.platform.note(OnLine(flight.line, "at " + std::to_string(world.clockMs) + " ms " + what));
+}
+
+// Where a script may place things: "-100000 to 100000 m".
+const Kind& PositionKind() {
+    static const Kind& position = PlaceholderKind("{position}");
+    return position;
+}
+std::string PositionRange() {
+    return Bound(PositionKind().least) + " to " + Bound(PositionKind().most) + PositionKind().unit;
+}
+
+// Every aircraft, after every frame and every step: below the ground under it
+// (hills and the sea bed too), or past the range of a position. Noted as it
+// goes there, not again until it has come back; the flight goes on.
+void Watch(Flight& flight) {
+    const float most = static_cast<float>(PositionKind().most);
+    for (const auto& [handle, v] : world.vehicles) {
+        if (!v.flying || !v.exists) continue;
+        Strayed now;
+        float ground = world.terrain.Height(v.position.x, v.position.y);
+        now.belowGround = v.position.z < ground;
+        now.pastRange = std::fabs(v.position.x) > most || std::fabs(v.position.y) > most;
+        Strayed& before = flight.strayed[handle];
+        if (now.belowGround && !before.belowGround) {
+            Note(flight, "aircraft " + std::to_string(handle) + " is below the ground (z " + Shortest(v.position.z) +
+                             ", ground " + Shortest(ground) + ")");
+        }
+        if (now.pastRange && !before.pastRange) {
+            Note(flight, "aircraft " + std::to_string(handle) + " is past the position range, " + PositionRange() +
+                             " (x " + Shortest(v.position.x) + ", y " + Shortest(v.position.y) + ")");
+        }
+        before = now;
+    }
+}
+
+// The game's frames as the sortie flies them, each watched.
+void FlyFrame(Flight& flight) {
+    AdvanceFrame();
+    Watch(flight);
+}
+void FlyFor(Flight& flight, uint64_t ms) {
+    uint64_t until = world.clockMs + ms;
+    while (world.clockMs < until) FlyFrame(flight);
+}
 
 // ---- the actions, in the order of the table below: what each plans beyond
 // its flags (the frames it may fly, what it counts), then how it flies.
@@ -268,7 +352,7 @@ void Unload(Flight& flight, const Words&) {
 }
 
 void PlanAdvance(Plan& plan, const Words& words) { plan.frames = FramesFor(words.Duration("time"), plan.frameMs); }
-void Advance(Flight&, const Words& words) { AdvanceMs(words.Duration("time")); }
+void Advance(Flight& flight, const Words& words) { FlyFor(flight, words.Duration("time")); }
 
 void PlanPress(Plan& plan, const Words&) { plan.frames = FramesFor(kPressWaitMs, plan.frameMs) + 1; }
 // Held until the plug-in has had a processed tick with it down, as a player
@@ -283,32 +367,34 @@ void Press(Flight& flight, const Words& words) {
             return flight.Refuse("the plug-in ran no processed tick in " + std::to_string(kPressWaitMs) +
                                  "ms of game time, so it never saw control " + std::to_string(control));
         }
-        AdvanceFrame();
+        FlyFrame(flight);
     }
     ReleaseControl(control);
-    AdvanceFrame();
+    FlyFrame(flight);
 }
 
-void Hold(Flight&, const Words& words) {
+void Hold(Flight& flight, const Words& words) {
     PressControl(words.Integer("control"));
-    AdvanceMs(words.Duration("time"));
+    FlyFor(flight, words.Duration("time"));
     ReleaseControl(words.Integer("control"));
 }
 
 void PlanTap(Plan& plan, const Words&) { plan.frames = 1; }
-void Tap(Flight&, const Words& words) {
+void Tap(Flight& flight, const Words& words) {
     TapControl(words.Integer("control"));
-    AdvanceFrame();
+    FlyFrame(flight);
 }
 
 void PlanEnter(Plan& plan, const Words& words) { plan.vehicles.insert(words.Integer("handle")); }
 
 Vec Position(const Words& words) { return Vec{words.Float("x"), words.Float("y"), words.Float("z")}; }
 
+// Entering places the vehicle anew: a climb it was in ends.
 void EnterBomber(Flight&, const Words& words) {
     int32_t handle = words.Integer("handle");
     SimVehicle& v = AddBomber(handle, Position(words), words.Float("heading"), words.Float("speed"));
     v.flying = true;
+    v.climb.reset();
     world.playerVehicle = handle;
 }
 
@@ -317,6 +403,7 @@ void EnterCar(Flight&, const Words& words) {
     SimVehicle& v = world.Vehicle(handle);
     v.model = JoaatHash("issi2");
     v.position = Position(words);
+    v.climb.reset();
     v.dimensionsMin = Vec{-0.9f, -1.8f, -0.6f};
     v.dimensionsMax = Vec{0.9f, 1.8f, 0.9f};
     world.playerVehicle = handle;
@@ -335,6 +422,14 @@ void Climb(Flight& flight, const Words& words) {
     SimVehicle* v = PlayerVehicle();
     if (v == nullptr) return flight.Refuse("the player sits in no vehicle");
     v->position.z = words.Float("altitude");
+    v->climb.reset();
+}
+
+// The game flies it, frame by frame, from where the aircraft is now.
+void ClimbAtRate(Flight& flight, const Words& words) {
+    SimVehicle* v = PlayerVehicle();
+    if (v == nullptr) return flight.Refuse("the player sits in no vehicle");
+    v->climb = RatedClimb{v->position.z, words.Float("altitude"), words.Float("rate")};
 }
 
 void SetGround(Flight&, const Words& words) { world.terrain.groundBase = words.Float("height"); }
@@ -394,7 +489,7 @@ void MashControls(Flight& flight, const Words& words) {
     uint64_t until = world.clockMs + words.Duration("time");
     while (world.clockMs < until) {
         flight.random->BeforeFrame();
-        AdvanceFrame();
+        FlyFrame(flight);
     }
     world.frameMs = frameMs;
     for (int32_t control : world.held) ReleaseControl(control);
@@ -452,7 +547,14 @@ const Action kActions[] = {
      Begins(kSeated), PlanEnter, EnterCar, nullptr, &kVehicleLimit},
     {"leave", "get out of the vehicle", Ends(kSeated), nullptr, Leave},
     {"fly heading {heading} speed {speed}", "change the aircraft's heading and speed", Needs(kSeated), nullptr, Fly},
-    {"climb to {height:altitude}", "change the aircraft's altitude", Needs(kSeated), nullptr, Climb},
+    {"climb to {height:altitude}", "put the aircraft at this altitude at once, ending any climb at a rate",
+     Needs(kSeated), nullptr, Climb},
+    {"climb to {height:altitude} at {rate}",
+     "climb or dive toward the altitude at this rate, frame by frame, flying on at the heading and speed, and "
+     "stop there exactly. A later 'climb' takes over from where the aircraft is; 'fly' turns it and the climb "
+     "goes on; after 'leave' the aircraft flies on as it was, climbing too, until an 'enter' of its handle "
+     "places it anew",
+     Needs(kSeated), nullptr, ClimbAtRate},
     {"set ground {height}", "the height of the flat ground", 0, nullptr, SetGround},
     {"set water {height}", "the water surface height, over ground below it", 0, nullptr, SetWater},
     {"set water none", "no water anywhere", 0, nullptr, SetNoWater},
@@ -646,8 +748,6 @@ const Action* FindAction(const std::vector<std::string>& words, std::string& why
     return nullptr;
 }
 
-std::string OnLine(int line, const std::string& what) { return At(line) + ": " + what; }
-
 // ---- the reference
 
 // Words filled into lines of at most 79 columns, the first indented by
@@ -687,7 +787,11 @@ std::string ShownBytes(const std::string& bytes, size_t most) {
 
 bool ParseSortie(const std::string& text, std::vector<SortieStep>& steps, std::string& error) {
     steps.clear();
-    std::istringstream in(text);
+    // Notepad opens a UTF-8 file with a byte-order mark; anywhere else those
+    // bytes are no word of the language.
+    const std::string byteOrderMark = "\xEF\xBB\xBF";
+    std::istringstream in(text.compare(0, byteOrderMark.size(), byteOrderMark) == 0 ? text.substr(byteOrderMark.size())
+                                                                                     : text);
     std::string line;
     Plan plan;
     while (std::getline(in, line)) {
@@ -715,10 +819,12 @@ bool ParseSortie(const std::string& text, std::vector<SortieStep>& steps, std::s
 }
 
 bool RunSortie(const std::vector<SortieStep>& steps, const SortiePlatform& platform, std::string& error) {
-    Flight flight{platform, std::make_shared<RandomGame>(0), std::string()};
+    Flight flight{platform, std::make_shared<RandomGame>(0), std::string(), 0, {}};
     for (const SortieStep& step : steps) {
         if (step.action == nullptr) throw std::logic_error("a sortie step the check did not match: " + At(step.line));
+        flight.line = step.line;
         step.action->fly(flight, Words(step.action->pattern, step.words));
+        Watch(flight);
         if (!flight.refusal.empty()) {
             error = OnLine(step.line, flight.refusal);
             return false;
@@ -735,7 +841,8 @@ std::string SortieReference() {
     std::string out;
     out += Wrapped(
         "A sortie script is a flight in the simulated game written as a player's actions, one a line. "
-        "'#' starts a comment; blank lines are skipped. Words are separated by blanks.",
+        "'#' starts a comment; blank lines are skipped. Words are separated by blanks. A UTF-8 byte-order mark "
+        "at the very start (Notepad writes one) is skipped.",
         0, 0);
     out += "\n";
     out += Wrapped(
@@ -745,6 +852,15 @@ std::string SortieReference() {
         "('SCRIPT: nothing to fly'). A failure only flying can find (the game refused what the plug-in did, "
         "or the plug-in never saw a press) ends the flight: the report, then 'SCRIPT: line N: why' on "
         "stderr, exit status 1.",
+        0, 0);
+    out += "\n";
+    const std::string range = PositionRange();
+    out += Wrapped(
+        "While it flies, an aircraft that goes below the ground under it (hills and the sea bed too) or past the "
+        "position range (" + range + " in x or y) is noted on stderr each time it goes there, as 'SCRIPT: line N: "
+        "at T ms aircraft H is below the ground (z Z, ground G)' or 'SCRIPT: line N: at T ms aircraft H is past "
+        "the position range, " + range + " (x X, y Y)': N is the line flying, T the game clock, H the aircraft's "
+        "handle. The flight goes on, and its exit status is what it would be without the note.",
         0, 0);
     out += "\n";
     const std::string perLine = std::to_string(kMostFramesPerLine);

@@ -37,6 +37,9 @@ struct SortiePlatform {
     std::function<void()> load;
     std::function<void()> unload;
     std::function<std::string()> readLog;
+    // A note on the flight as it goes, for stderr: "line N: at T ms aircraft H
+    // is below the ground (...)". None are made without it.
+    std::function<void(const std::string& note)> note;
 };
 
 // The bounds every script is held to, so that what a flight costs follows
@@ -54,7 +57,8 @@ constexpr size_t kMostVehicles = 100;
 bool ParseSortie(const std::string& text, std::vector<SortieStep>& steps, std::string& error);
 
 // Runs the steps against the global world and host; returns false (with the
-// reason) if the plug-in did something the game refuses.
+// reason) if the plug-in did something the game refuses. Notes where an
+// aircraft goes that no script could place it, and flies on.
 bool RunSortie(const std::vector<SortieStep>& steps, const SortiePlatform& platform, std::string& error);
 
 // The language from its action table: every action with its pattern, what it

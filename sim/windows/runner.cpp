@@ -10,7 +10,8 @@
 // Without SCRIPT it flies a short built-in sequence. Every error goes to
 // stderr with the Linux build's text and exit status: a refused script
 // ("SCRIPT: line N: why", 2) before anything is loaded, a failed flight
-// ("SCRIPT: line N: why", 1) after the report. --check adds the facts the
+// ("SCRIPT: line N: why", 1) after the report; the flight's notes go there
+// too, as they come, in the Linux build's words. --check adds the facts the
 // end-to-end tests read: the release sound resource and every wait. --svg
 // draws the sortie into PICTURE. --help prints the sortie language.
 #define WIN32_LEAN_AND_MEAN
@@ -39,6 +40,7 @@ const char kBuiltInSortie[] =
 
 struct Runner {
     std::string folder;  // the runner's own folder, which holds Skyhatch.asi
+    std::string script;  // as its errors and notes name it
     bool check = false;
     HMODULE plugin = nullptr;
     int failures = 0;
@@ -289,6 +291,12 @@ void Write(void* /*context*/, const char* text, size_t size) {
     std::fflush(stdout);
 }
 
+void Note(void* context, const char* text, size_t size) {
+    const Runner& runner = *static_cast<Runner*>(context);
+    std::fprintf(stderr, "%s: %.*s\n", runner.script.c_str(), static_cast<int>(size), text);
+    std::fflush(stderr);
+}
+
 struct Arguments {
     const char* scriptPath = nullptr;
     const char* picturePath = nullptr;
@@ -371,18 +379,14 @@ int main(int argc, char** argv) {
     }
     std::string script = kBuiltInSortie;
     if (arguments.scriptPath != nullptr && !ReadScript(arguments.scriptPath, script)) return 2;
-    Say("flying %s with %s\\Skyhatch.asi",
-        arguments.scriptPath != nullptr ? arguments.scriptPath : "the built-in sequence",
-        runner.folder.c_str());
+    runner.script = arguments.scriptPath != nullptr ? arguments.scriptPath : "the built-in sequence";
+    Say("flying %s with %s\\Skyhatch.asi", runner.script.c_str(), runner.folder.c_str());
 
-    StandinRunnerPlatform platform{&runner, Load, Unload, Write};
+    StandinRunnerPlatform platform{&runner, Load, Unload, Write, Note};
     std::vector<char> error(8192, '\0');
     int result = StandinRunSortie(script.data(), script.size(), &platform, runner.check ? 1 : 0, error.data(),
                                   error.size());
-    if (result != 0) {
-        std::fprintf(stderr, "%s: %s\n",
-                     arguments.scriptPath != nullptr ? arguments.scriptPath : "the built-in sequence", error.data());
-    }
+    if (result != 0) std::fprintf(stderr, "%s: %s\n", runner.script.c_str(), error.data());
     if (runner.plugin != nullptr) {
         // A script that never unloads: the game exits with the plug-in loaded.
         StandinStopScript();

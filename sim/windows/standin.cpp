@@ -148,6 +148,7 @@ extern "C" int StandinRunSortie(const char* text, size_t size, const StandinRunn
     platform.load = [runner] { runner->load(runner->context); };
     platform.unload = [runner] { runner->unload(runner->context); };
     platform.readLog = ReadLogLines;
+    platform.note = [runner](const std::string& note) { runner->note(runner->context, note.data(), note.size()); };
     bool ok = sim::RunSortie(steps, platform, error);
 
     std::ostringstream report;

@@ -30,12 +30,15 @@ uint64_t StandinGetTickCount64(void);
 int StandinPlaySoundA(const char* sound, void* module, uint32_t flags);
 
 // The runner's half of a sortie: loading and unloading the plug-in, and
-// printing. Every callback gets the context back.
+// printing: the report (write) and the flight's notes as it goes, each one
+// line without its line end, for stderr (note). Every callback gets the
+// context back.
 struct StandinRunnerPlatform {
     void* context;
     void (*load)(void* context);
     void (*unload)(void* context);
     void (*write)(void* context, const char* text, size_t size);
+    void (*note)(void* context, const char* text, size_t size);
 };
 
 // Checks a sortie script without running anything: 0 when it is well formed,

@@ -1,7 +1,8 @@
 # shellcheck shell=bash
 # The sortie tool's errors and help where people look: a malformed or refused
-# script and a failed flight say on stderr what the Linux build says, with its
-# exit status, under Wine too; and --help prints the same reference.
+# script, a failed flight and a flight's notes say on stderr what the Linux
+# build says, with its exit status, under Wine too; and --help prints the same
+# reference.
 
 # A script that is well formed up to its fourth line: nothing may run, no
 # output, no log, no picture.
@@ -28,7 +29,8 @@ check_malformed() {
 wine_check malformed "a malformed script line: 'SCRIPT: line 4: ...', exit 2, nothing loaded or written" \
     check_malformed malformed_games
 
-# Refused scripts and a failed flight, each in a stand-in game and a Linux folder.
+# Refused scripts, a failed flight and flights with a note, each in a stand-in
+# game and a Linux folder.
 REFUSED=$WORK/refused
 # NAME|STATUS|SCRIPT (printf's escapes)|the start of what stderr says after "NAME.sortie: "
 REFUSED_ROWS=(
@@ -42,6 +44,8 @@ REFUSED_ROWS=(
     "many-digits|2|set water 1$(printf '0%.0s' {1..399})\n|line 1: '1$(printf '0%.0s' {1..39})...' is not a finite number"
     "unprintable|2|set ground 4\x01\xC3\xA9\n|line 1: '4\\x01\\xC3\\xA9' is not a number"
     "press-unseen|1|set clock 100000ms\nload\nstart\nadvance 500ms\nset clock 0ms\npress 47\nunload\n|line 6: the plug-in ran no processed tick in 10000ms of game time, so it never saw control 47"
+    "below-ground|0|load\nstart\nset ground 20\nenter bomber 7 at 0 0 30 heading 0 speed 60\nclimb to 0 at 10\nadvance 2000ms\nunload\n|line 6: at 1008 ms aircraft 7 is below the ground (z 19.92, ground 20)"
+    "past-range|0|load\nstart\nenter bomber 7 at 0 99990 130 heading 0 speed 100\nadvance 1000ms\nunload\n|line 4: at 112 ms aircraft 7 is past the position range, -100000 to 100000 m (x 0, y 100001.21)"
 )
 refused_games() {
     local row name script
@@ -75,7 +79,7 @@ check_refused() {
         fi
     done
 }
-wine_check refused "refused scripts (NaN, a frame of 0 ms, fly after leave, a binary line, no action, numbers the C libraries might read apart) and a press never seen: stderr and exit status under Wine as on Linux" \
+wine_check refused "refused scripts (NaN, a frame of 0 ms, fly after leave, a binary line, no action, numbers the C libraries might read apart), a press never seen, and a note (below the ground, past the position range) once, the flight flown on: stderr and exit status under Wine as on Linux" \
     check_refused refused_games
 
 HELP=$WORK/refused/help
