@@ -383,6 +383,12 @@ uint32_t JoaatHash(const std::string& text);  // the game's name hash, case-inse
 // A float's single-precision bits and back: how a float travels in a slot.
 uint32_t FloatBits(float value);
 float BitsFloat(uint32_t bits);
+// The game's own sine and cosine of an angle in degrees, with which it turns
+// its vehicles: made of exact steps and IEEE sums and products alone, not of
+// the C library's, so they give the same bits on every platform (NaN for an
+// angle that is not finite).
+float SineOfDegrees(float degrees);
+float CosineOfDegrees(float degrees);
 
 // A ready-made bomber for tests and the demo: both hatch bones, a box of
 // max y 10.0 and min z -2.0, flying level along +y.

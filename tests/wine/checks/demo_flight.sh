@@ -1,7 +1,8 @@
 # shellcheck shell=bash
 # The demo sortie: the Windows DLL under Wine reports what the Linux build
-# reports, call for call, and draws the same picture; and the comparison of
-# the two reports is itself checked.
+# reports, call for call, and draws the same picture; so does a chase view
+# turned off the axes, but for what the plug-in's sine and cosine give; and
+# the comparison of the two reports is itself checked.
 
 DEMO=$WORK/demo
 wine_demo() {
@@ -20,6 +21,36 @@ check_same_as_linux() {
 }
 wine_check demo-report "the demo sortie reports the same under Wine as on Linux" \
     check_same_as_linux wine_demo linux_demo
+
+# The chase view at headings off the axes: where the two C libraries' sines
+# agree and where they differ in the last bit.
+TURNED=$WORK/turned LINUX_TURNED=$WORK/turned-linux
+turned_flights() {
+    set_up wine_prefix
+    standin_game "$TURNED" "$HERE/turned_chase.sortie"
+    wine_run "$TURNED" skyhatch_runner.exe turned_chase.sortie &
+    linux_game "$LINUX_TURNED" "$HERE/turned_chase.sortie"
+    linux_run "$LINUX_TURNED" turned_chase.sortie &
+}
+check_turned() {
+    local headings
+    ran "$TURNED" || return 1
+    [ "$(cat "$LINUX_TURNED/status")" = 0 ] || { echo "the Linux build: exit status $(cat "$LINUX_TURNED/status")"; return 1; }
+    # The turned branch ran at the headings where the sines agree and at those where they do not.
+    headings=$(sed -n 's/^matrix rotated {.*} heading *\([0-9.]*\) to .*/\1/p' "$LINUX_TURNED/out" | sort -nu | paste -sd' ')
+    [ "$headings" = "7.0 11.6 45.0 135.0 200.0" ] ||
+        { echo "the chase view turned its offset at: ${headings:-no heading}, not at 7, 11.6, 45, 135 and 200"; return 1; }
+    wine_report "$TURNED/out" >"$WORK/turned-wine.report"
+    linux_report "$LINUX_TURNED/out" >"$WORK/turned-linux.report"
+    same_report "$WORK/turned-wine.report" "$WORK/turned-linux.report"
+}
+# How many of the reports' lines differ, all of them forgiven.
+turned_title() {
+    echo "the chase view turned off the axes reports the same under Wine as on Linux, but for the last bits of the plug-in's sines in $(diff <(wine_report "$TURNED/out") <(linux_report "$LINUX_TURNED/out") 2>/dev/null | grep -c '^<') lines"
+}
+wine_check turned-report "the chase view turned off the axes reports the same under Wine as on Linux, but for the last bits of the plug-in's sines in N lines" \
+    check_turned turned_flights
+wine_check_title turned-report turned_title
 
 # The comparison itself, on the demo's Linux report against copies with one
 # edit each: it forgives what the plug-in's sine and cosine may change and
