@@ -152,9 +152,9 @@ TEST_F(BomberCamera, StartingOverACameraTearsTheOldOneDownFirst) {
                   "DESTROY_CAM(" + old + ", true)",
                   "CREATE_CAM(\"DEFAULT_SCRIPTED_FLY_CAMERA\", true) -> " + fresh,
                   "GET_ENTITY_MODEL(7) -> " + HashText(bomber.model),
-                  "GET_MODEL_DIMENSIONS(" + HashText(bomber.model) + ", &out, &out)",
+                  "GET_MODEL_DIMENSIONS(" + HashText(bomber.model) + ", &out=(-7, -8, -2), &out=(7, 10, 3))",
                   "ATTACH_CAM_TO_VEHICLE_BONE(" + fresh +
-                      ", 7, -1, true, -15.000, 0.000, 0.000, 0.000, -50.000, -3.000, true)",
+                      ", 7, -1, true, -15, 0, 0, 0, -50, -3, true)",
                   kRenderScriptCams,
               }));
     EXPECT_EQ(LogLines(), std::vector<std::string>{"stopping bomber camera"});

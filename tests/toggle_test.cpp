@@ -144,13 +144,13 @@ TEST_F(Toggle, OpenThenCloseBombingMode) {
         "log: start camera",
         "CREATE_CAM(\"DEFAULT_SCRIPTED_FLY_CAMERA\", true) -> " + c,
         "GET_ENTITY_MODEL(7) -> " + model,
-        "GET_MODEL_DIMENSIONS(" + model + ", &out, &out)",
+        "GET_MODEL_DIMENSIONS(" + model + ", &out=(-7, -8, -2), &out=(7, 10, 3))",
         "ATTACH_CAM_TO_VEHICLE_BONE(" + c +
-            ", 7, -1, true, -15.000, 0.000, 0.000, 0.000, -50.000, -3.000, true)",
+            ", 7, -1, true, -15, 0, 0, 0, -50, -3, true)",
         "RENDER_SCRIPT_CAMS(true, true, 500, false, false, 0)",
         "log: open bay doors",
         "OPEN_BOMB_BAY_DOORS(7)",
-        "GET_CURRENT_PED_VEHICLE_WEAPON(1, &out) -> true",
+        "GET_CURRENT_PED_VEHICLE_WEAPON(1, &out=" + gun + ") -> true",
         "DISABLE_VEHICLE_WEAPON(true, " + gun + ", 7, 1)",
     }));
     ASSERT_EQ(sim::world.helpBoxes.size(), 1u);
@@ -270,13 +270,13 @@ TEST_F(Toggle, DoorsClosedByTheGameUnderTheCameraOpenAgainInFull) {
     toggle.insert(toggle.end(), {
         "CREATE_CAM(\"DEFAULT_SCRIPTED_FLY_CAMERA\", true) -> " + c,
         "GET_ENTITY_MODEL(7) -> " + model,
-        "GET_MODEL_DIMENSIONS(" + model + ", &out, &out)",
+        "GET_MODEL_DIMENSIONS(" + model + ", &out=(-7, -8, -2), &out=(7, 10, 3))",
         "ATTACH_CAM_TO_VEHICLE_BONE(" + c +
-            ", 7, -1, true, -15.000, 0.000, 0.000, 0.000, -50.000, -3.000, true)",
+            ", 7, -1, true, -15, 0, 0, 0, -50, -3, true)",
         "RENDER_SCRIPT_CAMS(true, true, 500, false, false, 0)",
         "log: open bay doors",
         "OPEN_BOMB_BAY_DOORS(7)",
-        "GET_CURRENT_PED_VEHICLE_WEAPON(1, &out) -> true",
+        "GET_CURRENT_PED_VEHICLE_WEAPON(1, &out=" + gun + ") -> true",
         "DISABLE_VEHICLE_WEAPON(true, " + gun + ", 7, 1)",
     });
     EXPECT_EQ(opening, TickWithToggle(7, toggle));
@@ -299,7 +299,7 @@ TEST_F(Toggle, PilotWithoutAVehicleWeaponLocksNothing) {
     ASSERT_GE(opening.size(), 2u);
     EXPECT_EQ(std::vector<std::string>(opening.end() - 2, opening.end()),
               (std::vector<std::string>{"OPEN_BOMB_BAY_DOORS(7)",
-                                        "GET_CURRENT_PED_VEHICLE_WEAPON(1, &out) -> false"}));
+                                        "GET_CURRENT_PED_VEHICLE_WEAPON(1, &out=0x00000000) -> false"}));
     EXPECT_TRUE(sim::world.vehicles[7].doorsOpen);
 
     std::vector<std::string> closing = PressAndTrace(kToggleBombing);

@@ -12,9 +12,21 @@ namespace {
 
 uint64_t FloatSlot(float value) { return FloatBits(value); }
 
-void WriteVector(void* out, Vec v) {
+// Out-parameters: each value goes through the pointer in slot `arg` and into
+// the call's record of what the game wrote, as a value of that kind.
+template <typename FourBytes>
+void WriteOut(CallRecord& call, size_t arg, FourBytes value, Result kind) {
+    static_assert(sizeof value == 4, "a 32-bit out-value");
+    std::memcpy(call.Pointer<void>(arg), &value, sizeof value);
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    call.written.push_back({arg, kind, {bits, 0, 0}});
+}
+
+void WriteVector(CallRecord& call, size_t arg, Vec v) {
     GameVector g{v.x, kGameFiller, v.y, kGameFiller, v.z, kGameFiller};
-    std::memcpy(out, &g, sizeof g);
+    std::memcpy(call.Pointer<void>(arg), &g, sizeof g);
+    call.written.push_back({arg, Result::Vector, {FloatSlot(v.x), FloatSlot(v.y), FloatSlot(v.z)}});
 }
 
 void SetInt(CallRecord& call, int32_t value) { call.result[0] = static_cast<uint32_t>(value); }
@@ -128,7 +140,7 @@ void CloseDoors(World& w, CallRecord& call) {
 
 void GiveVehicleWeapon(World& w, CallRecord& call) {
     // The game writes the out-parameter whether or not there is a weapon.
-    *call.Pointer<uint32_t>(1) = w.pedHasVehicleWeapon ? w.pedVehicleWeapon : 0;
+    WriteOut(call, 1, w.pedHasVehicleWeapon ? w.pedVehicleWeapon : 0u, Result::Hash);
     SetBool(call, w.pedHasVehicleWeapon);
 }
 
@@ -148,12 +160,11 @@ void GiveBonePosition(World& w, CallRecord& call) {
 }
 
 void FindGround(World& w, CallRecord& call) {
-    float* out = call.Pointer<float>(3);
     if (!w.groundAnswers.empty()) {
         GroundAnswer a = w.groundAnswers.front();
         w.groundAnswers.pop_front();
         if (a.written) {
-            *out = *a.written;
+            WriteOut(call, 3, *a.written, Result::Float);
             call.outFloats = {*a.written};
         }
         SetBool(call, a.found);
@@ -162,7 +173,7 @@ void FindGround(World& w, CallRecord& call) {
     float ground = w.terrain.Height(call.Float(0), call.Float(1));
     bool found = call.Float(2) >= ground;
     if (found) {
-        *out = ground;
+        WriteOut(call, 3, ground, Result::Float);
         call.outFloats = {ground};
     }
     SetBool(call, found);
@@ -177,7 +188,7 @@ void FindWater(World& w, CallRecord& call) {
         water.reset();
     }
     if (water) {
-        *call.Pointer<float>(3) = *water;
+        WriteOut(call, 3, *water, Result::Float);
         call.outFloats = {*water};
     }
     SetBool(call, water.has_value());
@@ -245,8 +256,8 @@ void GiveModel(World& w, CallRecord& call) {
 void GiveModelDimensions(World& w, CallRecord& call) {
     for (auto& entry : w.vehicles) {
         if (entry.second.model == call.Unsigned(0) && call.Unsigned(0) != 0) {
-            WriteVector(call.Pointer<void>(1), entry.second.dimensionsMin);
-            WriteVector(call.Pointer<void>(2), entry.second.dimensionsMax);
+            WriteVector(call, 1, entry.second.dimensionsMin);
+            WriteVector(call, 2, entry.second.dimensionsMax);
             break;
         }
     }
@@ -280,11 +291,11 @@ void GiveProbeResult(World& w, CallRecord& call) {
         }
     }
     if (!known) w.errors.push_back("GET_SHAPE_TEST_RESULT for an unknown shape test");
-    *call.Pointer<int32_t>(1) = answer.hit ? 1 : 0;
+    WriteOut(call, 1, int32_t{answer.hit ? 1 : 0}, Result::Bool);
     Vec endPoint = answer.hit ? answer.endPoint : Vec{};
-    WriteVector(call.Pointer<void>(2), endPoint);
-    WriteVector(call.Pointer<void>(3), answer.hit ? Vec{0.0f, 0.0f, 1.0f} : Vec{});
-    *call.Pointer<int32_t>(4) = 0;
+    WriteVector(call, 2, endPoint);
+    WriteVector(call, 3, answer.hit ? Vec{0.0f, 0.0f, 1.0f} : Vec{});
+    WriteOut(call, 4, int32_t{0}, Result::Int);
     call.outFloats = {answer.hit ? 1.0f : 0.0f, endPoint.x, endPoint.y, endPoint.z};
     SetInt(call, known ? 2 : 0);
 }

@@ -91,6 +91,12 @@ float CallRecord::Float(size_t i) const { return BitsFloat(static_cast<uint32_t>
 float CallRecord::ResultFloat(size_t slot) const {
     return BitsFloat(static_cast<uint32_t>(result[slot]));
 }
+const WrittenValue* CallRecord::WrittenThrough(size_t arg) const {
+    for (const WrittenValue& value : written) {
+        if (value.arg == arg) return &value;
+    }
+    return nullptr;
+}
 
 uint32_t FloatBits(float value) {
     uint32_t bits;
@@ -110,6 +116,7 @@ void BeginNative(uint64_t hash) {
     record.args.clear();
     record.texts.clear();
     record.outFloats.clear();
+    record.written.clear();
     record.sequence = world.nextSequence++;
     record.frame = world.frame;
     record.clockMs = world.clockMs;

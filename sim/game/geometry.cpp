@@ -2,18 +2,83 @@
 // bones are as they fly.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "sim/game/world.h"
 #include "sim/game/world_parts.h"
 
 namespace sim {
 
-constexpr float kPi = 3.14159265358979f;
+namespace {
+
+constexpr double kTwoTo53 = 9007199254740992.0;  // from here on every double is whole
+constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
+
+// The angle less a whole number of turns, in [-180, 180], exactly, however
+// large: an angle and the same angle many turns on have one sine.
+double WithinAHalfTurn(double degrees) {
+    double size = degrees < 0.0 ? -degrees : degrees;
+    double rest;
+    if (size < kTwoTo53) {
+        // size - 360 k for the whole k the division gives: both are whole
+        // multiples of size's last place, and their difference is small.
+        rest = size - 360.0 * static_cast<double>(static_cast<int64_t>(size / 360.0));
+    } else {
+        // A whole number too large for int64_t: halve it (exactly, it is even)
+        // until it fits, and double its remainder back up as many times.
+        int halvings = 0;
+        for (; size >= kTwoTo53; size *= 0.5) ++halvings;
+        int64_t remainder = static_cast<int64_t>(size) % 360;
+        for (; halvings > 0; --halvings) remainder = remainder * 2 % 360;
+        rest = static_cast<double>(remainder);
+    }
+    if (rest > 180.0) rest -= 360.0;
+    if (rest < -180.0) rest += 360.0;
+    return degrees < 0.0 ? -rest : rest;
+}
+
+// The sine of an angle from -180 to 270 degrees: the sine or cosine of what
+// is left over its nearest quarter turn, no more than 45 degrees, from Taylor
+// polynomials good to about a unit in the last place of a double there, far
+// finer than the float it is rounded to. Products and sums only, each
+// rounded on its own (the build fuses none into a multiply-add).
+double SineNearZero(double degrees) {
+    double quarters = degrees < 0.0 ? degrees / 90.0 - 0.5 : degrees / 90.0 + 0.5;
+    int64_t quarter = static_cast<int64_t>(quarters);
+    double x = (degrees - 90.0 * static_cast<double>(quarter)) * kRadiansPerDegree;
+    double xx = x * x;
+    double sine =
+        x * (1.0 + xx * (-1.0 / 6.0 + xx * (1.0 / 120.0 + xx * (-1.0 / 5040.0 + xx * (1.0 / 362880.0 +
+        xx * (-1.0 / 39916800.0 + xx * (1.0 / 6227020800.0 + xx * (-1.0 / 1307674368000.0))))))));
+    double cosine =
+        1.0 + xx * (-1.0 / 2.0 + xx * (1.0 / 24.0 + xx * (-1.0 / 720.0 + xx * (1.0 / 40320.0 +
+        xx * (-1.0 / 3628800.0 + xx * (1.0 / 479001600.0 + xx * (-1.0 / 87178291200.0 +
+        xx * (1.0 / 20922789888000.0))))))));
+    // 0.0 - value: a zero turned half round stays +0.
+    switch ((quarter % 4 + 4) % 4) {
+        case 0: return sine;
+        case 1: return cosine;
+        case 2: return 0.0 - sine;
+        default: return 0.0 - cosine;
+    }
+}
+
+}  // namespace
+
+float SineOfDegrees(float degrees) {
+    if (!std::isfinite(degrees)) return std::numeric_limits<float>::quiet_NaN();
+    return static_cast<float>(SineNearZero(WithinAHalfTurn(degrees)));
+}
+
+float CosineOfDegrees(float degrees) {
+    if (!std::isfinite(degrees)) return std::numeric_limits<float>::quiet_NaN();
+    return static_cast<float>(SineNearZero(WithinAHalfTurn(degrees) + 90.0));
+}
 
 Vec Rotate(Vec v, float headingDegrees) {
-    float r = headingDegrees * (kPi / 180.0f);
-    float s = std::sin(r);
-    float c = std::cos(r);
+    float s = SineOfDegrees(headingDegrees);
+    float c = CosineOfDegrees(headingDegrees);
     return Vec{v.x * c - v.y * s, v.x * s + v.y * c, v.z};
 }
 

@@ -1,4 +1,5 @@
 // The call trace: one line of text per recorded call.
+#include <charconv>
 #include <cstdio>
 #include <map>
 #include <ostream>
@@ -15,34 +16,49 @@ std::string HexSlot(uint64_t slot) {
     return buffer;
 }
 
-std::string DescribeArgument(const CallRecord& call, size_t i, Arg kind) {
-    char buffer[160];
-    switch (kind) {
-        case Arg::Int: std::snprintf(buffer, sizeof buffer, "%d", call.Int(i)); break;
-        case Arg::Hash: std::snprintf(buffer, sizeof buffer, "0x%08X", call.Unsigned(i)); break;
-        case Arg::Float: std::snprintf(buffer, sizeof buffer, "%.3f", static_cast<double>(call.Float(i))); break;
-        case Arg::Bool: std::snprintf(buffer, sizeof buffer, "%s", call.args[i] == 1 ? "true" : "false"); break;
-        case Arg::Text: std::snprintf(buffer, sizeof buffer, "\"%s\"", call.texts.size() > i ? call.texts[i].c_str() : "?"); break;
-        case Arg::OutPointer:
-        case Arg::VectorOut: std::snprintf(buffer, sizeof buffer, "&out"); break;
-    }
-    return buffer;
+// The fewest digits that read back as the same float, without an exponent:
+// two floats that differ never print alike, and the standard library makes
+// the digits itself (not printf), so every platform prints the same.
+std::string FloatText(float value) {
+    char buffer[64];  // the longest, the smallest subnormal's -0.000...1, takes 48
+    std::to_chars_result end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    return std::string(buffer, end.ptr);
 }
 
-std::string DescribeResult(const CallRecord& call, Result kind) {
-    char buffer[160];
+float SlotFloat(uint64_t slot) { return BitsFloat(static_cast<uint32_t>(slot)); }
+
+// A value as a result of its kind fills the slots: a 32-bit value in the low half.
+std::string DescribeValue(Result kind, const uint64_t* slots) {
+    char buffer[16];
     switch (kind) {
-        case Result::Int: std::snprintf(buffer, sizeof buffer, " -> %d", call.ResultInt()); break;
-        case Result::Hash: std::snprintf(buffer, sizeof buffer, " -> 0x%08X", static_cast<uint32_t>(call.result[0])); break;
-        case Result::Bool: std::snprintf(buffer, sizeof buffer, " -> %s", call.result[0] == 1 ? "true" : "false"); break;
-        case Result::Float: std::snprintf(buffer, sizeof buffer, " -> %.3f", static_cast<double>(call.ResultFloat(0))); break;
+        case Result::Int: return std::to_string(static_cast<int32_t>(static_cast<uint32_t>(slots[0])));
+        case Result::Hash:
+            std::snprintf(buffer, sizeof buffer, "0x%08X", static_cast<uint32_t>(slots[0]));
+            return buffer;
+        case Result::Bool: return slots[0] == 1 ? "true" : "false";
+        case Result::Float: return FloatText(SlotFloat(slots[0]));
         case Result::Vector:
-            std::snprintf(buffer, sizeof buffer, " -> (%.3f, %.3f, %.3f)", static_cast<double>(call.ResultFloat(0)),
-                          static_cast<double>(call.ResultFloat(1)), static_cast<double>(call.ResultFloat(2)));
-            break;
-        case Result::None: buffer[0] = '\0'; break;
+            return "(" + FloatText(SlotFloat(slots[0])) + ", " + FloatText(SlotFloat(slots[1])) + ", " +
+                   FloatText(SlotFloat(slots[2])) + ")";
+        case Result::None: break;
     }
-    return buffer;
+    return "";
+}
+
+std::string DescribeArgument(const CallRecord& call, size_t i, Arg kind) {
+    const uint64_t* slot = &call.args[i];
+    switch (kind) {
+        case Arg::Int: return DescribeValue(Result::Int, slot);
+        case Arg::Hash: return DescribeValue(Result::Hash, slot);
+        case Arg::Float: return DescribeValue(Result::Float, slot);
+        case Arg::Bool: return DescribeValue(Result::Bool, slot);
+        case Arg::Text: return "\"" + (call.texts.size() > i ? call.texts[i] : std::string("?")) + "\"";
+        case Arg::OutPointer:
+        case Arg::VectorOut: break;
+    }
+    // What the game wrote there, if it wrote anything.
+    const WrittenValue* written = call.WrittenThrough(i);
+    return written != nullptr ? "&out=" + DescribeValue(written->kind, written->slots) : "&out";
 }
 
 }  // namespace
@@ -62,7 +78,8 @@ std::string DescribeCall(const CallRecord& call) {
                           : HexSlot(call.args[i]);  // a slot beyond the signature
     }
     line += ")";
-    return line + DescribeResult(call, sig != nullptr ? sig->result : Result::None);
+    const Result result = sig != nullptr ? sig->result : Result::None;
+    return result != Result::None ? line + " -> " + DescribeValue(result, call.result) : line;
 }
 
 void PrintFlightReport(std::ostream& out, const std::string& platformName, const std::string& log) {

@@ -141,6 +141,14 @@ private:
     int rowsOf[kNativeCount] = {};
 };
 
+// What the game wrote through one out-pointer, for the trace: the slot the
+// pointer came in, and the value in the slots a result of that kind fills.
+struct WrittenValue {
+    size_t arg = 0;
+    Result kind = Result::None;
+    uint64_t slots[3] = {0, 0, 0};
+};
+
 struct CallRecord {
     uint64_t sequence = 0;
     uint64_t frame = 0;
@@ -154,6 +162,9 @@ struct CallRecord {
     // values a reader of the trace needs: the ground height and the water
     // height (when written), and a shape test's hit (1 or 0) and end point.
     std::vector<float> outFloats;
+    // Every value the game wrote through an out-pointer, in the order written;
+    // a pointer it left alone has none.
+    std::vector<WrittenValue> written;
 
     const char* Name() const;
     NativeId Id() const { return static_cast<NativeId>(native); }  // of a known native
@@ -172,6 +183,7 @@ struct CallRecord {
     float ResultFloat(size_t slot) const;
     Vec ResultVec() const { return Vec{ResultFloat(0), ResultFloat(1), ResultFloat(2)}; }  // the three result slots
     int32_t ResultInt() const { return static_cast<int32_t>(static_cast<uint32_t>(result[0])); }
+    const WrittenValue* WrittenThrough(size_t arg) const;  // null when nothing was
 };
 
 // A climb or dive at a rate, flown frame by frame: from the height it began
@@ -381,6 +393,12 @@ uint32_t JoaatHash(const std::string& text);  // the game's name hash, case-inse
 // A float's single-precision bits and back: how a float travels in a slot.
 uint32_t FloatBits(float value);
 float BitsFloat(uint32_t bits);
+// The game's own sine and cosine of an angle in degrees, with which it turns
+// its vehicles: made of exact steps and IEEE sums and products alone, not of
+// the C library's, so they give the same bits on every platform (NaN for an
+// angle that is not finite).
+float SineOfDegrees(float degrees);
+float CosineOfDegrees(float degrees);
 
 // A ready-made bomber for tests and the demo: both hatch bones, a box of
 // max y 10.0 and min z -2.0, flying level along +y.
