@@ -475,14 +475,12 @@ TEST_F(SortieTool, NotesAnAircraftBelowTheGroundOrPastThePositionRangeAndFliesOn
         {"past the range, back and past again",
          "enter bomber 7 at 99990 0 130 heading 270 speed 100\nadvance 160ms\nfly heading 90 speed 100\n"
          "advance 160ms\nfly heading 270 speed 100\nadvance 160ms\n",
-         {"line 2: at 112 ms aircraft 7 is past the position range, -100000 to 100000 m (x 100001.21, "
-          "y 0.000000134)",
-          "line 6: at 432 ms aircraft 7 is past the position range, -100000 to 100000 m (x 100001.21, "
-          "y -0.000000375)"}},
+         {"line 2: at 112 ms aircraft 7 is past the position range, -100000 to 100000 m (x 100001.21, y 0)",
+          "line 6: at 432 ms aircraft 7 is past the position range, -100000 to 100000 m (x 100001.21, y 0)"}},
         {"under the ground and past the range: a note for each",
          "set ground 200\nenter bomber 7 at 99995 0 130 heading 270 speed 100\nadvance 64ms\n",
          {"line 2: at 0 ms aircraft 7 is below the ground (z 130, ground 200)",
-          "line 3: at 64 ms aircraft 7 is past the position range, -100000 to 100000 m (x 100001.41, y 0.000000076)"}},
+          "line 3: at 64 ms aircraft 7 is past the position range, -100000 to 100000 m (x 100001.41, y 0)"}},
         {"two aircraft, each noted",
          ground + "enter bomber 7 at 0 0 10 heading 0 speed 60\nenter bomber 8 at 0 0 10 heading 0 speed 60\n",
          {"line 2: at 0 ms aircraft 7 is below the ground (z 10, ground 20)",

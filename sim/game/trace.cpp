@@ -16,15 +16,6 @@ std::string HexSlot(uint64_t slot) {
     return buffer;
 }
 
-// The fewest digits that read back as the same float, without an exponent:
-// two floats that differ never print alike, and the standard library makes
-// the digits itself (not printf), so every platform prints the same.
-std::string FloatText(float value) {
-    char buffer[64];  // the longest, the smallest subnormal's -0.000...1, takes 48
-    std::to_chars_result end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    return std::string(buffer, end.ptr);
-}
-
 float SlotFloat(uint64_t slot) { return BitsFloat(static_cast<uint32_t>(slot)); }
 
 // A value as a result of its kind fills the slots: a 32-bit value in the low half.
@@ -62,6 +53,14 @@ std::string DescribeArgument(const CallRecord& call, size_t i, Arg kind) {
 }
 
 }  // namespace
+
+// The standard library makes the digits itself (not printf), so every
+// platform prints the same.
+std::string FloatText(float value) {
+    char buffer[64];  // the longest, the smallest subnormal's -0.000...1, takes 48
+    std::to_chars_result end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    return std::string(buffer, end.ptr);
+}
 
 std::string DescribeCall(const CallRecord& call) {
     std::string line;

@@ -404,6 +404,9 @@ float CosineOfDegrees(float degrees);
 // max y 10.0 and min z -2.0, flying level along +y.
 SimVehicle& AddBomber(int32_t handle, Vec position, float heading, float speed);
 
+// A float in the fewest digits that read back as the same float, without an
+// exponent: two floats that differ never print alike.
+std::string FloatText(float value);
 // One line of the call trace: frame, clock, native, decoded arguments, result.
 std::string DescribeCall(const CallRecord& call);
 

@@ -281,17 +281,9 @@ std::string OnLine(int line, const std::string& what) { return At(line) + ": " +
 
 // ---- what the flight notes: an aircraft where no script could place it
 
-// A float in the fewest decimals that read back as the same float, so that a
-// height just below the ground never prints as the ground's.
-std::string Shortest(float value) {
-    if (value == 0.0f) value = 0.0f;  // no "-0"
-    char text[64];
-    for (int decimals = 0; decimals <= 9; ++decimals) {
-        std::snprintf(text, sizeof text, "%.*f", decimals, value);
-        if (std::strtof(text, nullptr) == value) break;
-    }
-    return text;
-}
+// A height just below the ground never prints as the ground's; a zero is
+// never "-0".
+std::string Shortest(float value) { return FloatText(value == 0.0f ? 0.0f : value); }
 
 void Note(const Flight& flight, const std::string& what) {
     if (!flight.platform.note) return;
