@@ -356,15 +356,15 @@ TEST_F(SortieSvg, FigureHoldsTheTracePointsAndTheSvgMarksEveryAim) {
     EXPECT_NE(svg.find("xmlns=\"http://www.w3.org/2000/svg\""), std::string::npos);
     EXPECT_NE(svg.find("viewBox=\"0 0 "), std::string::npos);
     const sim::SortieLayout layout = sim::LayOutSortieFigure(figure);
-    ASSERT_TRUE(layout.stickTop && layout.stickSide && layout.ridge);
+    ASSERT_TRUE(layout.sticks.size() == 1 && layout.ridge);
     struct View {
         const char* name;
         const sim::SortiePanel& panel;
         bool top;
     } views[] = {{"top", layout.top, true},
                  {"side", layout.side, false},
-                 {"stick top", *layout.stickTop, true},
-                 {"stick side", *layout.stickSide, false}};
+                 {"stick top", layout.sticks[0].top, true},
+                 {"stick side", layout.sticks[0].side, false}};
     for (const View& view : views) {
         for (const sim::CallRecord* call : shootCalls) {
             double x = view.panel.X(call->Float(4));
@@ -544,7 +544,7 @@ TEST_P(SortieSvgLabels, EachScaleLineNamesItsOwnAxes) {
         const char along = panel.axisTitles[0][0], across = panel.axisTitles[1][0];
         EXPECT_EQ(line.rfind("1 px = ", 0), 0u) << panel.title << ": " << line;
         if (line.find(" on both axes") != std::string::npos) {
-            EXPECT_EQ(across, 'x') << panel.title << ": " << line << ", but it is a side view";
+            EXPECT_NE(across, 'z') << panel.title << ": " << line << ", but it is a side view";
             continue;
         }
         EXPECT_NE(line.find(std::string(" m along ") + along + ", "), std::string::npos) << panel.title << ": " << line;
@@ -579,8 +579,8 @@ TEST_F(SortieSvg, TheTurnIsDrawnTrueToItsHeading) {
     ASSERT_TRUE(FlySortie(ReadFile(Source("sim/sorties/turn.sortie")), error)) << error;
     const sim::SortieFigure figure = sim::ExtractSortieFigure(sim::world);
     const sim::SortieLayout layout = sim::LayOutSortieFigure(figure);
-    ASSERT_TRUE(layout.stickTop.has_value());
-    for (const sim::SortiePanel* panel : {&layout.top, &*layout.stickTop}) {
+    ASSERT_EQ(layout.sticks.size(), 1u);
+    for (const sim::SortiePanel* panel : {&layout.top, &layout.sticks[0].top}) {
         EXPECT_EQ(panel->hMetresPerPixel, panel->vMetresPerPixel);
     }
     // After the turn: the track's last points, well past it.

@@ -34,5 +34,7 @@ Vec Add(Vec a, Vec b);
 Vec Sub(Vec a, Vec b);
 ProbeAnswer LineOfSight(const World& w, Vec from, Vec to);
 void MoveFlyingVehicles(World& w, float seconds);
+// Notes where the player's vehicle is now in the path.
+void NotePlayerPath(World& w);
 
 }  // namespace sim
