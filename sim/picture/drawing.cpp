@@ -65,9 +65,13 @@ void MarkRegion(Scene& scene, const View& view, const InsetOutline& outline, std
     scene.Rect(x, y, std::max(w, 2.0), std::max(h, 2.0), "inset");
     const double width = TextWidth(name, TextClass::Label), height = LineHeight(TextClass::Label);
     const double middle = x + w / 2.0 - width / 2.0;
-    labels.push_back({{x + w / 2.0, y}, name,
-                      {{middle, y - 4.0 - height}, {x + w + 4.0, y + 3.0}, {x - 4.0 - width, y + 3.0},
-                       {middle, y + h + 4.0}, {x + 4.0, y + 3.0}}});
+    std::vector<Pixel> places{{middle, y - 4.0 - height}, {x + w + 4.0, y + 3.0}, {x - 4.0 - width, y + 3.0},
+                              {middle, y + h + 4.0}, {x + 4.0, y + 3.0}};
+    // A small region among many marks: farther out, with a leader.
+    const std::vector<Pixel> around = PlacesAround({x + w / 2.0, y + h / 2.0}, std::max(w, h) / 2.0 + 8.0, name,
+                                                   Side::Above, RowStart::Right);
+    places.insert(places.end(), around.begin(), around.end());
+    labels.push_back({{x + w / 2.0, y}, name, places});
 }
 
 // A panel: the world behind, its header and axes, the marks from the calls
