@@ -145,7 +145,10 @@ Scene DrawSortie(const SortieFigure& figure, const SortieLayout& layout) {
         if (plan.zoomedFrom) DrawPanel(scene, layout, plan, clipId++, figure);
     }
     if (figure.track.empty() && figure.sticks.empty() && figure.probes.empty()) {
-        scene.Text(layout.side.left + 10.0, layout.side.top + 20.0, "No positions were recorded.", TextClass::Axis);
+        scene.Text(layout.side.left + 10.0, layout.side.top + 20.0,
+                   figure.path.empty() ? "No positions were recorded."
+                                       : "No positions were recorded: behind, the path the game kept.",
+                   TextClass::Axis);
     }
     return scene;
 }
