@@ -2,6 +2,8 @@
 // figure's points and the SVG's aim markers checked against the call trace.
 #include "sim/picture/sortie_svg.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -104,6 +106,113 @@ advance 400ms
 unload
 )";
 
+// East along x, 2 km before the bay opens, over a hill, and one stick: the
+// main views run along x, the track starts where the bay opened.
+const char* const kEastWestSortie = R"(
+set frame 16ms
+set clock 60000ms
+set ground 20
+add hill -1000 0 radius 220 height 109.5
+load
+start
+advance 500ms
+enter bomber 7 at -3400 0 130 heading 270 speed 60
+advance 35000ms
+press 47
+advance 30000ms
+press 69
+advance 1000ms
+press 47
+advance 600ms
+leave
+advance 400ms
+unload
+)";
+
+// Up in steps and down again, then one stick from low down.
+const char* const kClimbAndDiveSortie = R"(
+set frame 16ms
+set clock 60000ms
+set ground 20
+load
+start
+advance 500ms
+enter bomber 7 at 0 -1400 130 heading 0 speed 60
+advance 2000ms
+press 47
+advance 3000ms
+climb to 150
+advance 2000ms
+climb to 170
+advance 2000ms
+climb to 190
+advance 2000ms
+climb to 160
+advance 1000ms
+climb to 130
+advance 1000ms
+climb to 100
+advance 2000ms
+press 69
+advance 1000ms
+press 47
+advance 600ms
+unload
+)";
+
+// A stick of regular bombs over land, the next type chosen, a stick of
+// cluster bombs out at sea.
+const char* const kTwoSticksSortie = R"(
+set frame 16ms
+set clock 60000ms
+set ground 20
+set sea beyond 0 depth 40
+set water 0
+load
+start
+advance 500ms
+enter bomber 7 at 0 -1400 130 heading 0 speed 60
+advance 400ms
+press 47
+advance 10000ms
+press 69
+advance 1000ms
+press 74
+advance 12000ms
+press 69
+advance 1000ms
+press 47
+advance 600ms
+unload
+)";
+
+// A patrol of ten minutes: north, west, south and east, each leg 8 to 10 km,
+// the bay opened only at the end for one stick. Long frames, so that it
+// flies in a few thousand of them.
+const char* const kPatrolSortie = R"(
+set frame 100ms
+set clock 60000ms
+set ground 20
+load
+start
+advance 500ms
+enter bomber 7 at 0 -9000 300 heading 0 speed 60
+advance 160000ms
+fly heading 90 speed 60
+advance 160000ms
+fly heading 180 speed 60
+advance 160000ms
+fly heading 270 speed 60
+advance 140000ms
+press 47
+advance 10000ms
+press 69
+advance 1000ms
+press 47
+advance 600ms
+unload
+)";
+
 std::filesystem::path Source(const char* file) { return std::filesystem::path(SKYHATCH_SOURCE_DIR) / file; }
 
 // Every text in an SVG as the picture's own estimate boxes it.
@@ -151,41 +260,118 @@ double Number(const std::string& svg, size_t element, const char* name) {
     return std::stod(Attribute(svg, element, name));
 }
 
+sim::SortieTextBox Union(const sim::SortieTextBox& a, const sim::SortieTextBox& b) {
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+bool Within(const sim::SortieTextBox& frame, double x, double y) {
+    return x >= frame.left && x <= frame.right && y >= frame.top && y <= frame.bottom;
+}
+
+// A point of the picture, in pixels.
+struct Point {
+    double x, y;
+};
+
+// A polyline or polygon as drawn: its points, and the frame it is clipped to.
+struct Shape {
+    std::vector<Point> points;
+    sim::SortieTextBox clip{-1e300, -1e300, 1e300, 1e300};
+};
+
+// The frame that clips what is drawn at a place: the rectangle of the clip
+// path its group names, if it is in one.
+sim::SortieTextBox ClipAt(const std::string& svg, size_t at) {
+    const size_t group = svg.rfind("<g clip-path=\"url(#", at), end = svg.rfind("</g>", at);
+    if (group == std::string::npos || (end != std::string::npos && end > group)) return Shape{}.clip;
+    const size_t from = group + 19;
+    const std::string id = svg.substr(from, svg.find(')', from) - from);
+    const size_t rect = svg.find("<rect", svg.find("<clipPath id=\"" + id + "\">"));
+    const double x = Number(svg, rect, "x"), y = Number(svg, rect, "y");
+    return {x, y, x + Number(svg, rect, "width"), y + Number(svg, rect, "height")};
+}
+
+// Every polyline (or polygon) of a class, in the order drawn.
+std::vector<Shape> Shapes(const std::string& svg, const std::string& element, const std::string& cls) {
+    std::vector<Shape> shapes;
+    const std::string start = "<" + element + " class=\"" + cls + "\"";
+    for (size_t at = svg.find(start); at != std::string::npos; at = svg.find(start, at + 1)) {
+        shapes.push_back({{}, ClipAt(svg, at)});
+        std::istringstream points(Attribute(svg, at, "points"));
+        double x = 0.0, y = 0.0;
+        char comma = ',';
+        while (points >> x >> comma >> y) shapes.back().points.push_back({x, y});
+    }
+    return shapes;
+}
+
 // The marks labels keep clear of, each as far as it is drawn: the track's
-// points, the time marks, the event rings, the aim points and the sampled
-// heights.
-std::vector<sim::SortieTextBox> KeptClearMarks(const std::string& svg) {
-    std::vector<sim::SortieTextBox> marks;
+// points and its line, the time marks, the event rings, the aim points and
+// the sampled heights.
+struct Line {
+    Point a, b;
+    sim::SortieTextBox clip;  // the frame it is drawn in
+};
+struct Marks {
+    std::vector<sim::SortieTextBox> boxes;
+    std::vector<Line> lines;
+};
+
+Marks KeptClearMarks(const std::string& svg) {
+    Marks marks;
     for (size_t at = svg.find('<'); at != std::string::npos; at = svg.find('<', at + 1)) {
         const std::string cls = Attribute(svg, at, "class");
         if (svg.compare(at, 8, "<circle ") == 0 &&
             (cls == "trackpt" || cls == "aim" || cls.rfind("event-", 0) == 0)) {
             double x = Number(svg, at, "cx"), y = Number(svg, at, "cy"), r = Number(svg, at, "r");
-            marks.push_back({x - r, y - r, x + r, y + r});
+            marks.boxes.push_back({x - r, y - r, x + r, y + r});
         } else if (svg.compare(at, 6, "<line ") == 0 && cls == "time") {
             double x1 = Number(svg, at, "x1"), y1 = Number(svg, at, "y1");
             double x2 = Number(svg, at, "x2"), y2 = Number(svg, at, "y2");
-            marks.push_back({std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)});
-        } else if (svg.compare(at, 9, "<polygon ") == 0 && cls.rfind("sample-", 0) == 0) {
-            sim::SortieTextBox box{1e300, 1e300, -1e300, -1e300};
-            std::istringstream points(Attribute(svg, at, "points"));
-            double x = 0.0, y = 0.0;
-            char comma = ',';
-            while (points >> x >> comma >> y) {
-                box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x), std::max(box.bottom, y)};
-            }
-            marks.push_back(box);
+            marks.boxes.push_back({std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)});
         }
+    }
+    for (const char* sample : {"sample-ground", "sample-water"}) {
+        for (const Shape& diamond : Shapes(svg, "polygon", sample)) {
+            sim::SortieTextBox box{1e300, 1e300, -1e300, -1e300};
+            for (const Point& p : diamond.points) box = Union(box, {p.x, p.y, p.x, p.y});
+            marks.boxes.push_back(box);
+        }
+    }
+    for (const Shape& track : Shapes(svg, "polyline", "track")) {
+        for (size_t i = 1; i < track.points.size(); ++i) marks.lines.push_back({track.points[i - 1], track.points[i], track.clip});
     }
     return marks;
 }
 
+// How far a point lies from a line between two others.
+double Distance(Point p, Point a, Point b) {
+    const double dx = b.x - a.x, dy = b.y - a.y, length = dx * dx + dy * dy;
+    const double t = length > 0.0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length, 0.0, 1.0) : 0.0;
+    return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+}
+
+// Whether a line passes through a box where it is drawn: a point of it,
+// taken every tenth of a pixel, inside both the box and its frame.
+bool Crosses(const sim::SortieTextBox& box, const Line& line) {
+    if (!box.Overlaps(line.clip)) return false;
+    const Point a = line.a, b = line.b;
+    const double length = std::hypot(b.x - a.x, b.y - a.y);
+    const int steps = static_cast<int>(std::min(length * 10.0, 100000.0)) + 1;
+    for (int i = 0; i <= steps; ++i) {
+        const double t = static_cast<double>(i) / steps, x = a.x + (b.x - a.x) * t, y = a.y + (b.y - a.y) * t;
+        if (x > box.left && x < box.right && y > box.top && y < box.bottom && Within(line.clip, x, y)) return true;
+    }
+    return false;
+}
+
 // The picture's panels as a reader finds them: a title begins one, and its
 // scale lines, axis titles (along the foot, then up the side), the tick
-// labels under it and its frame follow; the time marks and labels are those
-// drawn inside the frame.
+// labels under it and its frame follow, and all of them make its extent;
+// the time marks and labels are those drawn inside the frame.
 struct PicturePanel {
     std::string title;
+    sim::SortieTextBox extent{};  // the frame and every text around it
     std::vector<std::string> scaleLines;
     std::vector<std::string> axisTitles;
     std::vector<std::string> alongTicks;
@@ -194,10 +380,6 @@ struct PicturePanel {
     std::vector<sim::SortieTextBox> timeMarks;  // in the order drawn
     std::vector<std::string> labels;            // in the order placed
 };
-
-bool Within(const sim::SortieTextBox& frame, double x, double y) {
-    return x >= frame.left && x <= frame.right && y >= frame.top && y <= frame.bottom;
-}
 
 std::vector<PicturePanel> Panels(const std::string& svg) {
     std::vector<PicturePanel> panels;
@@ -217,12 +399,15 @@ std::vector<PicturePanel> Panels(const std::string& svg) {
                                                               Attribute(svg, at, "text-anchor"), 0.0), cls});
             }
             if (panels.empty() || (panels.back().framed && cls != "axis")) continue;
+            const sim::SortieTextBox box = DrawnTexts(svg.substr(at, svg.find("</text>", at) + 7 - at))[0].box;
+            panels.back().extent = cls == "title" ? box : Union(panels.back().extent, box);
             if (cls == "scale") panels.back().scaleLines.push_back(text);
             if (cls == "axis") panels.back().axisTitles.push_back(text);
             if (cls == "tick" && Attribute(svg, at, "text-anchor") == "middle") panels.back().alongTicks.push_back(text);
         } else if (svg.compare(at, 6, "<rect ") == 0 && cls == "frame" && !panels.empty()) {
             double x = Number(svg, at, "x"), y = Number(svg, at, "y");
             panels.back().frame = {x, y, x + Number(svg, at, "width"), y + Number(svg, at, "height")};
+            panels.back().extent = Union(panels.back().extent, panels.back().frame);
             panels.back().framed = true;
         } else if (svg.compare(at, 6, "<line ") == 0 && cls == "time") {
             double x1 = Number(svg, at, "x1"), y1 = Number(svg, at, "y1");
@@ -356,15 +541,15 @@ TEST_F(SortieSvg, FigureHoldsTheTracePointsAndTheSvgMarksEveryAim) {
     EXPECT_NE(svg.find("xmlns=\"http://www.w3.org/2000/svg\""), std::string::npos);
     EXPECT_NE(svg.find("viewBox=\"0 0 "), std::string::npos);
     const sim::SortieLayout layout = sim::LayOutSortieFigure(figure);
-    ASSERT_TRUE(layout.stickTop && layout.stickSide && layout.ridge);
+    ASSERT_TRUE(layout.sticks.size() == 1 && layout.ridge);
     struct View {
         const char* name;
         const sim::SortiePanel& panel;
         bool top;
     } views[] = {{"top", layout.top, true},
                  {"side", layout.side, false},
-                 {"stick top", *layout.stickTop, true},
-                 {"stick side", *layout.stickSide, false}};
+                 {"stick top", layout.sticks[0].top, true},
+                 {"stick side", layout.sticks[0].side, false}};
     for (const View& view : views) {
         for (const sim::CallRecord* call : shootCalls) {
             double x = view.panel.X(call->Float(4));
@@ -420,14 +605,27 @@ struct Crowd {
     bool everyLabel;
     bool straight;  // the track is straight in the top and the side view
     std::vector<std::string> events;  // the event labels of those views, in order
+    char along;  // the world axis the main views run along
+    std::vector<std::string> sticks;  // each stick's name: its time and bomb type
+    sim::Vec entered;                 // where the aircraft was entered
 };
+const std::vector<std::string> kBayOnly = {"chase view, bay opened", "bay closed, game camera"};
 const Crowd kCrowds[] = {
     {"demo", "sim/sorties/demo.sortie", nullptr, true, true,
-     {"chase view, bay opened", "bomb type: Cluster", "bay view", "chase view", "bay closed, game camera"}},
-    {"turn", "sim/sorties/turn.sortie", nullptr, true, false, {"chase view, bay opened", "bay closed, game camera"}},
-    {"crowded", nullptr, kCrowdedSortie, false, false, {}},
-    {"short_straight", nullptr, kShortStraightSortie, true, true, {"chase view, bay opened", "bay closed, game camera"}},
-    {"long_straight", nullptr, kLongStraightSortie, true, true, {"chase view, bay opened", "bay closed, game camera"}},
+     {"chase view, bay opened", "bomb type: Cluster", "bay view", "chase view", "bay closed, game camera"}, 'y',
+     {"89.9 s, cluster bombs"}, {0.0f, -1400.0f, 130.0f}},
+    {"turn", "sim/sorties/turn.sortie", nullptr, true, false, kBayOnly, 'y', {"78.0 s, regular bombs"},
+     {0.0f, -800.0f, 150.0f}},
+    {"crowded", nullptr, kCrowdedSortie, false, false, {}, 'y',
+     {"63.5 s, gas bombs", "64.6 s, incendiary bombs", "67.1 s, incendiary bombs"}, {0.0f, -300.0f, 130.0f}},
+    {"short_straight", nullptr, kShortStraightSortie, true, true, kBayOnly, 'y', {}, {0.0f, -300.0f, 300.0f}},
+    {"long_straight", nullptr, kLongStraightSortie, true, true, kBayOnly, 'y', {}, {0.0f, -9000.0f, 300.0f}},
+    {"east_west", nullptr, kEastWestSortie, true, true, kBayOnly, 'x', {"125.7 s, regular bombs"}, {-3400.0f, 0.0f, 130.0f}},
+    {"climb_and_dive", nullptr, kClimbAndDiveSortie, true, false, kBayOnly, 'y', {"75.8 s, regular bombs"},
+     {0.0f, -1400.0f, 130.0f}},
+    {"two_sticks", nullptr, kTwoSticksSortie, true, true, {"chase view, bay opened", "bay closed, game camera"}, 'y',
+     {"71.2 s, regular bombs", "84.3 s, cluster bombs"}, {0.0f, -1400.0f, 130.0f}},
+    {"patrol", nullptr, kPatrolSortie, true, false, kBayOnly, 'x', {"690.9 s, regular bombs"}, {0.0f, -9000.0f, 300.0f}},
 };
 
 void PrintTo(const Crowd& row, std::ostream* os) { *os << row.name; }
@@ -473,23 +671,143 @@ TEST_P(SortieSvgLabels, NoTwoTextsOverlap) {
 }
 
 // A label goes where it hides none of the marks it names or sits beside:
-// the track's points, the time marks, the event rings, the aim points, the
-// sampled heights. Only the note that A and B coincide has its one place, at
-// the panel's top right corner, whatever lies there.
+// the track's points and its line, the time marks, the event rings, the aim
+// points, the sampled heights. So does every note and name: the note that A
+// and B coincide, the insets' names, the sticks' bomb types.
 TEST_P(SortieSvgLabels, LabelsKeepClearOfTheMarks) {
     const std::string svg = Picture();
-    const std::vector<sim::SortieTextBox> marks = KeptClearMarks(svg);
-    ASSERT_GT(marks.size(), 50u);
+    const Marks marks = KeptClearMarks(svg);
+    ASSERT_GT(marks.boxes.size(), 50u);
+    ASSERT_GT(marks.lines.size(), 10u);
     size_t labels = 0;
     for (const DrawnText& text : DrawnTexts(svg)) {
-        if (text.cls != "label" || text.text.rfind("A and B coincide", 0) == 0) continue;
+        if (text.cls != "label") continue;
         ++labels;
-        for (const sim::SortieTextBox& mark : marks) {
+        for (const sim::SortieTextBox& mark : marks.boxes) {
             EXPECT_FALSE(text.box.Overlaps(mark))
                 << "'" << text.text << "' lies over a mark at " << mark.left << ", " << mark.top;
         }
+        for (const Line& line : marks.lines) {
+            EXPECT_FALSE(Crosses(text.box, line)) << "'" << text.text << "' lies over the track from " << line.a.x
+                                                  << ", " << line.a.y << " to " << line.b.x << ", " << line.b.y;
+        }
     }
     EXPECT_GE(labels, 4u);
+}
+
+// The main views run along the axis the flight spans most, and say so: an
+// east-west flight is seen from the south, along x. The side view spreads
+// the track as widely as the top view does along it, and at least as widely
+// as the top view shows it across; each stick spreads in its inset.
+TEST_P(SortieSvgLabels, TheSideViewRunsAlongTheFlight) {
+    const Crowd& row = GetParam();
+    const std::string svg = Picture();
+    const std::vector<PicturePanel> panels = Panels(svg);
+    const std::vector<Shape> tracks = Shapes(svg, "polyline", "track");
+    // The track's extent in a panel, as drawn.
+    auto extent = [&](const PicturePanel& panel) {
+        sim::SortieTextBox box{1e300, 1e300, -1e300, -1e300};
+        for (const Shape& track : tracks) {
+            for (const Point& p : track.points) {
+                if (Within(panel.frame, p.x, p.y)) box = Union(box, {p.x, p.y, p.x, p.y});
+            }
+        }
+        return box;
+    };
+    const PicturePanel *top = PanelTitled(panels, "Top view"), *side = PanelTitled(panels, "Side view");
+    ASSERT_TRUE(top != nullptr && side != nullptr);
+    EXPECT_EQ(top->axisTitles.at(0)[0], row.along) << "top view along " << top->axisTitles.at(0);
+    EXPECT_EQ(side->axisTitles.at(0)[0], row.along) << "side view along " << side->axisTitles.at(0);
+    EXPECT_NE(side->title.find(std::string("along ") + row.along), std::string::npos) << side->title;
+    const sim::SortieTextBox fromAbove = extent(*top), fromTheSide = extent(*side);
+    const double wide = fromTheSide.right - fromTheSide.left;
+    EXPECT_NEAR(wide, fromAbove.right - fromAbove.left, 1.0);
+    EXPECT_GE(wide, fromAbove.bottom - fromAbove.top) << "the side view squeezes the track";
+    for (const PicturePanel& panel : panels) {
+        if (panel.title.find(", side view") == std::string::npos) continue;
+        double left = 1e300, right = -1e300;
+        for (size_t at = svg.find("<circle class=\"aim\""); at != std::string::npos;
+             at = svg.find("<circle class=\"aim\"", at + 1)) {
+            const double x = Number(svg, at, "cx"), y = Number(svg, at, "cy");
+            if (!Within(panel.frame, x, y)) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+        EXPECT_GE(right - left, 40.0) << panel.title << ": its aim points are squeezed";
+    }
+}
+
+// The legend and every panel, with the texts around it, stand clear of each other.
+TEST_P(SortieSvgLabels, TheLegendAndThePanelsNeverOverlap) {
+    const std::string svg = Picture();
+    const std::vector<PicturePanel> panels = Panels(svg);
+    sim::SortieTextBox legend{1e300, 1e300, -1e300, -1e300};
+    for (const DrawnText& text : DrawnTexts(svg)) {
+        if (text.cls == "legend" || text.text == "Legend (source call in brackets)") legend = Union(legend, text.box);
+    }
+    ASSERT_LT(legend.left, legend.right);
+    ASSERT_GE(panels.size(), 2u);
+    for (size_t i = 0; i < panels.size(); ++i) {
+        EXPECT_FALSE(legend.Overlaps(panels[i].extent)) << "the legend overlaps " << panels[i].title;
+        for (size_t j = i + 1; j < panels.size(); ++j)
+            EXPECT_FALSE(panels[i].extent.Overlaps(panels[j].extent)) << panels[i].title << " / " << panels[j].title;
+    }
+}
+
+// Each stick has insets of its own, a top and a side view named for its
+// time and bomb type, and its marks name them in the main views.
+TEST_P(SortieSvgLabels, EachStickHasItsOwnInsetsNamedForItsTimeAndBombType) {
+    const Crowd& row = GetParam();
+    const std::vector<PicturePanel> panels = Panels(Picture());
+    std::vector<std::string> insets;
+    for (const PicturePanel& panel : panels) {
+        if (panel.title.rfind("Inset ", 0) == 0 && panel.title.find(": the stick at ") != std::string::npos)
+            insets.push_back(panel.title);
+    }
+    ASSERT_EQ(insets.size(), 2 * row.sticks.size());
+    for (size_t i = 0; i < row.sticks.size(); ++i) {
+        const std::string& name = row.sticks[i];
+        const std::string time = name.substr(0, name.find(", ")), bombs = name.substr(name.find(", ") + 2);
+        const std::string title = ": the stick at " + time + ", " + bombs + ", ";
+        EXPECT_NE(insets[2 * i].find(title + "top view"), std::string::npos) << insets[2 * i];
+        EXPECT_NE(insets[2 * i + 1].find(title + "side view"), std::string::npos) << insets[2 * i + 1];
+        for (const char* view : {"Top view", "Side view"}) {
+            const std::vector<std::string>& labels = PanelTitled(panels, view)->labels;
+            EXPECT_NE(std::find(labels.begin(), labels.end(), bombs + ", " + time), labels.end())
+                << view << ": no label '" << bombs << ", " << time << "'";
+        }
+    }
+}
+
+// Behind the marks, the path the game moved the aircraft along begins where
+// it was entered, whether or not the bay was open there.
+TEST_P(SortieSvgLabels, ThePathStartsWhereTheAircraftWasEntered) {
+    const Crowd& row = GetParam();
+    const std::string svg = Picture();
+    const sim::SortieFigure figure = sim::ExtractSortieFigure(sim::world);
+    const sim::SortieLayout layout = sim::LayOutSortieFigure(figure);
+    const std::vector<Shape> paths = Shapes(svg, "polyline", "world-path");
+    for (const sim::SortiePanel* panel : {&layout.top, &layout.side}) {
+        const sim::picture::Pixel entered = sim::picture::PixelOf(*panel, row.entered);
+        const Point* start = nullptr;
+        for (const Shape& path : paths) {
+            const bool inPanel = std::fabs(path.clip.left - panel->left) < 0.006 && std::fabs(path.clip.top - panel->top) < 0.006;
+            if (start == nullptr && inPanel) start = &path.points.at(0);
+        }
+        const char* view = panel == &layout.top ? "top" : "side";
+        ASSERT_NE(start, nullptr) << view << " view: no path";
+        EXPECT_NEAR(start->x, entered.x, 0.006) << view;
+        EXPECT_NEAR(start->y, entered.y, 0.006) << view;
+        // And it passes where the track begins, the bay opened, whether that
+        // is soon after or, flying east, 2 km on.
+        const sim::picture::Pixel track = sim::picture::PixelOf(*panel, figure.track.at(0).position);
+        double nearest = 1e300;
+        for (const Shape& path : paths) {
+            for (size_t i = 1; i < path.points.size(); ++i)
+                nearest = std::min(nearest, Distance({track.x, track.y}, path.points[i - 1], path.points[i]));
+        }
+        EXPECT_LT(nearest, 1.0) << view << " view: the path misses where the track begins";
+    }
 }
 
 // Time marks stand about 90 px apart: the step of the game clock between
@@ -544,7 +862,7 @@ TEST_P(SortieSvgLabels, EachScaleLineNamesItsOwnAxes) {
         const char along = panel.axisTitles[0][0], across = panel.axisTitles[1][0];
         EXPECT_EQ(line.rfind("1 px = ", 0), 0u) << panel.title << ": " << line;
         if (line.find(" on both axes") != std::string::npos) {
-            EXPECT_EQ(across, 'x') << panel.title << ": " << line << ", but it is a side view";
+            EXPECT_NE(across, 'z') << panel.title << ": " << line << ", but it is a side view";
             continue;
         }
         EXPECT_NE(line.find(std::string(" m along ") + along + ", "), std::string::npos) << panel.title << ": " << line;
@@ -579,8 +897,8 @@ TEST_F(SortieSvg, TheTurnIsDrawnTrueToItsHeading) {
     ASSERT_TRUE(FlySortie(ReadFile(Source("sim/sorties/turn.sortie")), error)) << error;
     const sim::SortieFigure figure = sim::ExtractSortieFigure(sim::world);
     const sim::SortieLayout layout = sim::LayOutSortieFigure(figure);
-    ASSERT_TRUE(layout.stickTop.has_value());
-    for (const sim::SortiePanel* panel : {&layout.top, &*layout.stickTop}) {
+    ASSERT_EQ(layout.sticks.size(), 1u);
+    for (const sim::SortiePanel* panel : {&layout.top, &layout.sticks[0].top}) {
         EXPECT_EQ(panel->hMetresPerPixel, panel->vMetresPerPixel);
     }
     // After the turn: the track's last points, well past it.
@@ -632,6 +950,70 @@ TEST_F(SortieSvg, ATrackBeyondEveryScaleStillGivesADocument) {
         EXPECT_LT(svg.size(), 1000000u) << row.what;
         EXPECT_EQ(svg.compare(svg.size() - 7, 7, "</svg>\n"), 0) << row.what;
     }
+}
+
+// The picture names the bomb types as the plug-in's catalogue has them:
+// the same weapons in the same order, each by its label in lower case.
+TEST_F(SortieSvg, ItsBombTypesAreThePluginsCatalogue) {
+    const PluginState catalogue;
+    ASSERT_EQ(std::size(sim::picture::kBombTypes), catalogue.bombWeaponNames.size());
+    ASSERT_EQ(catalogue.bombLabels.size(), catalogue.bombWeaponNames.size());
+    for (size_t i = 0; i < catalogue.bombWeaponNames.size(); ++i) {
+        std::string label = catalogue.bombLabels[i];
+        for (char& c : label) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_EQ(sim::picture::kBombTypes[i].weapon, catalogue.bombWeaponNames[i]) << i;
+        EXPECT_EQ(sim::picture::kBombTypes[i].name, label) << i;
+    }
+}
+
+// The game keeps the path it moved the player's vehicle along: where it was
+// entered, a point where the line turned, climbed or dived or ran 200 m on,
+// and where it is now; a run each time the player got in. However long the
+// flight, it keeps at most kMostPathPoints and still begins where it began.
+TEST_F(SortieSvg, ThePathKeepsItsCornersInBoundedRoom) {
+    sim::SimVehicle& bomber = EnterBomber(kBomber, {0.0f, -1000.0f, 130.0f}, 0.0f, 60.0f);
+    bomber.flying = true;
+    auto fly = [](int frames) {
+        for (int i = 0; i < frames; ++i) sim::RunGameFrame();
+    };
+    const std::vector<sim::PathPoint>& path = sim::world.playerPath.points;
+    std::vector<sim::Vec> corners{bomber.position};
+    fly(150);  // 144 m north
+    corners.push_back(bomber.position);
+    bomber.heading = 90.0f;  // a turn to the west
+    fly(150);
+    corners.push_back(bomber.position);
+    bomber.position.z = 180.0f;  // up 50 m between two frames
+    corners.push_back(bomber.position);
+    fly(150);
+    corners.push_back(bomber.position);
+    ASSERT_EQ(path.size(), corners.size());
+    for (size_t i = 0; i < corners.size(); ++i) ExpectSame(path[i].position, corners[i], "corner " + std::to_string(i));
+
+    LeaveAircraft();
+    fly(10);
+    EnterAircraft(kBomber);
+    const sim::Vec entered = bomber.position;
+    fly(2000);  // 1.9 km west, in stretches of at most 200 m
+    ASSERT_GT(path.size(), corners.size() + 9);
+    ExpectSame(path[corners.size()].position, entered, "entered again");
+    EXPECT_EQ(path[corners.size()].run, path[0].run + 1);
+    for (size_t i = corners.size() + 1; i < path.size(); ++i) {
+        const double dx = path[i].position.x - path[i - 1].position.x;
+        EXPECT_LE(std::fabs(dx), 200.0) << i;
+    }
+
+    size_t most = 0;
+    for (int i = 0; i < 100000; ++i) {  // a zig-zag of 300000 frames
+        bomber.heading = i % 2 == 0 ? 80.0f : 100.0f;
+        fly(3);
+        most = std::max(most, path.size());
+    }
+    EXPECT_LE(most, sim::PlayerPath::kMostPathPoints);
+    for (size_t i = corners.size() + 1; i < path.size(); ++i)
+        EXPECT_LE(path[i].position.x, path[i - 1].position.x) << i << ": the path no longer runs west";
+    ExpectSame(path.front().position, corners.front(), "where it began");
+    ExpectSame(path.back().position, bomber.position, "where it is now");
 }
 
 TEST_F(SortieSvg, NumbersAreFixedTwoDecimals) {

@@ -29,11 +29,15 @@ void PressControl(int32_t control) { world.pendingInputs.emplace_back(InputEvent
 void ReleaseControl(int32_t control) { world.pendingInputs.emplace_back(InputEvent::Release, control); }
 void TapControl(int32_t control) { world.pendingInputs.emplace_back(InputEvent::Tap, control); }
 
+// The path is noted before the frame too: between frames a script may put
+// the vehicle somewhere new (entered, or sent to another height).
 void RunGameFrame() {
+    NotePlayerPath(world);
     world.frame += 1;
     world.clockMs += world.frameMs;
     MoveFlyingVehicles(world, static_cast<float>(world.frameMs) / 1000.0f);
     ClimbVehicles(world);
+    NotePlayerPath(world);
     ApplyInputs(world);
     if (world.onFrame) world.onFrame(world);
 }

@@ -262,6 +262,28 @@ struct Terrain {
     float Height(float x, float y) const;
 };
 
+// Where the player's vehicle went, as the game moved it, thinned as it goes: a
+// point where the line turns, climbs or dives, or at the latest every
+// `longest` metres; the last point is where the vehicle is now. A run ends
+// where the player left the vehicle (or it vanished) and the next begins
+// where one was entered. At most kMostPathPoints: past that, the points are
+// merged again at twice the tolerance and spacing, so a flight of any length
+// keeps a bounded path, a little coarser the longer it is.
+struct PathPoint {
+    uint32_t run = 0;
+    Vec position;
+    uint64_t clockMs = 0;
+};
+struct PlayerPath {
+    static constexpr size_t kMostPathPoints = 4096;
+    std::vector<PathPoint> points;
+    double tolerance = 0.1;  // metres a point left out may lie off the line kept
+    double longest = 200.0;  // metres between two points on a straight line
+    uint32_t run = 0;  // the run being noted, and the vehicle it follows
+    bool inRun = false;
+    int32_t vehicle = 0;
+};
+
 // A line-of-sight probe the game has started: its result can be fetched later.
 struct ShapeTest {
     int32_t handle = 0;
@@ -339,6 +361,8 @@ struct World {
 
     // Terrain: the ground, hills, coast and water the script laid out.
     Terrain terrain;
+    // The player's vehicle's path, noted every frame.
+    PlayerPath playerPath;
 
     // Scripted answers: taken first, in order, before the terrain is asked.
     std::deque<GroundAnswer> groundAnswers;

@@ -35,5 +35,7 @@ Vec Sub(Vec a, Vec b);
 ProbeAnswer LineOfSight(const World& w, Vec from, Vec to);
 void MoveFlyingVehicles(World& w, float seconds);
 void ClimbVehicles(World& w);
+// Notes where the player's vehicle is now in the path.
+void NotePlayerPath(World& w);
 
 }  // namespace sim

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/picture/backdrop.h"
 #include "sim/picture/marks.h"
 #include "sim/picture/style.h"
 
@@ -15,52 +16,10 @@ namespace picture {
 
 namespace {
 
-// Left of a panel: the tick marks' labels end this far from the frame, a
-// little below the tick; the axis title stands upright farther out.
-constexpr double kTickLabelGap = 7.0;
-constexpr double kTickLabelDrop = 3.5;
-constexpr double kAxisTitleLeft = 52.0;
-
-// A ratio of two of the scales, in as few decimals as it needs.
-std::string Ratio(double ratio) {
-    std::string text = FormatFixed(ratio, 4);
-    while (text.back() == '0') text.pop_back();
-    if (text.back() == '.') text.pop_back();
-    return text;
-}
-
-std::string Metres(double value) { return FormatFixed(value, DecimalsFor(value)); }
-
-// How the panel's metres map to its pixels, and, for a side view, how much
-// it stretches height.
-std::string ScaleLine(const SortiePanel& panel) {
-    if (panel.vDown && panel.hMetresPerPixel == panel.vMetresPerPixel)
-        return "1 px = " + Metres(panel.hMetresPerPixel) + " m on both axes: true to scale, so headings read true";
-    std::string line = "1 px = " + Metres(panel.hMetresPerPixel) + " m along y, " + Metres(panel.vMetresPerPixel) +
-                       " m in " + (panel.vDown ? "x" : "z");
-    if (panel.vDown) return line + " (not equal)";
-    if (panel.hMetresPerPixel == panel.vMetresPerPixel) return line + ": height true to scale";
-    return line + ": height \u00D7" + Ratio(panel.hMetresPerPixel / panel.vMetresPerPixel);
-}
-
-// The header's notes: what an inset zooms on, and how often the time marks come.
-std::string Notes(const SortieLayout& layout, const PanelPlan& plan) {
-    const SortiePanel& panel = layout.Panel(plan.panel);
-    std::string notes;
-    if (plan.zoomedFrom)
-        notes = "zoom \u00D7" + Ratio(layout.Panel(*plan.zoomedFrom).hMetresPerPixel / panel.hMetresPerPixel) +
-                " on the " + plan.zoomedFromName;
-    if (plan.timeStep != 0) {
-        notes += notes.empty() ? "time marks" : "; time marks";
-        notes += " every " + Seconds(plan.timeStep, plan.timeStep) + " of the game clock";
-    }
-    return notes;
-}
-
-void DrawHeader(Scene& scene, const SortiePanel& panel, const std::string& title, const std::string& notes) {
-    scene.Text(panel.left, panel.top - kPanelHeader.TitleAbove(), title, TextClass::Title);
-    scene.Text(panel.left, panel.top - kPanelHeader.ScaleAbove(), ScaleLine(panel), TextClass::Scale);
-    if (!notes.empty()) scene.Text(panel.left, panel.top - kPanelHeader.NotesAbove(), notes, TextClass::Scale);
+void DrawHeader(Scene& scene, const SortiePanel& panel, const PanelPlan& plan) {
+    scene.Text(panel.left, panel.top - kPanelHeader.TitleAbove(), plan.title, TextClass::Title);
+    scene.Text(panel.left, panel.top - kPanelHeader.ScaleAbove(), plan.scaleLine, TextClass::Scale);
+    if (!plan.notes.empty()) scene.Text(panel.left, panel.top - kPanelHeader.NotesAbove(), plan.notes, TextClass::Scale);
 }
 
 // The grid, the ticks and their labels, the frame, the axes' titles.
@@ -82,31 +41,37 @@ void DrawAxes(Scene& scene, const View& view) {
         double y = panel.Y(v);
         scene.Line({panel.left, y}, {right, y}, "grid");
         scene.Line({panel.left - kPanelFooter.tickLength, y}, {panel.left, y}, "frame");
-        scene.Text(panel.left - kTickLabelGap, y + kTickLabelDrop, FormatFixed(v, vDecimals), TextClass::Tick,
-                   Anchor::End);
+        scene.Text(panel.left - kPanelSide.tickLabelGap, y + kPanelSide.tickLabelDrop, FormatFixed(v, vDecimals),
+                   TextClass::Tick, Anchor::End);
     }
     scene.Rect(panel.left, panel.top, panel.width, panel.height, "frame");
-    scene.Text(panel.left + panel.width / 2.0, bottom + kPanelFooter.AxisTitleBelow(), "y (m), north \u2192",
+    scene.Text(panel.left + panel.width / 2.0, bottom + kPanelFooter.AxisTitleBelow(), AlongTitle(panel.axes),
                TextClass::Axis, Anchor::Middle);
-    scene.Text(panel.left - kAxisTitleLeft, panel.top + panel.height / 2.0,
-               view.topView ? "x (m), east \u2193" : "z (m), height", TextClass::Axis, Anchor::Middle, -90.0);
+    scene.Text(panel.left - kPanelSide.axisTitleLeft, panel.top + panel.height / 2.0, UpTitle(panel.axes),
+               TextClass::Axis, Anchor::Middle, -90.0);
 }
 
 // Outlines an inset's region in a main view; its name goes above the outline
 // while there is room inside the panel, else just inside it.
-void MarkRegion(Scene& scene, const View& view, const SortiePanel& inset, const std::string& name,
-                std::vector<WantedLabel>& labels) {
+void MarkRegion(Scene& scene, const View& view, const InsetOutline& outline, std::vector<WantedLabel>& labels) {
     const SortiePanel& main = view.panel;
-    Pixel a = view.ToPixel(inset.hLow, view.topView ? inset.vLow : inset.vHigh);
-    Pixel b = view.ToPixel(inset.hHigh, view.topView ? inset.vHigh : inset.vLow);
-    double x = std::max(a.x, main.left), y = std::max(a.y, main.top);
-    double w = std::min(b.x, main.left + main.width) - x, h = std::min(b.y, main.top + main.height) - y;
+    const PanelAxes& axes = main.axes;
+    const std::string& name = outline.name;
+    const Span along = axes.alongX ? outline.x : outline.y;
+    const Span up = axes.topView ? (axes.alongX ? outline.y : outline.x) : outline.z;
+    const double top = std::min(main.Y(up.low), main.Y(up.high)), bottom = std::max(main.Y(up.low), main.Y(up.high));
+    double x = std::max(main.X(along.low), main.left), y = std::max(top, main.top);
+    double w = std::min(main.X(along.high), main.left + main.width) - x, h = std::min(bottom, main.top + main.height) - y;
     scene.Rect(x, y, std::max(w, 2.0), std::max(h, 2.0), "inset");
     const double width = TextWidth(name, TextClass::Label), height = LineHeight(TextClass::Label);
     const double middle = x + w / 2.0 - width / 2.0;
-    labels.push_back({{x + w / 2.0, y}, name,
-                      {{middle, y - 4.0 - height}, {x + w + 4.0, y + 3.0}, {x - 4.0 - width, y + 3.0},
-                       {middle, y + h + 4.0}, {x + 4.0, y + 3.0}}});
+    std::vector<Pixel> places{{middle, y - 4.0 - height}, {x + w + 4.0, y + 3.0}, {x - 4.0 - width, y + 3.0},
+                              {middle, y + h + 4.0}, {x + 4.0, y + 3.0}};
+    // A small region among many marks: farther out, with a leader.
+    const std::vector<Pixel> around = PlacesAround({x + w / 2.0, y + h / 2.0}, std::max(w, h) / 2.0 + 8.0, name,
+                                                   Side::Above, RowStart::Right);
+    places.insert(places.end(), around.begin(), around.end());
+    labels.push_back({{x + w / 2.0, y}, name, places});
 }
 
 // A panel: the world behind, its header and axes, the marks from the calls
@@ -119,17 +84,17 @@ void DrawPanel(Scene& scene, const SortieLayout& layout, const PanelPlan& plan, 
     scene.Add(SvgClipPath{clipId, {panel.left, panel.top}, panel.width, panel.height});
     if (figure.terrain) {
         scene.Add(SvgClipStart{clipId});
-        DrawWorld(scene, view, *figure.terrain, figure.track);
+        DrawWorld(scene, view, *figure.terrain, figure);
         scene.Add(SvgClipEnd{});
     }
-    DrawHeader(scene, panel, plan.title, Notes(layout, plan));
+    DrawHeader(scene, panel, plan);
     DrawAxes(scene, view);
     scene.Add(SvgClipStart{clipId});
     std::vector<WantedLabel> labels;
     std::vector<WantedLabel> content = DrawContent(scene, view, figure, plan);
     scene.Add(SvgClipEnd{});
     for (const InsetOutline& outline : plan.outlines)
-        MarkRegion(scene, view, layout.Panel(outline.inset), outline.name, labels);
+        MarkRegion(scene, view, outline, labels);
     labels.insert(labels.end(), content.begin(), content.end());
     scene.WantLabels(view.Bounds(), std::move(labels));
 }
@@ -152,7 +117,7 @@ void DrawKey(Scene& scene, const KeyMark& mark, double left, double y) {
 }
 
 void DrawLegend(Scene& scene, const Legend& legend) {
-    scene.Text(legend.left, legend.top - Legend::kTitleAbove, "Legend (source call in brackets)", TextClass::Title);
+    scene.Text(legend.left, legend.top - Legend::kTitleAbove, Legend::kTitle, TextClass::Title);
     double y = legend.top + Legend::kFirstLine;
     for (const LegendRow& row : legend.rows) {
         for (const KeyMark& mark : row.key) DrawKey(scene, mark, legend.left, y);
@@ -180,7 +145,10 @@ Scene DrawSortie(const SortieFigure& figure, const SortieLayout& layout) {
         if (plan.zoomedFrom) DrawPanel(scene, layout, plan, clipId++, figure);
     }
     if (figure.track.empty() && figure.sticks.empty() && figure.probes.empty()) {
-        scene.Text(layout.side.left + 10.0, layout.side.top + 20.0, "No positions were recorded.", TextClass::Axis);
+        scene.Text(layout.side.left + 10.0, layout.side.top + 20.0,
+                   figure.path.empty() ? "No positions were recorded."
+                                       : "No positions were recorded: behind, the path the game kept.",
+                   TextClass::Axis);
     }
     return scene;
 }

@@ -33,6 +33,13 @@ std::optional<Vec> BayPoint(Vec vehicle, Vec left, Vec right, Vec offset) {
                static_cast<float>(static_cast<double>(vehicle.z) + offset.z)};
 }
 
+std::string Hex(uint32_t value) {
+    const char* digits = "0123456789ABCDEF";
+    std::string text = "0x";
+    for (int shift = 28; shift >= 0; shift -= 4) text += digits[(value >> shift) & 0xFu];
+    return text;
+}
+
 // Reads the recorded calls, in order, into the figure. What a call shows can
 // hang on the calls before it: which bone index is which hatch, which hatch
 // positions a salvo was fired from, whether a camera start read the hatches.
@@ -43,6 +50,7 @@ public:
     void Read(const CallRecord& call) {
         if (!Accepted(call)) return;
         switch (call.Id()) {
+            case NativeId::GET_HASH_KEY: hashedNames[static_cast<uint32_t>(call.result[0])] = call.Text(0); break;
             case NativeId::GET_ENTITY_BONE_INDEX_BY_NAME: ReadBoneIndex(call); break;
             case NativeId::GET_WORLD_POSITION_OF_ENTITY_BONE: ReadHatch(call); break;
             case NativeId::GET_GROUND_Z_FOR_3D_COORD: ReadGround(call); break;
@@ -69,7 +77,26 @@ public:
         }
     }
 
+    // Each stick's bomb type, once every call is read.
+    void NameBombTypes() {
+        for (SortieStick& stick : figure.sticks) {
+            if (stick.salvos.empty() || stick.salvos[0].shots.empty()) continue;
+            stick.bombType = BombTypeName(stick.salvos[0].shots[0].weapon);
+        }
+    }
+
 private:
+    std::map<uint32_t, std::string> hashedNames;  // what GET_HASH_KEY answered for each name
+
+    std::string BombTypeName(uint32_t weapon) const {
+        auto named = hashedNames.find(weapon);
+        if (named == hashedNames.end()) return "weapon " + Hex(weapon);
+        for (const picture::BombType& type : picture::kBombTypes) {
+            if (named->second == type.weapon) return type.name;
+        }
+        return named->second;
+    }
+
     // A camera start: the calls from CREATE_CAM to the attach that places the
     // new camera. Only a bay start reads the hatch positions, as the bay
     // view's offset is made from them; a chase start asks for the model's box.
@@ -165,7 +192,8 @@ private:
             salvoLeft.reset();
             salvoRight.reset();
         }
-        stick.salvos.back().shots.push_back(SortieShot{call.sequence, call.ArgVec(0), call.ArgVec(3)});
+        stick.salvos.back().shots.push_back(
+            SortieShot{call.sequence, call.clockMs, call.ArgVec(0), call.ArgVec(3), call.Unsigned(8)});
         hatchesSinceShot = false;
     }
 
@@ -270,6 +298,7 @@ std::optional<Vec> PositionAt(const std::vector<SortieTrackPoint>& track, const 
 SortieFigure ExtractSortieFigure(const std::vector<CallRecord>& calls) {
     FigureReader reader;
     for (const CallRecord& call : calls) reader.Read(call);
+    reader.NameBombTypes();
     SortieFigure figure = std::move(reader.figure);
     for (SortieEvent& event : figure.events) event.position = PositionAt(figure.track, event);
     return figure;
@@ -278,10 +307,16 @@ SortieFigure ExtractSortieFigure(const std::vector<CallRecord>& calls) {
 SortieFigure ExtractSortieFigure(const World& game) {
     SortieFigure figure = ExtractSortieFigure(game.calls);
     figure.terrain = game.terrain;
+    figure.path = game.playerPath.points;
     return figure;
 }
 
 namespace picture {
+
+const BombType kBombTypes[4] = {{"VEHICLE_WEAPON_BOMB", "regular"},
+                                {"VEHICLE_WEAPON_BOMB_CLUSTER", "cluster"},
+                                {"VEHICLE_WEAPON_BOMB_GAS", "gas"},
+                                {"VEHICLE_WEAPON_BOMB_INCENDIARY", "incendiary"}};
 
 bool SameVec(Vec a, Vec b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 bool Finite(Vec v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }

@@ -31,11 +31,14 @@ struct SortieHatch {
     Vec position;
 };
 
-// One SHOOT_SINGLE_BULLET_BETWEEN_COORDS_IGNORE_ENTITY_NEW: start and end point.
+// One SHOOT_SINGLE_BULLET_BETWEEN_COORDS_IGNORE_ENTITY_NEW: start and end
+// point, the weapon it fired and when.
 struct SortieShot {
     uint64_t sequence = 0;
+    uint64_t clockMs = 0;
     Vec from;
     Vec to;
+    uint32_t weapon = 0;
 };
 
 // The shots fired after one reading of the hatch positions: normally the left
@@ -57,6 +60,10 @@ struct SortieStick {
     bool waterAsked = false;
     std::optional<float> water;      // the surface height, if the game wrote one
     std::vector<SortieSalvo> salvos;
+    // The bomb type its first shot fired, as the plug-in's catalogue names it
+    // ("cluster"), from the name the plug-in had that weapon's hash made of
+    // (GET_HASH_KEY); else that name, or the hash. Empty without shots.
+    std::string bombType;
 };
 
 // START_EXPENSIVE_SYNCHRONOUS_SHAPE_TEST_LOS_PROBE and the first
@@ -121,6 +128,7 @@ struct SortieFigure {
     std::vector<SortieCameraFix> cameraFixes;
     std::vector<SortieEvent> events;
     std::optional<Terrain> terrain;  // the world the script laid out, drawn behind; only from a world
+    std::vector<PathPoint> path;     // where the game moved the player's vehicle; only from a world
 };
 
 SortieFigure ExtractSortieFigure(const std::vector<CallRecord>& calls);
@@ -128,6 +136,14 @@ SortieFigure ExtractSortieFigure(const std::vector<CallRecord>& calls);
 SortieFigure ExtractSortieFigure(const World& game);
 
 namespace picture {
+
+// The plug-in's bomb types as its catalogue has them: the weapon each fires,
+// and the name the picture gives it.
+struct BombType {
+    const char* weapon;
+    const char* name;
+};
+extern const BombType kBombTypes[4];
 
 bool SameVec(Vec a, Vec b);
 bool Finite(Vec v);  // every coordinate

@@ -2,6 +2,7 @@
 #include "sim/picture/labels.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace sim {
 
@@ -19,10 +20,36 @@ bool Covers(const SortieTextBox& box, const std::vector<SortieTextBox>& taken) {
     return false;
 }
 
+// Whether the line from a to b passes through the box: what is left of it
+// once cut to each of the box's sides in turn.
+bool Crosses(const SortieTextBox& box, Pixel a, Pixel b) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    double from = 0.0, to = 1.0;
+    // The part of the line on the inner side of one edge: p * t <= q.
+    auto inside = [&](double p, double q) {
+        if (p == 0.0) return q >= 0.0;
+        const double t = q / p;
+        if (p < 0.0) from = std::max(from, t);
+        else to = std::min(to, t);
+        return from <= to;
+    };
+    return inside(-dx, a.x - box.left) && inside(dx, box.right - a.x) && inside(-dy, a.y - box.top) &&
+           inside(dy, box.bottom - a.y);
+}
+
 // What a label must keep clear of: every text so far, and the marks.
 struct Taken {
     std::vector<SortieTextBox> texts;
     std::vector<SortieTextBox> marks;
+    std::vector<std::pair<Pixel, Pixel>> lines;
+
+    bool CoversMark(const SortieTextBox& box) const {
+        if (Covers(box, marks)) return true;
+        for (const auto& [a, b] : lines) {
+            if (Crosses(box, a, b)) return true;
+        }
+        return false;
+    }
 };
 
 // The label at the first of its places that covers no text, and if it can,
@@ -37,12 +64,12 @@ void Place(const WantedLabel& label, const SortieTextBox& bounds, Taken& taken, 
             if (left < bounds.left || place.y < bounds.top || place.y + height > bounds.bottom) continue;
             SortieTextBox box{left - kLabelPad, place.y - kLabelPad, left + width + kLabelPad,
                               place.y + height + kLabelPad};
-            if (Covers(box, taken.texts) || (pass == 0 && Covers(box, taken.marks))) continue;
+            if (Covers(box, taken.texts) || (pass == 0 && taken.CoversMark(box))) continue;
             const Pixel anchor = label.anchor;
             Pixel near{std::min(std::max(anchor.x, left), left + width),
                        std::min(std::max(anchor.y, place.y), place.y + height)};
             double dx = near.x - anchor.x, dy = near.y - anchor.y;
-            if (dx * dx + dy * dy > kLeaderFrom * kLeaderFrom) out.emplace_back(SvgLine{anchor, near, "leader"});
+            if (label.leader && dx * dx + dy * dy > kLeaderFrom * kLeaderFrom) out.emplace_back(SvgLine{anchor, near, "leader"});
             SvgText text{{left, place.y + Ascent(TextClass::Label)}, label.text, ClassName(TextClass::Label),
                          Anchor::Start, 0.0};
             taken.texts.push_back(TextBox(text));
@@ -89,6 +116,8 @@ std::vector<SvgElement> Scene::PlaceLabels() const {
             out.push_back(*element);
         } else if (const KeptClear* mark = std::get_if<KeptClear>(&item)) {
             taken.marks.push_back(mark->box);
+        } else if (const KeptClearLine* line = std::get_if<KeptClearLine>(&item)) {
+            taken.lines.emplace_back(line->from, line->to);
         } else if (const LabelGroup* group = std::get_if<LabelGroup>(&item)) {
             for (const WantedLabel& label : group->labels) Place(label, group->bounds, taken, out);
         }

@@ -1,8 +1,9 @@
 // Where the labels go, the layout's last step. The drawing puts its elements
 // into a scene in order, with the marks that labels would rather not cover
-// and, for each panel, the labels it wants with their candidate places; then
-// PlaceLabels gives each label the first place that covers no text before it,
-// and if it can, no mark, and hands the writer plain elements.
+// and lines that labels would rather not cover and, for each panel, the
+// labels it wants with their candidate places; then PlaceLabels gives each
+// label the first place that covers no text before it, and if it can, no
+// mark, and hands the writer plain elements.
 #pragma once
 
 #include <string>
@@ -16,11 +17,14 @@ namespace sim {
 
 namespace picture {
 
-// A label wanted, near its anchor: the top left corners of its boxes to try, in order.
+// A label wanted, near its anchor: the top left corners of its boxes to try,
+// in order. One set off from its anchor gets a leader line to it, unless it
+// is a note about the whole panel.
 struct WantedLabel {
     Pixel anchor;
     std::string text;
     std::vector<Pixel> places;
+    bool leader = true;
 };
 
 // Places for a label around a mark of this radius: close by first, the
@@ -50,10 +54,11 @@ public:
     }
     void Add(SvgElement element) { items.emplace_back(std::move(element)); }
 
-    // A mark that labels would rather not cover.
+    // A mark that labels would rather not cover: round, or a line.
     void KeepClear(Pixel c, double r) {
         items.emplace_back(KeptClear{SortieTextBox{c.x - r, c.y - r, c.x + r, c.y + r}});
     }
+    void KeepClearOfLine(Pixel a, Pixel b) { items.emplace_back(KeptClearLine{a, b}); }
     // Labels to place here, each inside the bounds; one that finds no free place is left out.
     void WantLabels(const SortieTextBox& bounds, std::vector<WantedLabel> labels) {
         items.emplace_back(LabelGroup{bounds, std::move(labels)});
@@ -65,11 +70,14 @@ private:
     struct KeptClear {
         SortieTextBox box;
     };
+    struct KeptClearLine {
+        Pixel from, to;
+    };
     struct LabelGroup {
         SortieTextBox bounds;
         std::vector<WantedLabel> labels;
     };
-    std::vector<std::variant<SvgElement, KeptClear, LabelGroup>> items;
+    std::vector<std::variant<SvgElement, KeptClear, KeptClearLine, LabelGroup>> items;
 };
 
 }  // namespace picture

@@ -1,4 +1,5 @@
-// Lays out the picture before it is drawn: scales, axes, panels, time steps, the legend's rows.
+// Lays out the picture before it is drawn: axes, scales, panels, time steps,
+// the lines around each panel, and every panel and the legend clear of each other.
 #include "sim/picture/layout.h"
 
 #include <algorithm>
@@ -7,41 +8,37 @@
 #include <limits>
 #include <utility>
 
-#include "sim/picture/style.h"
-
 namespace sim {
 
 namespace picture {
 
-Pixel PixelOf(const SortiePanel& panel, Vec p) { return Pixel{panel.X(p.y), panel.Y(panel.vDown ? p.x : p.z)}; }
+Pixel PixelOf(const SortiePanel& panel, Vec p) { return Pixel{panel.X(panel.axes.Along(p)), panel.Y(panel.axes.Up(p))}; }
+
+std::string Seconds(uint64_t ms, uint64_t step) {
+    std::string text = std::to_string(ms / 1000);
+    if (step % 1000 != 0) text += "." + std::to_string(ms % 1000 / 100);
+    return text + " s";
+}
+
+std::string StickTime(const SortieStick& stick) {
+    if (stick.salvos.empty() || stick.salvos[0].shots.empty()) return "";
+    return Seconds(stick.salvos[0].shots[0].clockMs, 100);
+}
+
+std::string StickBombs(const SortieStick& stick) {
+    for (const BombType& type : kBombTypes) {
+        if (stick.bombType == type.name) return stick.bombType + " bombs";
+    }
+    return stick.bombType;
+}
+
+std::string AlongTitle(const PanelAxes& axes) { return axes.alongX ? "x (m), east \u2192" : "y (m), north \u2192"; }
+std::string UpTitle(const PanelAxes& axes) {
+    if (!axes.topView) return "z (m), height";
+    return axes.alongX ? "y (m), north \u2191" : "x (m), east \u2193";
+}
 
 namespace {
-
-// Metres per pixel and tick steps: 1, 2, 2.5 and 5 times a power of ten,
-// written out so every platform picks the same numbers.
-const double kScales[] = {0.001, 0.002, 0.0025, 0.005, 0.01, 0.02, 0.025, 0.05, 0.1, 0.2, 0.25, 0.5,
-                          1.0,   2.0,   2.5,    5.0,   10.0, 20.0, 25.0,  50.0, 100.0, 200.0, 250.0,
-                          500.0, 1000.0, 2000.0, 2500.0, 5000.0, 10000.0, 20000.0, 25000.0, 50000.0};
-const double kTicks[] = {0.001, 0.002, 0.005, 0.01, 0.02, 0.05, 0.1,    0.2,    0.5,    1.0,
-                         2.0,   5.0,   10.0,  20.0, 50.0, 100.0, 200.0, 500.0, 1000.0, 2000.0,
-                         5000.0, 10000.0, 20000.0, 50000.0, 100000.0, 200000.0, 500000.0, 1000000.0};
-
-// Metres from low to high.
-struct Range {
-    double low, high;
-};
-
-// The room an axis has: at most mostPixels long, its ticks at least leastTick pixels apart.
-struct AxisRoom {
-    double mostPixels;
-    double leastTick;
-};
-// A top view's: along and across at one scale, across at least leastAcross pixels tall.
-struct TopViewRoom {
-    AxisRoom along;
-    AxisRoom across;
-    double leastAcross;
-};
 
 constexpr TopViewRoom kTopRoom = {{1000.0, 70.0}, {400.0, 28.0}, 140.0};
 constexpr AxisRoom kSideUpRoom = {320.0, 36.0};
@@ -50,73 +47,18 @@ constexpr TopViewRoom kStickTopRoom = {{480.0, 60.0}, {200.0, 24.0}, 80.0};
 constexpr AxisRoom kInsetUpRoom = {260.0, 30.0};
 
 // Space between the parts of the picture, in pixels.
-constexpr double kLegendGap = 40.0;      // from the main views to the legend
-constexpr double kInsetRowGap = 16.0;    // from the main views and legend down to the insets' headers
-constexpr double kInsetGap = 140.0;      // from one inset to the next
-constexpr double kRightMargin = 40.0;    // beyond an inset
-constexpr double kAboutMargin = 20.0;    // beyond a line about the picture
-constexpr double kBottomMargin = 40.0;   // below the last footer
+constexpr double kLegendGap = 40.0;     // from the main views to the legend
+constexpr double kInsetRowGap = 16.0;   // from the main views and legend down to a row of insets
+constexpr double kInsetGap = 40.0;      // from one inset to the next
+constexpr double kLeastRowWidth = 1500.0;  // a row of insets may run this far, or as far as the legend
+constexpr double kRightMargin = 40.0;   // beyond the rightmost text
+constexpr double kAboutMargin = 20.0;   // beyond a line about the picture
+constexpr double kBottomMargin = 40.0;  // below the last footer
 
 const char* const kAbout[] = {
     "Every mark is a value from the recorded native calls: a result the game returned, a value it wrote through a "
     "pointer, or an argument the plug-in passed.",
-    "Behind them, faintly, the world the script set."};
-
-struct Axis {
-    double low, high, metresPerPixel, tick;
-};
-
-Range Sanitized(Range range) {
-    if (!std::isfinite(range.low) || !std::isfinite(range.high)) range = {0.0, 1.0};
-    if (!(range.high > range.low)) range = {range.low - 0.5, range.high + 0.5};
-    return range;
-}
-
-// The axis at one scale: ticks at least leastTick pixels apart, ends on ticks.
-Axis AxisAt(Range range, double scale, double leastTick) {
-    double tick = kTicks[std::size(kTicks) - 1];
-    for (double t : kTicks) {
-        if (t >= leastTick * scale) {
-            tick = t;
-            break;
-        }
-    }
-    double a = std::floor(range.low / tick) * tick;
-    double b = std::ceil(range.high / tick) * tick;
-    if (b <= a) b = a + tick;
-    return Axis{a, b, scale, tick};
-}
-
-bool Fits(const Axis& axis, double mostPixels) {
-    return (axis.high - axis.low) / axis.metresPerPixel <= mostPixels + 1e-9;
-}
-
-// The finest scale at which the axis fits.
-Axis ChooseAxis(Range range, AxisRoom room) {
-    range = Sanitized(range);
-    Axis axis{range.low, range.high, kScales[0], kTicks[0]};
-    for (double scale : kScales) {
-        axis = AxisAt(range, scale, room.leastTick);
-        if (Fits(axis, room.mostPixels)) break;
-    }
-    return axis;
-}
-
-// A top view's two axes, at one scale so that headings and distances read
-// true: the finest at which both fit, the across axis centred on its points.
-std::pair<Axis, Axis> ChooseEqualAxes(Range along, Range across, TopViewRoom room) {
-    along = Sanitized(along);
-    across = Sanitized(across);
-    std::pair<Axis, Axis> axes;
-    for (double scale : kScales) {
-        double centre = (across.low + across.high) / 2.0;
-        double half = std::max((across.high - across.low) / 2.0, room.leastAcross * scale / 2.0);
-        axes = {AxisAt(along, scale, room.along.leastTick),
-                AxisAt(Range{centre - half, centre + half}, scale, room.across.leastTick)};
-        if (Fits(axes.first, room.along.mostPixels) && Fits(axes.second, room.across.mostPixels)) break;
-    }
-    return axes;
-}
+    "Behind them, faintly, the world the script set, and the aircraft's path as the game moved it."};
 
 // Beyond this many metres from the origin a point widens no panel: farther
 // than any scale shows in the room a panel has, its ticks would be more than
@@ -129,8 +71,8 @@ struct Box {
     double vLow = std::numeric_limits<double>::infinity();
     double vHigh = -std::numeric_limits<double>::infinity();
     bool Empty() const { return !(hHigh >= hLow); }
-    Range Along() const { return {hLow, hHigh}; }
-    Range Across() const { return {vLow, vHigh}; }
+    Span Along() const { return {hLow, hHigh}; }
+    Span Across() const { return {vLow, vHigh}; }
     void Add(double h, double v) {
         if (!(std::fabs(h) <= kFarthest) || !(std::fabs(v) <= kFarthest)) return;  // and NaN
         hLow = std::min(hLow, h);
@@ -146,79 +88,98 @@ struct Box {
     }
 };
 
-// The figure's points seen from above (v = x) or from the side (v = z).
-void AddPoint(Box& box, bool topView, Vec p) { box.Add(p.y, topView ? p.x : p.z); }
+void AddPoint(Box& box, PanelAxes axes, Vec p) { box.Add(axes.Along(p), axes.Up(p)); }
+constexpr PanelAxes kFromAboveAlongY = {true, false};
 
-void AddStick(Box& box, bool topView, const SortieStick& stick) {
+void AddStick(Box& box, PanelAxes axes, const SortieStick& stick) {
     for (const SortieSalvo& salvo : stick.salvos) {
         for (const SortieShot& shot : salvo.shots) {
-            AddPoint(box, topView, shot.from);
-            AddPoint(box, topView, shot.to);
+            AddPoint(box, axes, shot.from);
+            AddPoint(box, axes, shot.to);
         }
-        if (salvo.left) AddPoint(box, topView, *salvo.left);
-        if (salvo.right) AddPoint(box, topView, *salvo.right);
+        if (salvo.left) AddPoint(box, axes, *salvo.left);
+        if (salvo.right) AddPoint(box, axes, *salvo.right);
     }
-    if (stick.probed || stick.waterAsked) {
-        if (topView) box.Add(stick.probeY, stick.probeX);
-        if (!topView && stick.ground) box.Add(stick.probeY, *stick.ground);
-        if (!topView && stick.water) box.Add(stick.probeY, *stick.water);
-    }
+    if (!stick.probed && !stick.waterAsked) return;
+    if (axes.topView) AddPoint(box, axes, Vec{stick.probeX, stick.probeY, 0.0f});
+    if (!axes.topView && stick.ground) AddPoint(box, axes, Vec{stick.probeX, stick.probeY, *stick.ground});
+    if (!axes.topView && stick.water) AddPoint(box, axes, Vec{stick.probeX, stick.probeY, *stick.water});
 }
 
-// From the side, the ground under the track and any water over it.
-void AddGroundUnderTrack(Box& box, const SortieFigure& figure) {
-    for (const SortieTrackPoint& p : figure.track) {
-        if (!Finite(p.position)) continue;
-        double z = figure.terrain->Height(p.position.x, p.position.y);
-        box.Add(p.position.y, z);
+// Where the aircraft was: every recorded position, and the path the world kept.
+std::vector<Vec> AircraftPositions(const SortieFigure& figure) {
+    std::vector<Vec> points;
+    for (const SortieTrackPoint& p : figure.track) points.push_back(p.position);
+    for (const PathPoint& p : figure.path) points.push_back(p.position);
+    return points;
+}
+
+// From the side, the ground under the aircraft and any water over it.
+void AddGroundUnderTrack(Box& box, PanelAxes axes, const SortieFigure& figure) {
+    for (const Vec& p : AircraftPositions(figure)) {
+        if (!Finite(p)) continue;
+        const float z = figure.terrain->Height(p.x, p.y);
+        AddPoint(box, axes, Vec{p.x, p.y, z});
         if (figure.terrain->waterLevel && z < *figure.terrain->waterLevel)
-            box.Add(p.position.y, *figure.terrain->waterLevel);
+            AddPoint(box, axes, Vec{p.x, p.y, *figure.terrain->waterLevel});
     }
 }
 
-Box FigureBox(const SortieFigure& figure, bool topView) {
+// The path, a little inside the frame: a leg of a patrol along its edge would
+// hide under it.
+void AddPath(Box& box, PanelAxes axes, const std::vector<PathPoint>& path) {
+    Box fromAbove;
+    for (const PathPoint& p : path) AddPoint(fromAbove, kFromAboveAlongY, p.position);
+    if (fromAbove.Empty()) return;
+    const double margin = std::max(fromAbove.hHigh - fromAbove.hLow, fromAbove.vHigh - fromAbove.vLow) * 0.01;
+    for (const PathPoint& p : path) {
+        box.Add(axes.Along(p.position) - margin, axes.Up(p.position) - (axes.topView ? margin : 0.0));
+        box.Add(axes.Along(p.position) + margin, axes.Up(p.position) + (axes.topView ? margin : 0.0));
+    }
+}
+
+Box FigureBox(const SortieFigure& figure, PanelAxes axes) {
     Box box;
-    for (const SortieTrackPoint& p : figure.track) AddPoint(box, topView, p.position);
-    for (const SortieHatch& h : figure.hatches) AddPoint(box, topView, h.position);
-    for (const SortieStick& stick : figure.sticks) AddStick(box, topView, stick);
+    for (const SortieTrackPoint& p : figure.track) AddPoint(box, axes, p.position);
+    AddPath(box, axes, figure.path);
+    for (const SortieHatch& h : figure.hatches) AddPoint(box, axes, h.position);
+    for (const SortieStick& stick : figure.sticks) AddStick(box, axes, stick);
     for (const SortieProbe& probe : figure.probes) {
-        AddPoint(box, topView, probe.from);
-        AddPoint(box, topView, probe.to);
-        if (probe.blocked) AddPoint(box, topView, probe.hit);
+        AddPoint(box, axes, probe.from);
+        AddPoint(box, axes, probe.to);
+        if (probe.blocked) AddPoint(box, axes, probe.hit);
     }
     for (const SortiePlacement& p : figure.placements) {
-        if (p.point) AddPoint(box, topView, *p.point);
+        if (p.point) AddPoint(box, axes, *p.point);
     }
-    for (const SortieCameraFix& fix : figure.cameraFixes) AddPoint(box, topView, fix.position);
-    if (!topView && figure.terrain) AddGroundUnderTrack(box, figure);
+    for (const SortieCameraFix& fix : figure.cameraFixes) AddPoint(box, axes, fix.position);
+    if (!axes.topView && figure.terrain) AddGroundUnderTrack(box, axes, figure);
     return box;
 }
 
-Box RidgeBox(const SortieFigure& figure) {
+Box RidgeBox(const SortieFigure& figure, PanelAxes axes) {
     Box box;
     for (const SortieProbe& probe : figure.probes) {
         if (!probe.blocked) continue;
-        AddPoint(box, false, probe.from);
-        AddPoint(box, false, probe.to);
-        AddPoint(box, false, probe.hit);
+        AddPoint(box, axes, probe.from);
+        AddPoint(box, axes, probe.to);
+        AddPoint(box, axes, probe.hit);
     }
     for (const SortiePlacement& p : figure.placements) {
-        if (p.kind == CameraPlacement::Reattached && p.point) AddPoint(box, false, *p.point);
+        if (p.kind == CameraPlacement::Reattached && p.point) AddPoint(box, axes, *p.point);
     }
     return box;
 }
 
-const SortieStick* FirstStick(const SortieFigure& figure) {
-    for (const SortieStick& stick : figure.sticks) {
-        if (!stick.salvos.empty()) return &stick;
-    }
-    return nullptr;
+// A panel runs along x when its points span clearly more of x than of y
+// (seen from above along y, a box's across is x); about as much keeps y, so
+// that a flight near a diagonal does not swing with the last digits.
+bool AlongX(const Box& fromAbove) {
+    return !fromAbove.Empty() && fromAbove.vHigh - fromAbove.vLow > 1.1 * (fromAbove.hHigh - fromAbove.hLow);
 }
-
-SortiePanel MakePanel(double left, double top, Axis h, Axis v, bool vDown) {
+// At the top left of the page, to be moved where it goes.
+SortiePanel MakePanel(Axis h, Axis v, PanelAxes axes) {
     SortiePanel panel;
-    panel.left = left;
-    panel.top = top;
     panel.hLow = h.low;
     panel.hHigh = h.high;
     panel.hMetresPerPixel = h.metresPerPixel;
@@ -227,135 +188,83 @@ SortiePanel MakePanel(double left, double top, Axis h, Axis v, bool vDown) {
     panel.vHigh = v.high;
     panel.vMetresPerPixel = v.metresPerPixel;
     panel.vTick = v.tick;
-    panel.vDown = vDown;
+    panel.axes = axes;
     panel.width = (h.high - h.low) / h.metresPerPixel;
     panel.height = (v.high - v.low) / v.metresPerPixel;
     return panel;
 }
 
 double Bottom(const SortiePanel& panel) { return panel.top + panel.height; }
-double Right(const SortiePanel& panel) { return panel.left + panel.width; }
-// The next panel down, below this one's footer and the next one's header.
+// The top of the next panel down, below this one's footer and the next one's header.
 double Below(const SortiePanel& panel) { return Bottom(panel) + kPanelFooter.Height() + kPanelHeader.Height(); }
 
-// The top view above the side view, along one axis.
+// The top view above the side view, along one axis: the one the track
+// spans most, so that the flight runs across the page and the marks the
+// calls made spread out along it; without a track, the path the world kept.
 void LayOutMainViews(SortieLayout& layout, const SortieFigure& figure) {
-    Box top = FigureBox(figure, true);
-    Box side = FigureBox(figure, false);
+    Box positions;
+    for (const SortieTrackPoint& p : figure.track) AddPoint(positions, kFromAboveAlongY, p.position);
+    if (positions.Empty()) {
+        for (const PathPoint& p : figure.path) AddPoint(positions, kFromAboveAlongY, p.position);
+    }
+    const bool alongX = AlongX(positions);
+    Box top = FigureBox(figure, {true, alongX});
+    Box side = FigureBox(figure, {false, alongX});
     if (!side.Empty()) side.Pad(0.0, (side.vHigh - side.vLow) * 0.04);  // a level flight off the frame
     auto [along, across] = ChooseEqualAxes(side.Along(), top.Across(), kTopRoom);
-    layout.top = MakePanel(Heading::kLeft, Heading::kBottom + kPanelHeader.Height(), along, across, true);
-    layout.side = MakePanel(Heading::kLeft, Below(layout.top), along, ChooseAxis(side.Across(), kSideUpRoom), false);
+    layout.top = MakePanel(along, across, {true, alongX});
+    layout.top.left = Heading::kLeft;
+    layout.top.top = Heading::kBottom + kPanelHeader.Height();
+    layout.side = MakePanel(along, ChooseAxis(side.Across(), kSideUpRoom), {false, alongX});
+    layout.side.left = Heading::kLeft;
+    layout.side.top = Below(layout.top);
 }
 
-// The insets in a row below the main views and the legend, from the left;
-// the picture's right and bottom edges so far are pushed out to hold them.
-void LayOutInsets(SortieLayout& layout, const SortieFigure& figure, double& right, double& bottom) {
-    const double rowTop = std::max(Bottom(layout.side) + kPanelFooter.Height(), layout.legend.Bottom()) +
-                          kPanelHeader.Height() + kInsetRowGap;
-    double next = Heading::kLeft;
-    bottom = rowTop;
-    Box ridge = RidgeBox(figure);
-    if (!ridge.Empty()) {
-        ridge.Pad(5.0, 1.0);
-        layout.ridge = MakePanel(next, rowTop, ChooseAxis(ridge.Along(), kRidgeAlongRoom),
-                                 ChooseAxis(ridge.Across(), kInsetUpRoom), false);
-        next = Right(*layout.ridge) + kInsetGap;
-        right = std::max(right, Right(*layout.ridge) + kRightMargin);
-        bottom = std::max(bottom, Bottom(*layout.ridge));
-    }
-    if (const SortieStick* stick = FirstStick(figure)) {
-        Box stickTop, stickSide;
-        AddStick(stickTop, true, *stick);
-        AddStick(stickSide, false, *stick);
-        stickTop.Pad(4.0, 0.3);
-        stickSide.Pad(4.0, 4.0);
-        const Range along{std::min(stickTop.hLow, stickSide.hLow), std::max(stickTop.hHigh, stickSide.hHigh)};
-        auto [stickAlong, stickAcross] = ChooseEqualAxes(along, stickTop.Across(), kStickTopRoom);
-        layout.stickTop = MakePanel(next, rowTop, stickAlong, stickAcross, true);
-        layout.stickSide = MakePanel(next, Below(*layout.stickTop), stickAlong,
-                                     ChooseAxis(stickSide.Across(), kInsetUpRoom), false);
-        right = std::max(right, Right(*layout.stickSide) + kRightMargin);
-        bottom = std::max(bottom, Bottom(*layout.stickSide));
-    }
+// The world box a panel shows, on the axes it has.
+void ShowIn(InsetOutline& outline, const SortiePanel& panel) {
+    const Span along{panel.hLow, panel.hHigh}, up{panel.vLow, panel.vHigh};
+    (panel.axes.alongX ? outline.x : outline.y) = along;
+    if (panel.axes.topView) (panel.axes.alongX ? outline.y : outline.x) = up;
+    else outline.z = up;
 }
 
-struct Counts {
-    size_t salvos = 0, shots = 0, blocked = 0, reattached = 0;
-};
-
-Counts Count(const SortieFigure& figure) {
-    Counts c;
-    for (const SortieStick& stick : figure.sticks) {
-        c.salvos += stick.salvos.size();
-        for (const SortieSalvo& salvo : stick.salvos) c.shots += salvo.shots.size();
-    }
-    for (const SortieProbe& probe : figure.probes) c.blocked += probe.blocked ? 1 : 0;
-    for (const SortiePlacement& p : figure.placements) c.reattached += p.kind == CameraPlacement::Reattached ? 1 : 0;
-    return c;
+// The ridge's inset, a side view along the axis its points span most.
+std::optional<InsetOutline> LayOutRidge(SortieLayout& layout, const SortieFigure& figure) {
+    Box fromAbove = RidgeBox(figure, kFromAboveAlongY);
+    if (fromAbove.Empty()) return std::nullopt;
+    const PanelAxes axes{false, AlongX(fromAbove)};
+    Box ridge = RidgeBox(figure, axes);
+    ridge.Pad(5.0, 1.0);
+    layout.ridge = MakePanel(ChooseAxis(ridge.Along(), kRidgeAlongRoom), ChooseAxis(ridge.Across(), kInsetUpRoom), axes);
+    InsetOutline outline{{PanelId::Ridge, 0}, "", {}, {}, {}};
+    Box across = RidgeBox(figure, {true, !axes.alongX});  // along the other axis, from above: across is this one
+    across.Pad(5.0, 5.0);
+    (axes.alongX ? outline.y : outline.x) = across.Along();
+    ShowIn(outline, *layout.ridge);
+    return outline;
 }
 
-// The legend's rows, top down: a key and a text that may name a count
-// ({salvos}, {shots}, {blocked}, {reattached}); the last only with a world behind.
-struct LegendEntry {
-    std::vector<KeyMark> key;
-    const char* text;
-    bool worldOnly;
-};
-using K = KeyShape;
-const LegendEntry kLegendEntries[] = {
-    {{{K::Line, 2, 26, 0, "track"}, {K::Circle, 14, 0, 1.3, "trackpt"}}, "aircraft track (GET_ENTITY_COORDS)", false},
-    {{{K::Line, 2, 26, 0, "track"}, {K::Upright, 14, 0, 6, "time"}},
-     "time mark: the game clock, where the aircraft then was", false},
-    {{{K::Circle, 14, 0, 4.5, "event-bay"}}, "bay opened / closed (OPEN_ / CLOSE_BOMB_BAY_DOORS)", false},
-    {{{K::Circle, 14, 0, 4.5, "event-view"}},
-     "view switched (CREATE_CAM ... ATTACH_CAM_..., RENDER_SCRIPT_CAMS off)", false},
-    {{{K::Circle, 14, 0, 4.5, "event-bomb"}},
-     "bomb type changed, as the help named it (..._DISPLAY_HELP \"STRING\")", false},
-    {{{K::Square, 9, 0, 2.5, "hatch-left"}, {K::Square, 19, 0, 2.5, "hatch-right"}},
-     "left / right hatch (GET_WORLD_POSITION_OF_ENTITY_BONE)", false},
-    {{{K::Line, 4, 26, 0, "shot-a"}, {K::TriangleUp, 6, 0, 4, "release-a"}}, "release point A and its shot, left bomb",
-     false},
-    {{{K::Line, 4, 26, 0, "shot-b"}, {K::TriangleDown, 6, 0, 4, "release-b"}},
-     "release point B and its shot, right bomb", false},
-    {{{K::Circle, 14, 0, 3.5, "aim"}}, "aim point T: {salvos} salvos, {shots} shots (SHOOT_SINGLE_BULLET_...)", false},
-    {{{K::Diamond, 14, 0, 5, "sample-ground"}, {K::Line, 2, 9, 0, "ground"}},
-     "ground height written (GET_GROUND_Z_FOR_3D_COORD)", false},
-    {{{K::Swatch, 2, 26, 5, "sea"}, {K::Line, 2, 26, 0, "water"}}, "water surface written (GET_WATER_HEIGHT_NO_WAVES)",
-     false},
-    {{{K::Line, 2, 26, 0, "probe-clear"}}, "clear line-of-sight probe (..._LOS_PROBE)", false},
-    {{{K::Line, 2, 16, 0, "probe-blocked"}, {K::Line, 16, 28, 0, "probe-beyond"}, {K::Cross, 16, 0, 3.5, "hit"}},
-     "blocked probe and its hit point (GET_SHAPE_TEST_RESULT): {blocked}", false},
-    {{{K::Line, 2, 26, 0, "terrain"}}, "terrain through neighbouring hit points", false},
-    {{{K::Circle, 9, 0, 2.5, "cam-chase"}, {K::Circle, 19, 0, 2.5, "cam-reattached"}},
-     "camera position, chase / re-attached (GET_CAM_COORD)", false},
-    {{{K::Square, 14, 0, 4, "place-chase"}}, "chase view started (first GET_CAM_COORD after it)", false},
-    {{{K::TriangleDown, 14, 0, 6, "place-bay"}}, "bay view started (aircraft + attach offset)", false},
-    {{{K::Diamond, 14, 0, 5, "place-reattached"}}, "re-attachment point: {reattached} (GET_OFFSET_FROM_ENTITY_...)",
-     false},
-    {{{K::Swatch, 2, 10, 6, "world-land"}, {K::Swatch, 10, 18, 6, "world-hill"}, {K::Swatch, 18, 26, 6, "world-water"}},
-     "behind: the world the script set: ground, hills, coast, water", true},
-};
-
-std::string WithCounts(std::string text, const Counts& counts) {
-    const std::pair<const char*, size_t> values[] = {
-        {"{salvos}", counts.salvos}, {"{shots}", counts.shots}, {"{blocked}", counts.blocked},
-        {"{reattached}", counts.reattached}};
-    for (const auto& [name, value] : values) {
-        size_t at = text.find(name);
-        if (at != std::string::npos) text.replace(at, std::string(name).size(), std::to_string(value));
-    }
-    return text;
-}
-
-std::vector<LegendRow> LegendRows(const SortieFigure& figure) {
-    const Counts counts = Count(figure);
-    std::vector<LegendRow> rows;
-    for (const LegendEntry& entry : kLegendEntries) {
-        if (entry.worldOnly && !figure.terrain) continue;
-        rows.push_back(LegendRow{entry.key, WithCounts(entry.text, counts)});
-    }
-    return rows;
+// A stick's insets, a top view above a side view, along the axis it spans most.
+InsetOutline LayOutStick(SortieLayout& layout, const SortieFigure& figure, size_t index) {
+    const SortieStick& stick = figure.sticks[index];
+    Box fromAbove;
+    AddStick(fromAbove, kFromAboveAlongY, stick);
+    const bool alongX = AlongX(fromAbove);
+    Box stickTop, stickSide;
+    AddStick(stickTop, {true, alongX}, stick);
+    AddStick(stickSide, {false, alongX}, stick);
+    stickTop.Pad(4.0, 0.3);
+    stickSide.Pad(4.0, 4.0);
+    const Span along{std::min(stickTop.hLow, stickSide.hLow), std::max(stickTop.hHigh, stickSide.hHigh)};
+    auto [stickAlong, stickAcross] = ChooseEqualAxes(along, stickTop.Across(), kStickTopRoom);
+    StickInset inset{index, MakePanel(stickAlong, stickAcross, {true, alongX}),
+                     MakePanel(stickAlong, ChooseAxis(stickSide.Across(), kInsetUpRoom), {false, alongX})};
+    inset.side.top = Below(inset.top);
+    InsetOutline outline{{PanelId::StickTop, layout.sticks.size()}, "", {}, {}, {}};
+    ShowIn(outline, inset.top);
+    ShowIn(outline, inset.side);
+    layout.sticks.push_back(inset);
+    return outline;
 }
 
 // Steps of the game clock between time marks, in ms.
@@ -384,27 +293,145 @@ uint64_t ChooseTimeStep(const SortiePanel& panel, const std::vector<SortieTrackP
     return kTimeSteps[std::size(kTimeSteps) - 1];
 }
 
-// What each panel shows, in drawing order: the main views, outlining the
-// regions the insets zoom on, then the insets.
-std::vector<PanelPlan> PlanPanels(const SortieLayout& layout) {
-    const bool stick = layout.stickTop && layout.stickSide;
+// A ratio of two of the scales, in as few decimals as it needs.
+std::string Ratio(double ratio) {
+    std::string text = FormatFixed(ratio, 4);
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+    return text;
+}
+
+std::string Metres(double value) { return FormatFixed(value, DecimalsFor(value)); }
+
+// How the panel's metres map to its pixels, and, for a side view, how much
+// it stretches height.
+std::string ScaleLine(const SortiePanel& panel) {
+    const bool top = panel.axes.topView;
+    if (top && panel.hMetresPerPixel == panel.vMetresPerPixel)
+        return "1 px = " + Metres(panel.hMetresPerPixel) + " m on both axes: true to scale, so headings read true";
+    std::string line = "1 px = " + Metres(panel.hMetresPerPixel) + " m along " + panel.axes.AlongName() + ", " +
+                       Metres(panel.vMetresPerPixel) + " m in " + panel.axes.UpName();
+    if (top) return line + " (not equal)";
+    if (panel.hMetresPerPixel == panel.vMetresPerPixel) return line + ": height true to scale";
+    return line + ": height \u00D7" + Ratio(panel.hMetresPerPixel / panel.vMetresPerPixel);
+}
+
+// The header's notes: what an inset zooms on, and how often the time marks come.
+std::string Notes(const SortieLayout& layout, const PanelPlan& plan) {
+    const SortiePanel& panel = layout.Panel(plan.panel);
+    std::string notes;
+    if (plan.zoomedFrom)
+        notes = "zoom \u00D7" + Ratio(layout.Panel(*plan.zoomedFrom).hMetresPerPixel / panel.hMetresPerPixel) +
+                " on the " + plan.zoomedFromName;
+    if (plan.timeStep != 0) {
+        notes += notes.empty() ? "time marks" : "; time marks";
+        notes += " every " + Seconds(plan.timeStep, plan.timeStep) + " of the game clock";
+    }
+    return notes;
+}
+
+SortieTextBox Union(const SortieTextBox& a, const SortieTextBox& b) {
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+// All a panel covers, as drawing.cpp writes it: the header's lines above,
+// the tick labels and the axis title below, the upright axis title and the
+// tick labels at the left.
+SortieTextBox Extent(const SortiePanel& panel, const PanelPlan& plan) {
+    const double right = panel.left + panel.width, bottom = panel.top + panel.height;
+    SortieTextBox box{panel.left, panel.top - kPanelHeader.Height(), right, bottom};
+    box.right = std::max({box.right, panel.left + TextWidth(plan.title, TextClass::Title),
+                          panel.left + TextWidth(plan.scaleLine, TextClass::Scale),
+                          panel.left + TextWidth(plan.notes, TextClass::Scale)});
+    const std::string last = FormatFixed(panel.hHigh, DecimalsFor(panel.hTick));
+    const std::string widestUp = FormatFixed(std::fabs(panel.vLow) > std::fabs(panel.vHigh) ? panel.vLow : panel.vHigh,
+                                             DecimalsFor(panel.vTick));
+    box.right = std::max({box.right, right + TextWidth(last, TextClass::Tick) / 2.0,
+                          panel.left + panel.width / 2.0 + TextWidth(AlongTitle(panel.axes), TextClass::Axis) / 2.0});
+    box.left = std::min(panel.left - kPanelSide.axisTitleLeft - Ascent(TextClass::Axis),
+                        panel.left - kPanelSide.tickLabelGap - TextWidth(widestUp, TextClass::Tick));
+    box.bottom = bottom + kPanelFooter.AxisTitleBelow() + LineHeight(TextClass::Axis);
+    return box;
+}
+
+void Finish(SortieLayout& layout, PanelPlan& plan, const SortieFigure& figure) {
+    plan.timeStep = ChooseTimeStep(layout.Panel(plan.panel), figure.track);
+    plan.scaleLine = ScaleLine(layout.Panel(plan.panel));
+    plan.notes = Notes(layout, plan);
+}
+
+SortiePanel& PanelOf(SortieLayout& layout, const PanelRef& ref) {
+    return const_cast<SortiePanel&>(static_cast<const SortieLayout&>(layout).Panel(ref));
+}
+
+// Insets that stand together, one above the other, and their plans.
+struct InsetColumn {
     std::vector<PanelPlan> plans;
-    plans.push_back({PanelId::Top, "Top view, seen from above (north to the right)", {}, "", false, 0, {}});
-    plans.push_back({PanelId::Side, "Side view, seen from the east", {}, "", false, 0, {}});
-    if (layout.ridge) plans[1].outlines.push_back({PanelId::Ridge, "inset 1"});
-    if (stick) {
-        plans[0].outlines.push_back({PanelId::StickTop, "inset 2"});
-        plans[1].outlines.push_back({PanelId::StickSide, "inset 2"});
+};
+
+SortieTextBox ColumnExtent(const SortieLayout& layout, const InsetColumn& column) {
+    SortieTextBox box = Extent(layout.Panel(column.plans[0].panel), column.plans[0]);
+    for (const PanelPlan& plan : column.plans) box = Union(box, Extent(layout.Panel(plan.panel), plan));
+    return box;
+}
+
+// Moves a column's panels so that its extent's top left corner lies at (x, y).
+void MoveColumn(SortieLayout& layout, const InsetColumn& column, double x, double y) {
+    const SortieTextBox from = ColumnExtent(layout, column);
+    for (const PanelPlan& plan : column.plans) {
+        SortiePanel& panel = PanelOf(layout, plan.panel);
+        panel.left += x - from.left;
+        panel.top += y - from.top;
     }
-    if (layout.ridge)
-        plans.push_back(
-            {PanelId::Ridge, "Inset 1: the ridge and the chase camera", PanelId::Side, "side view", false, 0, {}});
-    if (stick) {
-        plans.push_back({PanelId::StickTop, "Inset 2: the stick, top view (salvos numbered)", PanelId::Top,
-                         "top view", true, 0, {}});
-        plans.push_back({PanelId::StickSide, "Inset 2: the stick, side view", PanelId::Side, "side view", true, 0, {}});
+}
+
+// What the insets show and where their regions lie in the main views, in the
+// order they are numbered: the ridge, then each stick.
+std::vector<InsetColumn> PlanInsets(SortieLayout& layout, const SortieFigure& figure, PanelPlan& top,
+                                    PanelPlan& side) {
+    std::vector<InsetColumn> columns;
+    if (std::optional<InsetOutline> ridge = LayOutRidge(layout, figure)) {
+        const std::string name = "inset " + std::to_string(columns.size() + 1);
+        ridge->name = name;
+        side.outlines.push_back(*ridge);
+        columns.push_back({{{ridge->inset, "Inset 1: the ridge and the chase camera", side.panel, "side view", {}, 0,
+                             {}, "", ""}}});
     }
-    return plans;
+    for (size_t i = 0; i < figure.sticks.size(); ++i) {
+        if (figure.sticks[i].salvos.empty()) continue;
+        InsetOutline outline = LayOutStick(layout, figure, i);
+        const std::string number = std::to_string(columns.size() + 1);
+        outline.name = "inset " + number;
+        top.outlines.push_back(outline);
+        side.outlines.push_back(outline);
+        const std::string title = "Inset " + number + ": the stick at " + StickTime(figure.sticks[i]) + ", " +
+                                  StickBombs(figure.sticks[i]) + ", ";
+        const PanelRef stickTop{PanelId::StickTop, outline.inset.stick}, stickSide{PanelId::StickSide, outline.inset.stick};
+        columns.push_back({{{stickTop, title + "top view (salvos numbered)", top.panel, "top view", i, 0, {}, "", ""},
+                            {stickSide, title + "side view", side.panel, "side view", i, 0, {}, "", ""}}});
+    }
+    return columns;
+}
+
+// The insets in rows below the main views and the legend, from the left,
+// each clear of the one before; a row that would run past the legend (or
+// the least width) goes on in the next row. Returns the bottom of the last row.
+double PlaceInsets(SortieLayout& layout, std::vector<InsetColumn>& columns, double rowTop, double rowWidth) {
+    const double rowLeft = Extent(layout.top, layout.plans[0]).left;  // under the main views' texts
+    double x = rowLeft, y = rowTop, rowBottom = rowTop;
+    for (const InsetColumn& column : columns) {
+        const SortieTextBox extent = ColumnExtent(layout, column);
+        const double width = extent.right - extent.left, height = extent.bottom - extent.top;
+        if (x > rowLeft && x + width > rowWidth) {
+            x = rowLeft;
+            y = rowBottom + kInsetRowGap;
+        }
+        MoveColumn(layout, column, x, y);
+        x += width + kInsetGap;
+        rowBottom = std::max(rowBottom, y + height);
+    }
+    for (InsetColumn& column : columns) layout.plans.insert(layout.plans.end(), column.plans.begin(), column.plans.end());
+    return rowBottom;
 }
 
 }  // namespace
@@ -413,12 +440,12 @@ std::vector<PanelPlan> PlanPanels(const SortieLayout& layout) {
 
 using namespace picture;
 
-const SortiePanel& SortieLayout::Panel(PanelId id) const {
-    switch (id) {
+const SortiePanel& SortieLayout::Panel(const PanelRef& ref) const {
+    switch (ref.id) {
         case PanelId::Side: return side;
         case PanelId::Ridge: return *ridge;
-        case PanelId::StickTop: return *stickTop;
-        case PanelId::StickSide: return *stickSide;
+        case PanelId::StickTop: return sticks[ref.stick].top;
+        case PanelId::StickSide: return sticks[ref.stick].side;
         case PanelId::Top: break;
     }
     return top;
@@ -427,18 +454,37 @@ const SortiePanel& SortieLayout::Panel(PanelId id) const {
 SortieLayout LayOutSortieFigure(const SortieFigure& figure) {
     SortieLayout layout;
     LayOutMainViews(layout, figure);
-    layout.legend.left = Right(layout.side) + kLegendGap;
+    const bool alongX = layout.top.axes.alongX;
+    PanelPlan top{{PanelId::Top, 0},
+                  alongX ? "Top view, seen from above (east to the right)"
+                         : "Top view, seen from above (north to the right)",
+                  {}, "", {}, 0, {}, "", ""};
+    PanelPlan side{{PanelId::Side, 0},
+                   alongX ? "Side view along x (the axis the flight spans most), seen from the south"
+                          : "Side view along y (the axis the flight spans most), seen from the east",
+                   {}, "", {}, 0, {}, "", ""};
+    std::vector<InsetColumn> columns = PlanInsets(layout, figure, top, side);
+    layout.plans = {top, side};
+    for (PanelPlan& plan : layout.plans) Finish(layout, plan, figure);
+    for (InsetColumn& column : columns) {
+        for (PanelPlan& plan : column.plans) Finish(layout, plan, figure);
+    }
+
+    const SortieTextBox main = Union(Extent(layout.top, layout.plans[0]), Extent(layout.side, layout.plans[1]));
+    layout.legend.left = main.right + kLegendGap;
     layout.legend.top = layout.top.top;
     layout.legend.rows = LegendRows(figure);
-    double right = layout.legend.left + Legend::kWidth, bottom = 0.0;
-    LayOutInsets(layout, figure, right, bottom);
+    const SortieTextBox legend = layout.legend.Box();
+    const double rowTop = std::max(main.bottom, legend.bottom) + kInsetRowGap;
+    double right = std::max(main.right, legend.right), bottom = main.bottom;
+    bottom = std::max(bottom, PlaceInsets(layout, columns, rowTop, std::max(right, kLeastRowWidth)));
+    for (const PanelPlan& plan : layout.plans) right = std::max(right, Extent(layout.Panel(plan.panel), plan).right);
+    right += kRightMargin;
     for (const char* line : kAbout)
         right = std::max(right, Heading::kLeft + TextWidth(line, TextClass::Subheading) + kAboutMargin);
     layout.heading.about.assign(std::begin(kAbout), std::begin(kAbout) + (figure.terrain ? 2 : 1));
     layout.width = std::ceil(right);
-    layout.height = std::ceil(bottom + kPanelFooter.Height() + kBottomMargin);
-    layout.plans = PlanPanels(layout);
-    for (PanelPlan& plan : layout.plans) plan.timeStep = ChooseTimeStep(layout.Panel(plan.panel), figure.track);
+    layout.height = std::ceil(bottom + kPanelFooter.gap + kBottomMargin);
     return layout;
 }
 

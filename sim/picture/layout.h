@@ -1,8 +1,9 @@
-// The layout, made before anything is drawn: each panel's scales and axes and
-// the step of its time marks, the header and footer around a panel, the
-// insets and what they zoom on, the legend's rows, and the size of the
-// picture. Where the labels go is the layout's last step, made once the marks
-// they keep clear of are known (labels.h).
+// The layout, made before anything is drawn: each panel's axes and scales and
+// the step of its time marks, the lines around a panel, the insets and what
+// they zoom on, the legend's box, and the size of the picture. Every panel,
+// with the texts around it, and the legend are placed clear of each other.
+// Where the labels go is the layout's last step, made once the marks they
+// keep clear of are known (labels.h).
 #pragma once
 
 #include <cstdint>
@@ -11,23 +12,41 @@
 #include <vector>
 
 #include "sim/picture/figure.h"
+#include "sim/picture/legend.h"
+#include "sim/picture/scales.h"
+#include "sim/picture/style.h"
 #include "sim/picture/svg_writer.h"
 
 namespace sim {
 
-// One drawing area: metres along h (world y, left to right) and v (world z
-// upwards in a side view, world x downwards in a top view, east down when
-// north is to the right) mapped to pixels. A top view has one scale on both
-// axes; a side view may exaggerate height.
+// Which world axes a panel shows. Along it, to the right: world y (north) or
+// world x (east). Up it: the height in a side view; in a top view the other
+// horizontal axis, east down when north is to the right, north up when east
+// is, so that the view is seen from above, never in a mirror.
+struct PanelAxes {
+    bool topView = false;
+    bool alongX = false;
+
+    double Along(Vec p) const { return alongX ? p.x : p.y; }
+    double Across(Vec p) const { return alongX ? p.y : p.x; }  // the other horizontal axis
+    double Up(Vec p) const { return topView ? Across(p) : p.z; }
+    bool UpIsDown() const { return topView && !alongX; }  // v grows down the page
+    char AlongName() const { return alongX ? 'x' : 'y'; }
+    char UpName() const { return topView ? (alongX ? 'y' : 'x') : 'z'; }
+};
+
+// One drawing area: metres along h and up v (as its axes say) mapped to
+// pixels. A top view has one scale on both axes; a side view may exaggerate
+// height.
 struct SortiePanel {
     double left = 0.0, top = 0.0, width = 0.0, height = 0.0;  // pixels
     double hLow = 0.0, hHigh = 1.0, hMetresPerPixel = 1.0, hTick = 1.0;
     double vLow = 0.0, vHigh = 1.0, vMetresPerPixel = 1.0, vTick = 1.0;
-    bool vDown = false;  // v grows downwards: a top view, whose v is world x
+    PanelAxes axes;
 
     double X(double h) const { return left + (h - hLow) / hMetresPerPixel; }
     double Y(double v) const {
-        return vDown ? top + (v - vLow) / vMetresPerPixel : top + (vHigh - v) / vMetresPerPixel;
+        return axes.UpIsDown() ? top + (v - vLow) / vMetresPerPixel : top + (vHigh - v) / vMetresPerPixel;
     }
     bool Contains(double x, double y) const { return x >= left && x <= left + width && y >= top && y <= top + height; }
 };
@@ -56,57 +75,52 @@ struct PanelFooter {
     double AxisTitleBelow() const { return tickLabelDrop + axisTitleDrop; }
     double Height() const { return AxisTitleBelow() + gap; }
 };
+// Left of a panel: the tick labels end tickLabelGap from the frame, a little
+// below their tick; the axis title stands upright axisTitleLeft out.
+struct PanelSide {
+    double tickLabelGap = 7.0, tickLabelDrop = 3.5, axisTitleLeft = 52.0;
+};
 constexpr PanelHeader kPanelHeader;
 constexpr PanelFooter kPanelFooter;
+constexpr PanelSide kPanelSide;
+
+// A time on the game clock, in tenths when the step needs them.
+std::string Seconds(uint64_t ms, uint64_t step);
+// A stick's time, when its first shot was fired ("87.9 s"), and what it
+// dropped ("cluster bombs"; a weapon not in the catalogue by its name or hash).
+std::string StickTime(const SortieStick& stick);
+std::string StickBombs(const SortieStick& stick);
+
+// The axes' titles: "y (m), north →".
+std::string AlongTitle(const PanelAxes& axes);
+std::string UpTitle(const PanelAxes& axes);
 
 enum class PanelId { Top, Side, Ridge, StickTop, StickSide };
-
-// A region a main view shows again, larger, in an inset: outlined there under its name.
-struct InsetOutline {
-    PanelId inset;
-    std::string name;
+// A panel of the layout: for a stick's insets, which of the layout's sticks.
+struct PanelRef {
+    PanelId id = PanelId::Top;
+    size_t stick = 0;
 };
 
-// What a panel shows, besides its scales.
+// A region a main view shows again, larger, in an inset: outlined there
+// under its name, over the world box the inset shows.
+struct InsetOutline {
+    PanelRef inset;
+    std::string name;
+    Span x, y, z;
+};
+
+// What a panel shows, besides its scales, and the lines around it.
 struct PanelPlan {
-    PanelId panel;
+    PanelRef panel;
     std::string title;
-    std::optional<PanelId> zoomedFrom;  // an inset: the main view it zooms in on
+    std::optional<PanelRef> zoomedFrom;  // an inset: the main view it zooms in on
     std::string zoomedFromName;
-    bool numberSalvos = false;
+    std::optional<size_t> numberedStick;  // the figure's stick whose salvos are numbered
     uint64_t timeStep = 0;  // ms of the game clock between time marks; 0 for none
     std::vector<InsetOutline> outlines;
-};
-
-// A legend row's key: small marks drawn at x (pixels right of the legend's
-// left edge) on the row's line; a line or swatch runs on to x2, and size is a
-// radius, a half side or a swatch's half height.
-enum class KeyShape { Line, Upright, Circle, Square, Diamond, TriangleUp, TriangleDown, Cross, Swatch };
-struct KeyMark {
-    KeyShape shape;
-    double x;
-    double x2;
-    double size;
-    const char* cls;
-};
-struct LegendRow {
-    std::vector<KeyMark> key;
-    std::string text;
-};
-
-// The legend: a title above rows, one row's pitch apart; each row's key on its
-// line, its text to the right.
-struct Legend {
-    double left = 0.0, top = 0.0;  // top: where the title ends and the rows begin
-    std::vector<LegendRow> rows;
-
-    static constexpr double kTitleAbove = 10.0;  // the title's baseline
-    static constexpr double kFirstLine = 10.0;   // the first row's line, below the top
-    static constexpr double kPitch = 21.0;
-    static constexpr double kTextLeft = 34.0;
-    static constexpr double kTextDrop = 4.0;  // the text's baseline, below its row's line
-    static constexpr double kWidth = 520.0;
-    double Bottom() const { return top + kFirstLine + static_cast<double>(rows.size()) * kPitch; }
+    std::string scaleLine;  // how its metres map to pixels
+    std::string notes;      // the zoom and the time marks, if any
 };
 
 // The picture's heading: its name and the lines about it, above the panels.
@@ -121,21 +135,28 @@ struct Heading {
 
 }  // namespace picture
 
-// Where everything goes. The insets exist when there is something to zoom on:
-// the ridge when a probe was blocked, the stick when a salvo was fired.
+// A stick's insets: a top view and, below it, a side view around it.
+struct StickInset {
+    size_t stick = 0;  // which of the figure's sticks
+    SortiePanel top;
+    SortiePanel side;
+};
+
+// Where everything goes. The main views run along the world axis the
+// aircraft's positions span most; the insets exist when there is something
+// to zoom on: the ridge when a probe was blocked, each stick that fired.
 struct SortieLayout {
     double width = 0.0, height = 0.0;
-    SortiePanel top;   // x against y
-    SortiePanel side;  // z against y
-    std::optional<SortiePanel> ridge;      // side view around the blocked probes
-    std::optional<SortiePanel> stickTop;   // top view around the first stick
-    std::optional<SortiePanel> stickSide;  // side view around the first stick
+    SortiePanel top;   // from above
+    SortiePanel side;  // height against the same axis along
+    std::optional<SortiePanel> ridge;  // side view around the blocked probes
+    std::vector<StickInset> sticks;    // in the order fired
 
     picture::Heading heading;
     std::vector<picture::PanelPlan> plans;  // in drawing order: the main views, then the insets
     picture::Legend legend;                 // drawn after the main views
 
-    const SortiePanel& Panel(picture::PanelId id) const;
+    const SortiePanel& Panel(const picture::PanelRef& ref) const;
 };
 
 SortieLayout LayOutSortieFigure(const SortieFigure& figure);

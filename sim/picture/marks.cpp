@@ -31,18 +31,7 @@ void Cross(Scene& scene, Pixel c, double r, const char* cls) {
     scene.Line({c.x - r, c.y + r}, {c.x + r, c.y - r}, cls);
 }
 
-std::string Seconds(uint64_t ms, uint64_t step) {
-    std::string text = std::to_string(ms / 1000);
-    if (step % 1000 != 0) text += "." + std::to_string(ms % 1000 / 100);
-    return text + " s";
-}
-
 namespace {
-
-// The ground's height where the picture asks, as the simulated game has it.
-double GroundAt(const Terrain& terrain, double x, double y) {
-    return terrain.Height(static_cast<float>(x), static_cast<float>(y));
-}
 
 const char* PlacementClass(CameraPlacement kind, bool fix) {
     switch (kind) {
@@ -53,142 +42,19 @@ const char* PlacementClass(CameraPlacement kind, bool fix) {
     return fix ? "cam-chase" : "place-chase";
 }
 
-// ---- the world behind
-
-// The track's x where it passes a given y, between the recorded points on
-// either side of it along y: a side view shows the ground under the aircraft.
-class TrackX {
-public:
-    explicit TrackX(const std::vector<SortieTrackPoint>& track) {
-        for (const SortieTrackPoint& p : track) {
-            if (Finite(p.position)) points.push_back({p.position.y, p.position.x});
-        }
-        std::stable_sort(points.begin(), points.end(),
-                         [](const std::pair<double, double>& a, const std::pair<double, double>& b) {
-                             return a.first < b.first;
-                         });
-    }
-    double At(double y) const {
-        if (points.empty()) return 0.0;
-        auto it = std::lower_bound(points.begin(), points.end(), y,
-                                   [](const std::pair<double, double>& p, double v) { return p.first < v; });
-        if (it == points.end()) return points.back().second;
-        if (it == points.begin() || it->first == (it - 1)->first) return it->second;
-        const auto& a = *(it - 1);
-        return a.second + (it->second - a.second) * (y - a.first) / (it->first - a.first);
-    }
-
-private:
-    std::vector<std::pair<double, double>> points;  // y, x
-};
-
-// Drops the points of a run that lie on the level between their neighbours.
-std::vector<Pixel> Simplified(const std::vector<Pixel>& run) {
-    std::vector<Pixel> out;
-    for (size_t i = 0; i < run.size(); ++i) {
-        bool level = i > 0 && i + 1 < run.size() && run[i - 1].y == run[i].y && run[i + 1].y == run[i].y;
-        if (!level) out.push_back(run[i]);
-    }
-    return out;
-}
-
-// From above: the land, the hills standing out of any water over it, and the
-// sea past the coast.
-void DrawWorldFromAbove(Scene& scene, const View& view, const Terrain& terrain) {
-    const SortiePanel& panel = view.panel;
-    const double left = panel.left, top = panel.top, right = panel.left + panel.width,
-                 bottom = panel.top + panel.height;
-    const std::optional<float> water = terrain.waterLevel;
-    bool flooded = water && terrain.groundBase < *water;
-    double coast = terrain.seaBeyondY ? std::min(std::max(panel.X(*terrain.seaBeyondY), left), right) : right;
-    scene.Rect(left, top, coast - left, panel.height, flooded ? "world-water" : "world-land");
-    for (const Hill& hill : terrain.hills) {
-        if (!(hill.height > 0.0f) || !(hill.radius > 0.0f)) continue;
-        double radius = hill.radius;
-        if (flooded) {
-            double drowned = (static_cast<double>(*water) - terrain.groundBase) / hill.height;
-            if (drowned >= 1.0) continue;
-            radius *= std::sqrt(1.0 - drowned);  // where the dome rises out of the water
-        }
-        Pixel c = view.ToPixel(hill.y, hill.x);
-        double r = radius / panel.hMetresPerPixel;
-        if (c.x + r >= left && c.x - r <= right && c.y + r >= top && c.y - r <= bottom)
-            scene.Circle(c, r, "world-hill");
-    }
-    if (terrain.seaBeyondY && coast < right) {
-        bool sea = water && terrain.seaBedHeight < *water;
-        scene.Rect(coast, top, right - coast, panel.height, sea ? "world-water" : "world-land");
-        if (coast > left) scene.Line({coast, top}, {coast, bottom}, "world-coast");
-    }
-}
-
-// The ground's height at every column of a side view, under the track; the
-// coast, a step, stands upright.
-std::vector<std::pair<double, double>> GroundProfile(const SortiePanel& panel, const Terrain& terrain,
-                                                     const std::vector<SortieTrackPoint>& track) {
-    TrackX trackX(track);
-    const std::optional<float> coastY = terrain.seaBeyondY;
-    std::vector<std::pair<double, double>> profile;  // h, z
-    const long long columns = std::min(4000ll, static_cast<long long>(std::ceil(panel.width)));
-    for (long long i = 0; i <= columns; ++i) {
-        double h = std::min(panel.hLow + static_cast<double>(i) * panel.hMetresPerPixel, panel.hHigh);
-        if (coastY && !profile.empty() && profile.back().first <= *coastY && *coastY < h) {
-            double coast = *coastY;
-            profile.push_back({coast, GroundAt(terrain, trackX.At(coast), coast)});
-            profile.push_back({coast, terrain.seaBedHeight});
-        }
-        profile.push_back({h, GroundAt(terrain, trackX.At(h), h)});
-    }
-    return profile;
-}
-
-// From the side: the ground under the track, with the water over it.
-void DrawWorldFromSide(Scene& scene, const View& view, const Terrain& terrain,
-                       const std::vector<SortieTrackPoint>& track) {
-    const SortiePanel& panel = view.panel;
-    const std::optional<float> water = terrain.waterLevel;
-    const std::vector<std::pair<double, double>> profile = GroundProfile(panel, terrain, track);
-    const double below = panel.top + panel.height + 2.0;
-    std::vector<Pixel> land;
-    for (const auto& [h, z] : profile) land.push_back({panel.X(h), std::min(panel.Y(z), below)});
-    land = Simplified(land);
-    std::vector<Pixel> surface = land;
-    land.push_back({land.back().x, below});
-    land.push_back({land.front().x, below});
-    scene.Polygon(land, "world-land");
-    if (water) {
-        std::vector<Pixel> sea{{panel.X(profile.front().first), panel.Y(*water)}};
-        bool any = false;
-        for (const auto& [h, z] : profile) {
-            any = any || z < *water;
-            sea.push_back({panel.X(h), std::min(panel.Y(std::min(z, static_cast<double>(*water))), below)});
-        }
-        sea.push_back({panel.X(profile.back().first), panel.Y(*water)});
-        if (any) scene.Polygon(Simplified(sea), "world-water");
-    }
-    scene.Polyline(surface, "world-ground");
-}
-
-}  // namespace
-
-// Opaque and faint, under everything else.
-void DrawWorld(Scene& scene, const View& view, const Terrain& terrain, const std::vector<SortieTrackPoint>& track) {
-    if (view.topView) DrawWorldFromAbove(scene, view, terrain);
-    else DrawWorldFromSide(scene, view, terrain, track);
-}
-
-namespace {
-
 // ---- marks from the calls
 
-// The stretch along y from the sample point to the aim points, either way.
-std::pair<double, double> StickSpan(const SortieStick& stick) {
-    double low = stick.probeY, high = stick.probeY;
+Vec SamplePoint(const SortieStick& stick) { return Vec{stick.probeX, stick.probeY, 0.0f}; }
+
+// The stretch along the view from the sample point to the aim points, either way.
+std::pair<double, double> StickSpan(const View& view, const SortieStick& stick) {
+    double low = view.Along(SamplePoint(stick)), high = low;
     for (const SortieSalvo& salvo : stick.salvos) {
         for (const SortieShot& shot : salvo.shots) {
-            if (!std::isfinite(shot.to.y)) continue;
-            low = std::min(low, static_cast<double>(shot.to.y));
-            high = std::max(high, static_cast<double>(shot.to.y));
+            const double along = view.Along(shot.to);
+            if (!std::isfinite(along)) continue;
+            low = std::min(low, along);
+            high = std::max(high, along);
         }
     }
     return {low, high};
@@ -218,14 +84,14 @@ void WantHeightLabel(const View& view, double sample, double height, const char*
 // from above just the sample point, from the side the heights, named at the
 // sample when the sample is in sight.
 void DrawSample(Scene& scene, const View& view, const SortieStick& stick, std::vector<WantedLabel>& labels) {
-    const double sample = stick.probeY;
+    const double sample = view.Along(SamplePoint(stick));
     if (view.topView) {
-        Pixel s = view.ToPixel(stick.probeY, stick.probeX);
+        Pixel s = view.ToPixel(SamplePoint(stick));
         if (view.Near(s)) Diamond(scene, s, 5.0, "sample-ground");
         scene.KeepClear(s, 5.0);
         return;
     }
-    const std::pair<double, double> span = StickSpan(stick);
+    const std::pair<double, double> span = StickSpan(view, stick);
     if (stick.water && stick.ground && *stick.ground < *stick.water) {
         Pixel a = view.ToPixel(span.first, *stick.water);
         Pixel b = view.ToPixel(span.second, *stick.ground);
@@ -247,14 +113,14 @@ std::vector<Vec> BlockedPoints(const SortieFigure& figure) {
 }
 
 // The terrain where probes were blocked, seen from the side: the hit points
-// joined where they lie close along the track.
+// joined where they lie close along the view.
 void DrawTerrain(Scene& scene, const View& view, const std::vector<Vec>& hits) {
     if (view.topView || hits.empty()) return;
     std::vector<Vec> sorted = hits;
-    std::stable_sort(sorted.begin(), sorted.end(), [](Vec a, Vec b) { return a.y < b.y; });
+    std::stable_sort(sorted.begin(), sorted.end(), [&](Vec a, Vec b) { return view.Along(a) < view.Along(b); });
     std::vector<Pixel> run{view.ToPixel(sorted[0])};
     for (size_t i = 1; i <= sorted.size(); ++i) {
-        if (i == sorted.size() || sorted[i].y - sorted[i - 1].y > 25.0f) {
+        if (i == sorted.size() || view.Along(sorted[i]) - view.Along(sorted[i - 1]) > 25.0) {
             if (run.size() > 1) scene.Polyline(run, "terrain");
             run.clear();
         }
@@ -284,6 +150,9 @@ void DrawTrack(Scene& scene, const View& view, const SortieFigure& figure) {
         bool breakHere = i == figure.track.size() || (i > 0 && figure.track[i].entity != figure.track[i - 1].entity);
         if (breakHere) {
             if (run.size() > 1) scene.Polyline(run, "track");
+            for (size_t j = 1; j < run.size(); ++j) {
+                if (view.Near(run[j - 1], run[j])) scene.KeepClearOfLine(run[j - 1], run[j]);
+            }
             run.clear();
         }
         if (i < figure.track.size() && Finite(figure.track[i].position))
@@ -403,22 +272,30 @@ void DrawHatches(Scene& scene, const View& view, const SortieFigure& figure) {
 }
 
 // Seen from above, the two release points of a salvo lie side by side across
-// the track; a view that shows them as one says so.
-void NoteReleasePointsTogether(const View& view, const SortieFigure& figure, std::vector<WantedLabel>& labels) {
+// the track; a view that shows them as one says so, in a corner or along an
+// edge of the frame, where it covers no mark.
+void NoteReleasePointsTogether(const View& view, const SortieStick& stick, std::vector<WantedLabel>& labels) {
     bool apart = false, anyPair = false;
-    for (const SortieStick& stick : figure.sticks) {
-        for (const SortieSalvo& salvo : stick.salvos) {
-            if (salvo.shots.size() < 2) continue;
-            Pixel a = view.ToPixel(salvo.shots[0].from), b = view.ToPixel(salvo.shots[1].from);
-            anyPair = true;
-            apart = apart || std::fabs(a.x - b.x) >= 1.0 || std::fabs(a.y - b.y) >= 1.0;
-        }
+    for (const SortieSalvo& salvo : stick.salvos) {
+        if (salvo.shots.size() < 2) continue;
+        Pixel a = view.ToPixel(salvo.shots[0].from), b = view.ToPixel(salvo.shots[1].from);
+        anyPair = true;
+        apart = apart || std::fabs(a.x - b.x) >= 1.0 || std::fabs(a.y - b.y) >= 1.0;
     }
-    if (anyPair && !apart) {
-        std::string text = "A and B coincide in this view: they lie side by side across the track";
-        const double right = view.panel.left + view.panel.width;
-        labels.push_back({{right, view.panel.top}, text, {{right, view.panel.top + 4.0}}});
+    if (!anyPair || apart) return;
+    const std::string text = "A and B coincide in this view: they lie side by side across the track";
+    const SortieTextBox bounds = view.Bounds();
+    const double width = TextWidth(text, TextClass::Label), height = LineHeight(TextClass::Label);
+    // Rows from the edges inwards: the top row, the bottom row, the second from the top...
+    std::vector<Pixel> places;
+    const double row = height + 3.0;
+    const int rows = static_cast<int>((bounds.bottom - bounds.top - 2.0 - height) / row) + 1;
+    for (int k = 0; k < rows; ++k) {
+        const int fromTop = k % 2 == 0 ? k / 2 : rows - 1 - k / 2;
+        for (double x : {bounds.right - width, bounds.left, (bounds.left + bounds.right - width) / 2.0})
+            places.push_back({x, bounds.top + 1.0 + fromTop * row});
     }
+    labels.push_back({{bounds.right, bounds.top}, text, places, false});
 }
 
 // One salvo: each shot's line, its release point, and the aim points, these
@@ -452,6 +329,15 @@ void DrawSalvo(Scene& scene, const View& view, const SortieSalvo& salvo, size_t 
     }
 }
 
+// A stick's bomb type and time, by its last aim point when that is in sight.
+void WantStickLabel(const View& view, const SortieStick& stick, std::vector<WantedLabel>& labels) {
+    if (stick.salvos.empty() || stick.salvos.back().shots.empty()) return;
+    const Pixel p = view.ToPixel(stick.salvos.back().shots[0].to);
+    if (!view.Inside(p)) return;
+    const std::string text = StickBombs(stick) + ", " + StickTime(stick);
+    labels.push_back({p, text, PlacesAround(p, 3.5, text, Side::Below, RowStart::Right)});
+}
+
 // Blocked points go last, on top; the side views name the lowest one.
 void DrawHits(Scene& scene, const View& view, const std::vector<Vec>& hits, std::vector<WantedLabel>& labels) {
     const Vec* lowest = nullptr;
@@ -471,7 +357,7 @@ void DrawHits(Scene& scene, const View& view, const std::vector<Vec>& hits, std:
 
 std::vector<WantedLabel> DrawContent(Scene& scene, const View& view, const SortieFigure& figure,
                                      const PanelPlan& plan) {
-    std::vector<WantedLabel> labels, events, times, salvos;
+    std::vector<WantedLabel> labels, events, times, salvos, sticks, notes;
     for (const SortieStick& stick : figure.sticks) {
         if (stick.probed || stick.waterAsked) DrawSample(scene, view, stick, labels);
     }
@@ -482,14 +368,17 @@ std::vector<WantedLabel> DrawContent(Scene& scene, const View& view, const Sorti
     DrawTimes(scene, view, figure.track, plan.timeStep, times);
     DrawCameras(scene, view, figure);
     DrawHatches(scene, view, figure);
-    if (plan.numberSalvos) NoteReleasePointsTogether(view, figure, labels);
-    for (const SortieStick& stick : figure.sticks) {
-        for (size_t s = 0; s < stick.salvos.size(); ++s)
-            DrawSalvo(scene, view, stick.salvos[s], s + 1, plan.numberSalvos, salvos);
+    if (plan.numberedStick) NoteReleasePointsTogether(view, figure.sticks[*plan.numberedStick], notes);
+    for (size_t i = 0; i < figure.sticks.size(); ++i) {
+        const SortieStick& stick = figure.sticks[i];
+        const bool numbered = plan.numberedStick == i;
+        for (size_t s = 0; s < stick.salvos.size(); ++s) DrawSalvo(scene, view, stick.salvos[s], s + 1, numbered, salvos);
+        WantStickLabel(view, stick, sticks);
     }
     DrawEvents(scene, view, figure.events, events);
     DrawHits(scene, view, hits, labels);
-    for (auto* group : {&salvos, &events, &times}) labels.insert(labels.end(), group->begin(), group->end());
+    for (auto* group : {&salvos, &sticks, &events, &times, &notes})
+        labels.insert(labels.end(), group->begin(), group->end());
     return labels;
 }
 

@@ -1,6 +1,6 @@
-// The drawing inside a panel: the world behind, and every mark from the calls
-// with the labels it wants. What the panels and the legend around them share
-// is here too: the view a panel gives and the markers.
+// The drawing inside a panel: every mark from the calls with the labels it
+// wants. What the panels, the world behind and the legend share is here too:
+// the view a panel gives and the markers.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +20,7 @@ struct View {
     const SortiePanel& panel;
     bool topView;
 
-    explicit View(const SortiePanel& drawn) : panel(drawn), topView(drawn.vDown) {}
+    explicit View(const SortiePanel& drawn) : panel(drawn), topView(drawn.axes.topView) {}
     bool Inside(Pixel a) const { return panel.Contains(a.x, a.y); }
     // Where labels may go: inside the frame.
     SortieTextBox Bounds() const {
@@ -28,7 +28,8 @@ struct View {
                              panel.top + panel.height - 3.0};
     }
     Pixel ToPixel(Vec p) const { return PixelOf(panel, p); }
-    Pixel ToPixel(double h, double v) const { return Pixel{panel.X(h), panel.Y(v)}; }
+    Pixel ToPixel(double h, double v) const { return Pixel{panel.X(h), panel.Y(v)}; }  // along, up
+    double Along(Vec p) const { return panel.axes.Along(p); }
     // Worth drawing: near the panel (the clip path trims the rest).
     bool Near(Pixel a) const { return Near(a, a); }
     bool Near(Pixel a, Pixel b) const;
@@ -40,16 +41,9 @@ void Diamond(Scene& scene, Pixel c, double r, const char* cls);
 void Triangle(Scene& scene, Pixel c, double r, bool up, const char* cls);
 void Cross(Scene& scene, Pixel c, double r, const char* cls);
 
-// A time on the game clock, in tenths when the step needs them.
-std::string Seconds(uint64_t ms, uint64_t step);
-
-// From above: the land, the hills and the sea; from the side: the ground
-// under the track and the water over it.
-void DrawWorld(Scene& scene, const View& view, const Terrain& terrain, const std::vector<SortieTrackPoint>& track);
-
 // Everything from the calls in one panel, in drawing order. The labels it
 // wants come back in the order they are to be placed: the heights sampled,
-// the ridge, the salvos, the events, the times.
+// the ridge, the salvos, the sticks' bomb types, the events, the times.
 std::vector<WantedLabel> DrawContent(Scene& scene, const View& view, const SortieFigure& figure,
                                      const PanelPlan& plan);
 

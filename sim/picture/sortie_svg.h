@@ -4,15 +4,16 @@
 // closed, the view switched and the bomb type changed, the hatches, every
 // salvo's release points and aim point, the ground and water heights the game
 // answered, the bomber camera's placements and the chase view's line-of-sight
-// probes. Behind them, faintly, the world the script laid out. Plain standard
+// probes. Behind them, faintly, the world the script laid out and the path
+// the game moved the aircraft along, from where it was entered. Plain standard
 // C++ without transcendental functions, so the Linux runner and the Wine
 // runner draw the same bytes from the same trace.
 //
 // Made in stages, each laid out in full before the next: the figure read from
-// the calls (figure.h), the layout (layout.h), the drawing into a scene
-// (drawing.h, marks.h), the labels' places (labels.h), and the SVG writer
-// (svg_writer.h). One style (style.h) gives both the CSS and the text
-// measurements the layout goes by.
+// the calls (figure.h), the layout (layout.h, scales.h, legend.h), the
+// drawing into a scene (drawing.h, marks.h, backdrop.h), the labels' places
+// (labels.h), and the SVG writer (svg_writer.h). One style (style.h) gives
+// both the CSS and the text measurements the layout goes by.
 #pragma once
 
 #include <string>

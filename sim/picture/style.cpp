@@ -60,6 +60,7 @@ constexpr MarkStyle kMarkStyles[] = {
     {"world-hill", "fill:#ede3cc;stroke:#ddd0b4;stroke-width:0.8"},
     {"world-water", "fill:#e8f2fa"},
     {"world-coast", "stroke:#9dbdd5;stroke-width:1;stroke-dasharray:6 3"},
+    {"world-path", "fill:none;stroke:#b9a67e;stroke-width:1.6;stroke-linejoin:round"},
     {"track", "fill:none;stroke:#222;stroke-width:1.2"},
     {"trackpt", "fill:#222"},
     {"time", "stroke:#222;stroke-width:1.6"},
