@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 
 #include "sim/language/sortie.h"
+#include "sim/picture/sortie_svg.h"
 #include "tests/sim_fixture.h"
 
 namespace {
@@ -53,6 +55,82 @@ TEST_F(DemoSortie, ShowsTheExampleRunTheRidgeBothViewsAndAStickIntoTheSea) {
     for (const sim::CallRecord* shot : shots) EXPECT_EQ(shot->Float(5), 0.0f);
     EXPECT_EQ(sim::world.sounds.size(), 1u);
     EXPECT_EQ(sim::host.unregisterCalls, 1);
+}
+
+// What a whole flight recorded: its calls as the trace describes them, the
+// counts, and the picture.
+struct WholeRecord {
+    std::string trace;
+    std::vector<uint64_t> pictureReads;  // the sequence numbers of the calls the picture reads
+    sim::FlightCounts counts;
+    std::vector<sim::WaitRecord> waits;
+    std::string picture;
+};
+WholeRecord Recorded(const sim::World& game) {
+    WholeRecord whole;
+    for (const sim::CallRecord& call : game.calls) {
+        whole.trace += sim::DescribeCall(call) + "\n";
+        if (sim::SortiePictureReads(call)) whole.pictureReads.push_back(call.sequence);
+    }
+    whole.counts = game.counts;
+    whole.waits = game.waits;
+    whole.picture = sim::RenderSortieSvg(game);
+    return whole;
+}
+
+// A front end's record of a flight keeps no more than the picture reads and
+// counts and traces every call as the flight goes: the same trace, counts and
+// picture as the whole record gives, for every script in the tree.
+TEST_F(DemoSortie, AFlatRecordTracesAndCountsEveryCallAndKeepsOnlyWhatThePictureReads) {
+    const std::filesystem::path source = SKYHATCH_SOURCE_DIR;
+    const std::string ini = ReadFile(source / "release/Skyhatch.ini");
+    auto reset = [&] {
+        sim::StopScript();
+        sim::ResetHost();
+        sim::ResetWorld();
+        ResetPlugin();
+        WriteConfig(ini);
+    };
+    auto fly = [&](const std::filesystem::path& script) {
+        std::string error;
+        EXPECT_TRUE(FlySortie(ReadFile(script), error)) << script << ": " << error;
+    };
+    int flown = 0;
+    for (const char* folder : {"sim/sorties", "tests/wine"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(source / folder)) {
+            if (entry.path().extension() != ".sortie") continue;
+            const std::string name = entry.path().filename().string();
+            reset();
+            fly(entry.path());
+            const WholeRecord whole = Recorded(sim::world);
+            ASSERT_EQ(whole.counts.calls, sim::world.calls.size()) << name;
+            std::map<uint32_t, uint64_t> waitsByLength;
+            for (const sim::WaitRecord& wait : whole.waits) waitsByLength[wait.milliseconds] += 1;
+            EXPECT_EQ(whole.counts.waitsByLength, waitsByLength) << name;
+            EXPECT_EQ(whole.counts.waits, whole.waits.size()) << name;
+
+            std::string streamed;
+            reset();
+            sim::world.onCall = [&streamed](const sim::CallRecord& call) { streamed += sim::DescribeCall(call) + "\n"; };
+            sim::world.keepCall = sim::SortiePictureReads;
+            sim::world.keepWaits = false;
+            fly(entry.path());
+            EXPECT_EQ(streamed, whole.trace) << name;
+            std::vector<uint64_t> kept;
+            for (const sim::CallRecord& call : sim::world.calls) kept.push_back(call.sequence);
+            EXPECT_EQ(kept, whole.pictureReads) << name;
+            EXPECT_LT(kept.size() * 3, whole.counts.calls) << name << ": the picture reads a few calls of many";
+            EXPECT_TRUE(sim::world.waits.empty()) << name;
+            EXPECT_EQ(sim::world.counts.calls, whole.counts.calls) << name;
+            EXPECT_TRUE(std::equal(std::begin(sim::world.counts.byNative), std::end(sim::world.counts.byNative),
+                                   std::begin(whole.counts.byNative)))
+                << name;
+            EXPECT_EQ(sim::world.counts.waitsByLength, whole.counts.waitsByLength) << name;
+            EXPECT_EQ(sim::RenderSortieSvg(sim::world), whole.picture) << name;
+            flown += 1;
+        }
+    }
+    EXPECT_GE(flown, 3);
 }
 
 // skyhatch_sortie itself, in the scratch folder: its exit status, stdout and stderr.

@@ -272,6 +272,17 @@ struct VectorFillers {
     }
 };
 
+// The recorded calls and the waits, counted as they come, whether or not
+// they are kept.
+struct FlightCounts {
+    uint64_t calls = 0;
+    uint64_t byNative[kNativeCount + 1] = {};  // by id; the last, calls of an unknown hash
+    uint64_t waits = 0;
+    std::map<uint32_t, uint64_t> waitsByLength;  // milliseconds to waits
+
+    void CountCall(const CallRecord& call);
+};
+
 // A frame's length until a script sets its own: about 60 frames a second.
 constexpr uint32_t kDefaultFrameMs = 16;
 
@@ -332,13 +343,24 @@ struct World {
     std::vector<WaitRecord> waits;
     std::vector<SoundCall> sounds;
     std::vector<std::string> errors;  // anything the plug-in must never do
-    // Off: calls are still checked and answered but not kept, so a long run or
-    // a benchmark does not grow the record (or allocate for it).
+    // Off: calls are still checked and answered but not recorded (neither
+    // kept, counted nor handed to onCall), so a long run or a benchmark does
+    // not grow the record (or allocate for it).
     bool recordCalls = true;
+    // A front end's flight, whose record must not grow with its calls: each
+    // recorded call goes to onCall once answered (the trace, written as the
+    // flight goes), only the calls keepCall takes stay in calls, and without
+    // keepWaits the waits are counted, not kept. Unset, as in the tests,
+    // every call and wait is kept.
+    std::function<void(const CallRecord& call)> onCall;
+    std::function<bool(const CallRecord& call)> keepCall;
+    bool keepWaits = true;
+    // What the summary tells, counted as the flight goes.
+    FlightCounts counts;
 
     // The call in progress: what the calling convention carries from nativeInit to nativeCall.
-    // In calls, or while calls are not kept the one record reused for all, so
-    // that its buffers stop allocating.
+    // In calls when they are kept whole, else the one record reused for all,
+    // so that its buffers stop allocating.
     CallRecord* current = nullptr;
     CallRecord unrecorded;
     uint64_t nextSequence = 0;
@@ -391,6 +413,7 @@ uint64_t* RunNative();
 // One game frame without the script: clock, vehicles, inputs, the frame hook.
 // The stand-in host's AdvanceFrame runs it and then resumes the script.
 void RunGameFrame();
+void RecordWait(uint32_t milliseconds);  // the script host's scriptWait, counted and perhaps kept
 void RecordSound(uintptr_t name, void* module, uint32_t flags);
 uint64_t ReadClock();  // the simulated GetTickCount64
 
