@@ -401,9 +401,13 @@ SimVehicle& AddBomber(int32_t handle, Vec position, float heading, float speed);
 // One line of the call trace: frame, clock, native, decoded arguments, result.
 std::string DescribeCall(const CallRecord& call);
 
-// The report of a flight: the platform's Skyhatch.log under its name, a trace
-// line per native call, and a summary of what the game recorded.
-void PrintFlightReport(std::ostream& out, const std::string& platformName, const std::string& log);
+// The report of a flight, in two parts with room for a front end's own
+// between them: the platform's Skyhatch.log under its name; and the summary
+// of what the game counted as the flight went, closed by the front end's
+// lines (what it read and wrote). The trace went out call by call, through
+// World::onCall.
+void PrintFlightLog(std::ostream& out, const std::string& platformName, const std::string& log);
+void PrintFlightSummary(std::ostream& out, const std::vector<std::string>& closingLines);
 
 // The plug-in's native calls arrive here from nativeInit/Push64/Call.
 void BeginNative(uint64_t hash);

@@ -7,15 +7,15 @@ DEMO=$WORK/demo
 wine_demo() {
     set_up wine_prefix
     standin_game "$DEMO" "$SORTIE"
-    wine_run "$DEMO" skyhatch_runner.exe --svg sortie.svg demo.sortie &
+    wine_run "$DEMO" skyhatch_runner.exe demo.sortie --svg sortie.svg "${FLIGHT_FILES[@]}" &
 }
 
 check_same_as_linux() {
     [ "$(cat "$DEMO/status")" = "$(cat "$LINUX_DEMO/status")" ] ||
         { echo "exit status $(cat "$DEMO/status") under Wine, $(cat "$LINUX_DEMO/status") on Linux"; return 1; }
     [ -s "$LINUX_DEMO/out" ] || { echo "no Linux report: $(head -c 200 "$LINUX_DEMO/err")"; return 1; }
-    wine_report "$DEMO/out" >"$WORK/demo-wine.report"
-    linux_report "$LINUX_DEMO/out" >"$WORK/demo-linux.report"
+    wine_report "$DEMO" >"$WORK/demo-wine.report"
+    linux_report "$LINUX_DEMO" >"$WORK/demo-linux.report"
     same_report "$WORK/demo-wine.report" "$WORK/demo-linux.report"
 }
 wine_check demo-report "the demo sortie reports the same under Wine as on Linux" \
@@ -25,7 +25,7 @@ wine_check demo-report "the demo sortie reports the same under Wine as on Linux"
 # edit each: it forgives what sine and cosine may change and catches the rest.
 check_comparison() {
     local report=$WORK/demo-linux.report matrix probe row verdict edit
-    linux_report "$LINUX_DEMO/out" >"$report"
+    linux_report "$LINUX_DEMO" >"$report"
     matrix=$(grep -n -m1 '^matrix rotated { *0\.0, -50\.0,  -3\.0 } heading   0\.0 to { *0\.0, -50\.0,  -3\.0 }$' "$report" | cut -d: -f1)
     probe=$(awk '/  VMAG\(/ { vmag = NR } /  START_EXPENSIVE_SYNCHRONOUS_SHAPE_TEST_LOS_PROBE\(0\.000, [-0-9.]+, 130\.000, 0\.000, / && vmag == NR - 1 { print NR; exit }' "$report")
     { [ -n "$matrix" ] && [ -n "$probe" ]; } || { echo "the demo has no full chase position to edit"; return 1; }
