@@ -2,8 +2,9 @@
 # benchmark. Included after the plug-in, sim and test targets exist.
 #   SKYHATCH_SANITIZE=ON  every target with ASan + UBSan, stopping at the first finding
 #   SKYHATCH_FUZZ=ON      (clang only) the fuzz targets, instrumented for libFuzzer
-# The benchmark is built in the plain build only: it replaces the allocator to
-# count allocations, which would fight the sanitizers' own.
+# The benchmarks are built in the plain build only: the frame benchmark replaces
+# the allocator to count allocations, which would fight the sanitizers' own,
+# and the sortie benchmark times the plain skyhatch_sortie.
 
 option(SKYHATCH_SANITIZE "Build everything with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(SKYHATCH_FUZZ "Build the libFuzzer targets (clang only)" OFF)
@@ -58,6 +59,9 @@ if(SKYHATCH_FUZZ)
 endif()
 
 if(NOT SKYHATCH_SANITIZE AND NOT SKYHATCH_FUZZ)
+  # Flies long sorties with skyhatch_sortie, each in a process of its own.
+  add_executable(skyhatch_sortie_bench ${_skyhatch_quality_dir}/bench/sortie_bench.cpp)
+  add_dependencies(skyhatch_sortie_bench skyhatch_sortie)
   find_package(benchmark QUIET)
   if(benchmark_FOUND AND EXISTS "${_skyhatch_quality_dir}/bench/frame_bench.cpp")
     add_executable(skyhatch_bench ${_skyhatch_quality_dir}/bench/frame_bench.cpp)

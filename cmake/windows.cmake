@@ -96,6 +96,7 @@ install(FILES ${SKYHATCH_INI} ${SKYHATCH_README} ${SKYHATCH_CONTROLS_TXT} ${SKYH
 # tests, exporting the host's six functions under their decorated names.
 add_library(skyhatch_standin SHARED ${SKYHATCH_SIM_SOURCES}
   sim/standin/script_fiber_win32.cpp
+  sim/sortie_record.cpp
   sim/windows/standin.cpp
   sim/windows/ScriptHookV.def)
 target_include_directories(skyhatch_standin PRIVATE ${CMAKE_SOURCE_DIR})
@@ -103,7 +104,7 @@ target_link_options(skyhatch_standin PRIVATE ${SKYHATCH_WINDOWS_LINK_OPTIONS})
 set_target_properties(skyhatch_standin PROPERTIES OUTPUT_NAME ScriptHookV PREFIX "" SUFFIX ".dll"
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/sim ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/sim)
 
-add_executable(skyhatch_runner sim/windows/runner.cpp)
+add_executable(skyhatch_runner sim/windows/runner.cpp sim/sortie_files.cpp)
 target_include_directories(skyhatch_runner PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(skyhatch_runner PRIVATE skyhatch_standin)
 target_link_options(skyhatch_runner PRIVATE ${SKYHATCH_WINDOWS_LINK_OPTIONS})

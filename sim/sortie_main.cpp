@@ -1,8 +1,7 @@
-// Flies a sortie script against the Linux build of the plug-in: the same
-// simulated game as under Wine, with DllMain called directly. With a second
-// argument it also draws the sortie as an SVG picture into that file.
-// --help prints the language's reference.
-#include <filesystem>
+// skyhatch_sortie: flies a sortie script against the Linux build of the
+// plug-in, the same simulated game as under Wine, with DllMain called
+// directly. The options, files and scratch folder are the runner's too
+// (sortie_files.h); --help prints them and the language's reference.
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -11,84 +10,119 @@
 #include "host/entry.h"
 #include "sim/game/world.h"
 #include "sim/language/sortie.h"
-#include "sim/picture/sortie_svg.h"
+#include "sim/sortie_files.h"
+#include "sim/sortie_record.h"
 #include "sim/standin/host.h"
 
 namespace {
 
-const char kUsage[] =
-    "usage: skyhatch_sortie SCRIPT [PICTURE.svg]\n"
-    "       skyhatch_sortie --help\n";
-
-void PrintHelp() {
-    std::cout << kUsage << "\n"
-              << "Flies SCRIPT with the Linux build of the plug-in in the simulated game and prints\n"
-                 "Skyhatch.log, the trace of every native call and a summary; PICTURE.svg gets a\n"
-                 "picture of the sortie. Skyhatch.ini and Skyhatch.log are in the current folder.\n\n"
-              << sim::SortieReference();
-}
+const sim::SortieTool kTool{"skyhatch_sortie", "the Linux build of the plug-in", false,
+                            "Skyhatch.log and a summary of the flight"};
 
 // The whole script is read and checked before anything flies.
-bool ReadSortie(const char* path, std::vector<sim::SortieStep>& steps) {
+bool ReadSortie(const sim::NamedFile& script, std::vector<sim::SortieStep>& steps) {
     // A folder opens as a file on Linux, not under Windows.
-    std::ifstream file(path);
+    std::ifstream file(script.path);
     std::error_code ignored;
-    if (!file || std::filesystem::is_directory(path, ignored)) {
-        std::cerr << path << ": cannot be read\n";
+    if (!file || std::filesystem::is_directory(script.path, ignored)) {
+        std::cerr << script.given << ": cannot be read\n";
         return false;
     }
     std::stringstream text;
     text << file.rdbuf();
     std::string error;
     if (!sim::ParseSortie(text.str(), steps, error)) {
-        std::cerr << path << ": " << error << "\n";
+        std::cerr << script.given << ": " << error << "\n";
         return false;
     }
     return true;
 }
 
-bool WritePicture(const char* path) {
-    std::ofstream picture(path, std::ios::binary);
-    picture << sim::RenderSortieSvg(sim::world);
-    picture.close();
-    if (!picture) std::cerr << path << ": cannot be written\n";
-    return static_cast<bool>(picture);
+std::string ReadLog() {
+    std::ifstream log("Skyhatch.log", std::ios::binary);
+    std::stringstream content;
+    content << log.rdbuf();
+    return content.str();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
-        PrintHelp();
+    sim::SortieOptions options;
+    if (!sim::ReadSortieOptions(kTool, argc, argv, options)) {
+        std::cerr << sim::SortieUsage(kTool);
+        return 2;
+    }
+    if (options.help) {
+        std::cout << sim::SortieHelp(kTool) << sim::SortieReference();
         return 0;
     }
-    if ((argc != 2 && argc != 3) || argv[1][0] == '-' || (argc == 3 && argv[2][0] == '-')) {
-        std::cerr << kUsage;
+    std::string error;
+    if (!sim::ClearSortieOutputs(options, error)) {
+        std::cerr << error << "\n";
         return 2;
     }
     std::vector<sim::SortieStep> steps;
-    if (!ReadSortie(argv[1], steps)) return 2;
+    if (!ReadSortie(options.script, steps)) return 2;
+    sim::SortieIni ini;
+    if (!sim::ChooseSortieIni(options, {SKYHATCH_SHIPPED_INI}, ini, error)) {
+        std::cerr << error << "\n";
+        return 2;
+    }
+    if (ini.path.empty()) {
+        std::cerr << kTool.name << ": no shipped Skyhatch.ini at " << ini.shippedPlaces
+                  << "; the plug-in flies without one\n";
+    }
+    sim::SortieRecord record;
+    if (!record.TraceTo(options.trace.path)) {
+        std::cerr << options.trace.given << ": cannot be written\n";
+        return 2;
+    }
+    sim::ScratchFolder scratch;
+    if (!scratch.Enter(ini, error)) {
+        std::cerr << kTool.name << ": " << error << "\n";
+        return 1;
+    }
 
     static char module;
     sim::SortiePlatform platform;
     platform.name = "Linux build";
     platform.load = [] { DllMain(&module, kProcessAttach, nullptr); };
     platform.unload = [] { DllMain(&module, kProcessDetach, nullptr); };
-    platform.readLog = [] {
-        std::ifstream log("Skyhatch.log", std::ios::binary);
-        std::stringstream content;
-        content << log.rdbuf();
-        return content.str();
-    };
-    const std::string script = argv[1];
+    platform.readLog = ReadLog;
+    const std::string script = options.script.given;
     platform.note = [&script](const std::string& note) { std::cerr << script << ": " << note << "\n"; };
-    std::string error;
-    bool ok = sim::RunSortie(steps, platform, error);
+    record.Begin(options.svg.Named(), false);
+    std::string flightError;
+    int status = sim::RunSortie(steps, platform, flightError) ? 0 : 1;
     // A sortie that failed, or never unloaded, leaves the script parked in a
     // wait on its thread; end it before the process's exit handlers run.
     sim::StopScript();
-    sim::PrintFlightReport(std::cout, platform.name, platform.readLog());
-    if (!ok) std::cerr << argv[1] << ": " << error << "\n";
-    if (argc == 3 && !WritePicture(argv[2])) return 1;
-    return ok ? 0 : 1;
+
+    sim::SortieWritten written;
+    written.trace = options.trace.Named();
+    if (!record.End()) {
+        std::cerr << options.trace.given << ": cannot be written\n";
+        written.trace = false;
+        status = 1;
+    }
+    if (options.svg.Named()) {
+        written.picture = sim::WriteSortiePicture(options.svg.path);
+        if (!written.picture) {
+            std::cerr << options.svg.given << ": cannot be written\n";
+            status = 1;
+        }
+    }
+    const bool logWritten = scratch.LogWritten();
+    if (sim::CopySortieLog(options, scratch, error)) {
+        written.log = options.log.Named() && logWritten;
+    } else {
+        std::cerr << error << "\n";
+        status = 1;
+    }
+    sim::PrintSortieReport(std::cout, platform.name, platform.readLog(), "",
+                           sim::SortieFileLines(options, ini, logWritten, written));
+    scratch.Leave();
+    if (!flightError.empty()) std::cerr << options.script.given << ": " << flightError << "\n";
+    return status;
 }

@@ -6,8 +6,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
 
 #include "sim/language/sortie.h"
+#include "sim/picture/sortie_svg.h"
 #include "tests/sim_fixture.h"
 
 namespace {
@@ -55,16 +59,116 @@ TEST_F(DemoSortie, ShowsTheExampleRunTheRidgeBothViewsAndAStickIntoTheSea) {
     EXPECT_EQ(sim::host.unregisterCalls, 1);
 }
 
-// skyhatch_sortie itself, in the scratch folder: its exit status, stdout and stderr.
+// What a whole flight recorded: its calls as the trace describes them, the
+// counts, and the picture.
+struct WholeRecord {
+    std::string trace;
+    std::vector<uint64_t> pictureReads;  // the sequence numbers of the calls the picture reads
+    sim::FlightCounts counts;
+    std::vector<sim::WaitRecord> waits;
+    std::string picture;
+};
+WholeRecord Recorded(const sim::World& game) {
+    WholeRecord whole;
+    for (const sim::CallRecord& call : game.calls) {
+        whole.trace += sim::DescribeCall(call) + "\n";
+        if (sim::SortiePictureReads(call)) whole.pictureReads.push_back(call.sequence);
+    }
+    whole.counts = game.counts;
+    whole.waits = game.waits;
+    whole.picture = sim::RenderSortieSvg(game);
+    return whole;
+}
+
+// A front end's record of a flight keeps no more than the picture reads and
+// counts and traces every call as the flight goes: the same trace, counts and
+// picture as the whole record gives, for every script in the tree.
+TEST_F(DemoSortie, AFlatRecordTracesAndCountsEveryCallAndKeepsOnlyWhatThePictureReads) {
+    const std::filesystem::path source = SKYHATCH_SOURCE_DIR;
+    const std::string ini = ReadFile(source / "release/Skyhatch.ini");
+    auto reset = [&] {
+        sim::StopScript();
+        sim::ResetHost();
+        sim::ResetWorld();
+        ResetPlugin();
+        WriteConfig(ini);
+    };
+    auto fly = [&](const std::filesystem::path& script) {
+        std::string error;
+        EXPECT_TRUE(FlySortie(ReadFile(script), error)) << script << ": " << error;
+    };
+    int flown = 0;
+    for (const char* folder : {"sim/sorties", "tests/wine"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(source / folder)) {
+            if (entry.path().extension() != ".sortie") continue;
+            const std::string name = entry.path().filename().string();
+            reset();
+            fly(entry.path());
+            const WholeRecord whole = Recorded(sim::world);
+            ASSERT_EQ(whole.counts.calls, sim::world.calls.size()) << name;
+            std::map<uint32_t, uint64_t> waitsByLength;
+            for (const sim::WaitRecord& wait : whole.waits) waitsByLength[wait.milliseconds] += 1;
+            EXPECT_EQ(whole.counts.waitsByLength, waitsByLength) << name;
+            EXPECT_EQ(whole.counts.waits, whole.waits.size()) << name;
+
+            std::string streamed;
+            reset();
+            sim::world.onCall = [&streamed](const sim::CallRecord& call) { streamed += sim::DescribeCall(call) + "\n"; };
+            sim::world.keepCall = sim::SortiePictureReads;
+            sim::world.keepWaits = false;
+            fly(entry.path());
+            EXPECT_EQ(streamed, whole.trace) << name;
+            std::vector<uint64_t> kept;
+            for (const sim::CallRecord& call : sim::world.calls) kept.push_back(call.sequence);
+            EXPECT_EQ(kept, whole.pictureReads) << name;
+            EXPECT_LT(kept.size() * 3, whole.counts.calls) << name << ": the picture reads a few calls of many";
+            EXPECT_TRUE(sim::world.waits.empty()) << name;
+            EXPECT_EQ(sim::world.counts.calls, whole.counts.calls) << name;
+            EXPECT_TRUE(std::equal(std::begin(sim::world.counts.byNative), std::end(sim::world.counts.byNative),
+                                   std::begin(whole.counts.byNative)))
+                << name;
+            EXPECT_EQ(sim::world.counts.waitsByLength, whole.counts.waitsByLength) << name;
+            EXPECT_EQ(sim::RenderSortieSvg(sim::world), whole.picture) << name;
+            flown += 1;
+        }
+    }
+    EXPECT_GE(flown, 3);
+}
+
+// skyhatch_sortie itself, run in the test's folder with a folder of its own
+// for temporary files: its exit status, stdout and stderr, and what it left.
 class SortieTool : public SimTest {
 protected:
     int Run(const std::string& arguments) {
-        const std::string command = "cd \"" + scratch.string() + "\" && \"" SKYHATCH_SORTIE_TOOL "\" " + arguments +
-                                    " >out.txt 2>err.txt";
+        std::filesystem::create_directories(scratch / "tmp");
+        const std::string command = "cd \"" + scratch.string() + "\" && TMPDIR=\"" + (scratch / "tmp").string() +
+                                    "\" \"" SKYHATCH_SORTIE_TOOL "\" " + arguments + " >out.txt 2>err.txt";
         const int status = std::system(command.c_str());
         out = ReadFile(scratch / "out.txt");
         err = ReadFile(scratch / "err.txt");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // The files in the test's folder but the tool's output and its temporary
+    // folder, which must be empty again.
+    std::set<std::string> Left() const {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(scratch)) {
+            const std::string name = entry.path().filename().string();
+            if (name == "tmp") {
+                EXPECT_TRUE(std::filesystem::is_empty(entry.path())) << "the scratch folder was not removed";
+            } else if (name != "out.txt" && name != "err.txt") {
+                names.insert(name);
+            }
+        }
+        return names;
+    }
+    void Write(const std::string& name, const std::string& content) const {
+        std::ofstream(scratch / name, std::ios::binary) << content;
+    }
+    // The report's log section, without its heading.
+    std::string LogShown() const {
+        const size_t from = out.find("===\n", out.find("=== Skyhatch.log (Linux build) ===")) + 4;
+        return out.substr(from, out.find("=== summary ===\n") - from);
     }
     std::string out;
     std::string err;
@@ -207,21 +311,164 @@ TEST_F(SortieTool, RefusesWhatItCannotFlyTrulyWithTheLineAndWhyBeforeAnythingFli
          "set clock 100000ms\nload\nstart\nadvance 500ms\nset clock 0ms\npress 47\nunload\n",
          "line 6: the plug-in ran no processed tick in 10000ms of game time, so it never saw control 47", 1},
     };
-    WriteConfig(kDefaultControls);
+    const char* const outputs[] = {"sortie.svg", "trace.txt", "copy.log"};
     for (const Row& row : rows) {
-        std::filesystem::remove(scratch / "Skyhatch.log");
-        std::filesystem::remove(scratch / "sortie.svg");
-        std::ofstream(scratch / "bad.sortie", std::ios::binary) << row.script;
-        EXPECT_EQ(Run("bad.sortie sortie.svg"), row.status) << row.shows;
+        // What an earlier run wrote: a refusal leaves none of it, a failed
+        // flight its own.
+        for (const char* output : outputs) Write(output, "from an earlier run\n");
+        Write("bad.sortie", row.script);
+        EXPECT_EQ(Run("bad.sortie --svg sortie.svg --trace trace.txt --log copy.log"), row.status) << row.shows;
         EXPECT_EQ(err, "bad.sortie: " + row.error + "\n") << row.shows;
         if (row.status == 2) {
             EXPECT_EQ(out, "") << row.shows;
-            EXPECT_FALSE(std::filesystem::exists(scratch / "Skyhatch.log")) << row.shows;
-            EXPECT_FALSE(std::filesystem::exists(scratch / "sortie.svg")) << row.shows;
+            EXPECT_EQ(Left(), std::set<std::string>{"bad.sortie"}) << row.shows;
         } else {
             EXPECT_NE(out.find("=== summary ===\n"), std::string::npos) << row.shows;
-            EXPECT_TRUE(std::filesystem::exists(scratch / "sortie.svg")) << row.shows;
+            EXPECT_EQ(Left(), (std::set<std::string>{"bad.sortie", "sortie.svg", "trace.txt", "copy.log"})) << row.shows;
+            for (const char* output : outputs) {
+                EXPECT_NE(ReadFile(scratch / output), "from an earlier run\n") << row.shows << ": " << output;
+            }
         }
+    }
+}
+
+// The tool's trace file and summary: the demo's every call as the whole
+// record describes and counts it, and the whole record's picture.
+TEST_F(SortieTool, WritesTheTraceAsItFliesAndCountsEveryCall) {
+    const std::filesystem::path source = SKYHATCH_SOURCE_DIR;
+    const std::filesystem::path demo = source / "sim/sorties/demo.sortie";
+    WriteConfig(ReadFile(source / "release/Skyhatch.ini"));
+    std::string error;
+    ASSERT_TRUE(FlySortie(ReadFile(demo), error)) << error;
+    const WholeRecord whole = Recorded(sim::world);
+    // The summary as it was made from the whole record, once it was flown.
+    std::map<std::string, uint64_t> byName;
+    for (const sim::CallRecord& call : sim::world.calls) byName[call.Name()] += 1;
+    std::map<uint32_t, uint64_t> waits;
+    for (const sim::WaitRecord& wait : sim::world.waits) waits[wait.milliseconds] += 1;
+    std::ostringstream summary;
+    summary << "=== summary ===\nframes            " << sim::world.frame << "\nticks             "
+            << sim::world.ticksStarted << "\nprocessed ticks   " << sim::world.ProcessedTicks()
+            << "\nnative calls      " << sim::world.calls.size() << "\n";
+    for (const auto& [name, count] : byName) summary << "  " << name << " " << count << "\n";
+    summary << "shots             " << byName[kShoot] << "\nwaits            ";
+    for (const auto& [ms, count] : waits) summary << " " << count << " x " << ms << " ms;";
+    summary << "\nsound calls       " << sim::world.sounds.size() << "\n";
+    std::filesystem::remove(scratch / "Skyhatch.ini");
+    std::filesystem::remove(scratch / "Skyhatch.log");
+
+    std::string arguments = "\"";  // appended to, as GCC 12 warns falsely of "\"" + a path's string
+    arguments += demo.string();
+    arguments += "\" --svg a.svg --trace a.txt";
+    ASSERT_EQ(Run(arguments), 0) << err;
+    EXPECT_EQ(ReadFile(scratch / "a.txt"), whole.trace);
+    EXPECT_EQ(ReadFile(scratch / "a.svg"), whole.picture);
+    const size_t from = out.find("=== summary ===\n");
+    ASSERT_NE(from, std::string::npos) << out;
+    EXPECT_EQ(out.substr(from, out.find("read ", from) - from), summary.str());
+}
+
+// Where it flies: a scratch folder of its own with the shipped Skyhatch.ini
+// or the one named, whatever the current folder holds; it leaves there only
+// what it was asked to write, and shows no log it did not see written.
+TEST_F(SortieTool, FliesInAFolderOfItsOwnWithTheShippedOrTheNamedIni) {
+    const std::string shipped = ReadFile(std::filesystem::path(SKYHATCH_SOURCE_DIR) / "release/Skyhatch.ini");
+    ASSERT_EQ(shipped.rfind("47 80 74 79", 0), 0u);
+    struct Row {
+        const char* shows;
+        const char* script;
+        std::string arguments;
+        std::string logBegins;  // "" when the plug-in wrote no log
+        std::vector<std::string> summaryEnds;
+        std::set<std::string> left;  // besides fly.sortie and the modder's own Skyhatch.ini and Skyhatch.log
+        int status = 0;
+    } rows[] = {
+        {"no option: the shipped Skyhatch.ini, nothing written",
+         "load\nstart\nadvance 100ms\nunload\n", "fly.sortie", "control toggle bombing 47\n",
+         {"read              the shipped Skyhatch.ini",
+          "written           nothing (--trace, --svg and --log name files to write)"},
+         {}},
+        {"--ini FILE, and every output named",
+         "load\nstart\nadvance 100ms\nunload\n", "fly.sortie --ini my.ini --svg a.svg --trace a.txt --log a.log",
+         "control toggle bombing 5\n",
+         {"read              my.ini as Skyhatch.ini", "written           a.txt (the trace)",
+          "written           a.svg (the picture)", "written           a.log (a copy of Skyhatch.log)"},
+         {"my.ini", "a.svg", "a.txt", "a.log"}},
+        {"a script that never starts the plug-in shows no log, not even the one in the current folder",
+         "load\nadvance 100ms\nunload\n", "fly.sortie --log a.log", "",
+         {"read              the shipped Skyhatch.ini", "Skyhatch.log      none: the plug-in's script never started",
+          "written           nothing (--trace, --svg and --log name files to write)"},
+         {}},
+        {"an --ini FILE that is not there", "load\n", "fly.sortie --ini missing.ini", "", {}, {}, 2},
+    };
+    for (const Row& row : rows) {
+        for (const auto& entry : std::filesystem::directory_iterator(scratch)) std::filesystem::remove_all(entry);
+        Write("fly.sortie", row.script);
+        Write("Skyhatch.ini", "1 2 3 4\r\n");
+        Write("Skyhatch.log", "control toggle bombing 1\r\n");
+        Write("my.ini", "5 6 7 8\r\n");
+        EXPECT_EQ(Run(row.arguments), row.status) << row.shows << ": " << err;
+        std::set<std::string> left = row.left;
+        left.insert({"fly.sortie", "Skyhatch.ini", "Skyhatch.log", "my.ini"});
+        EXPECT_EQ(Left(), left) << row.shows;
+        EXPECT_EQ(ReadFile(scratch / "Skyhatch.log"), "control toggle bombing 1\r\n") << row.shows;
+        if (row.status != 0) {
+            EXPECT_EQ(err, "missing.ini: cannot be read\n") << row.shows;
+            continue;
+        }
+        if (row.logBegins.empty()) {
+            EXPECT_EQ(LogShown(), "") << row.shows;
+        } else {
+            EXPECT_EQ(LogShown().substr(0, row.logBegins.size()), row.logBegins) << row.shows;
+        }
+        std::string ending;
+        for (const std::string& line : row.summaryEnds) ending += line + "\n";
+        ASSERT_GE(out.size(), ending.size()) << row.shows;
+        EXPECT_EQ(out.substr(out.size() - ending.size()), ending) << row.shows;
+        if (std::filesystem::exists(scratch / "a.log")) {
+            EXPECT_EQ(ReadFile(scratch / "a.log"), LogShown()) << row.shows << ": the copy is the log shown";
+        }
+    }
+}
+
+// The command line: the usage's forms only, and no output that would
+// overwrite an input or another output; refused before anything is removed.
+TEST_F(SortieTool, TakesTheUsagesFormsAndNoOutputOverAnInput) {
+    const std::string usage =
+        "usage: skyhatch_sortie SCRIPT [--ini FILE] [--svg FILE] [--trace FILE] [--log FILE]\n"
+        "       skyhatch_sortie --help\n";
+    struct Row {
+        const char* shows;
+        const char* arguments;
+        std::string error;
+    } rows[] = {
+        {"no script", "", usage},
+        {"no script, an option only", "--svg a.svg", usage},
+        {"a picture as a second word, as before the options", "fly.sortie a.svg", usage},
+        {"an option without its file", "fly.sortie --trace", usage},
+        {"an option followed by another", "fly.sortie --trace --svg a.svg", usage},
+        {"an option twice", "fly.sortie --svg a.svg --svg b.svg", usage},
+        {"the runner's own option", "fly.sortie --check", usage},
+        {"an unknown option", "fly.sortie --quiet", usage},
+        {"two scripts", "fly.sortie other.sortie", usage},
+        {"the picture over the script", "fly.sortie --svg fly.sortie",
+         "fly.sortie: named as the picture (--svg) and as the script\n"},
+        {"the trace over the ini, by another name", "fly.sortie --ini my.ini --trace ./my.ini",
+         "./my.ini: named as the trace (--trace) and as Skyhatch.ini (--ini)\n"},
+        {"two outputs in one file", "fly.sortie --svg a.svg --log a.svg",
+         "a.svg: named as the picture (--svg) and as the log (--log)\n"},
+        {"an output that is a folder", "fly.sortie --svg a.svg --log tmp", "tmp: is a folder, not a file to write\n"},
+    };
+    for (const Row& row : rows) {
+        Write("fly.sortie", "load\n");
+        Write("my.ini", "5 6 7 8\r\n");
+        Write("a.svg", "from an earlier run\n");
+        EXPECT_EQ(Run(row.arguments), 2) << row.shows;
+        EXPECT_EQ(err, row.error) << row.shows;
+        EXPECT_EQ(out, "") << row.shows;
+        EXPECT_EQ(ReadFile(scratch / "fly.sortie"), "load\n") << row.shows;
+        EXPECT_EQ(ReadFile(scratch / "my.ini"), "5 6 7 8\r\n") << row.shows;
+        EXPECT_EQ(ReadFile(scratch / "a.svg"), "from an earlier run\n") << row.shows << ": nothing removed";
     }
 }
 

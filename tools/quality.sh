@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Sanitizers, fuzzing, soak and the per-frame benchmark.
+# Sanitizers, fuzzing, soak, the per-frame benchmark and the sortie benchmark.
 #   quality.sh test BUILD            the whole Linux suite under ASan + UBSan (the soak
 #                                    included), then each fuzz target for a short run
 #   quality.sh fuzz BUILD SECONDS    each fuzz target for SECONDS on a copy of its seeds
 #   quality.sh bench BUILD           the per-frame benchmark (needs BUILD/linux built)
+#   quality.sh sortie-bench BUILD [SCRIPT...]
+#                                    long sorties' time, peak memory and picture (needs
+#                                    BUILD/linux built): by default the 10- and 100-minute
+#                                    patrols of bench/, against what the longer may cost
 # BUILD is the build root: BUILD/asan and BUILD/fuzz are made here; BUILD/linux
 # is the plain release build.
 set -euo pipefail
@@ -17,7 +21,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1:abort_on_erro
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 
 usage() {
-  sed -n '2,6p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 
@@ -96,6 +100,14 @@ case "$cmd" in
     fi
     asi_size
     "$bench" ;;
+  sortie-bench)
+    shift 2
+    targets=()
+    if [ $# -eq 0 ]; then
+      set -- "$ROOT/bench/patrol-10min.sortie" "$ROOT/bench/patrol-100min.sortie"
+      targets=(--targets)
+    fi
+    "$BUILD/linux/skyhatch_sortie_bench" "${targets[@]}" "$BUILD/linux/skyhatch_sortie" "$BUILD/linux/sortie-bench" "$@" ;;
   *)
     usage ;;
 esac

@@ -1,4 +1,5 @@
 // How the world model answers each native, and the name hash it answers with.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -282,14 +283,13 @@ void StartProbe(World& w, CallRecord& call) {
 }
 
 void GiveProbeResult(World& w, CallRecord& call) {
-    ProbeAnswer answer;
-    bool known = false;
-    for (const ShapeTest& test : w.shapeTests) {
-        if (test.handle == call.Int(0)) {
-            answer = test.answer;
-            known = true;
-        }
-    }
+    // Handles are handed out in rising order, so the probes are sorted by
+    // them: a long flight's thousands of probes are searched, not walked.
+    const int32_t handle = call.Int(0);
+    auto test = std::lower_bound(w.shapeTests.begin(), w.shapeTests.end(), handle,
+                                 [](const ShapeTest& t, int32_t h) { return t.handle < h; });
+    const bool known = test != w.shapeTests.end() && test->handle == handle;
+    const ProbeAnswer answer = known ? test->answer : ProbeAnswer{};
     if (!known) w.errors.push_back("GET_SHAPE_TEST_RESULT for an unknown shape test");
     WriteOut(call, 1, int32_t{answer.hit ? 1 : 0}, Result::Bool);
     Vec endPoint = answer.hit ? answer.endPoint : Vec{};

@@ -82,6 +82,15 @@ bool AcceptArguments(World& w, CallRecord& call) {
     return slotsClean && fillersClean;
 }
 
+// A call done with, answered or not: counted, handed on and perhaps kept.
+// (Kept whole, it is in the record from its start.)
+void Recorded(const CallRecord& call) {
+    if (!world.recordCalls) return;
+    world.counts.CountCall(call);
+    if (world.onCall) world.onCall(call);
+    if (world.keepCall && world.keepCall(call)) world.calls.push_back(call);
+}
+
 }  // namespace
 
 const char* CallRecord::Name() const {
@@ -111,8 +120,12 @@ float BitsFloat(uint32_t bits) {
 }
 
 void BeginNative(uint64_t hash) {
-    if (world.current != nullptr) world.errors.push_back("nativeInit before the previous call ran");
-    CallRecord& record = world.recordCalls ? world.calls.emplace_back() : world.unrecorded;
+    if (world.current != nullptr) {
+        world.errors.push_back("nativeInit before the previous call ran");
+        Recorded(*world.current);
+    }
+    const bool keptWhole = world.recordCalls && !world.keepCall;
+    CallRecord& record = keptWhole ? world.calls.emplace_back() : world.unrecorded;
     record.args.clear();
     record.texts.clear();
     record.outFloats.clear();
@@ -152,7 +165,13 @@ uint64_t* RunNative() {
     slots[1] = call->result[1];
     slots[2] = call->result[2];
     world.current = nullptr;
+    Recorded(*call);
     return slots;
+}
+
+void FlightCounts::CountCall(const CallRecord& call) {
+    calls += 1;
+    byNative[call.native >= 0 ? call.native : kNativeCount] += 1;
 }
 
 }  // namespace sim

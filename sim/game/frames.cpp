@@ -49,6 +49,12 @@ uint64_t ReadClock() {
     return reading;
 }
 
+void RecordWait(uint32_t milliseconds) {
+    world.counts.waits += 1;
+    world.counts.waitsByLength[milliseconds] += 1;
+    if (world.keepWaits) world.waits.push_back({world.frame, world.clockMs, milliseconds});
+}
+
 void RecordSound(uintptr_t name, void* module, uint32_t flags) {
     world.sounds.push_back({world.frame, world.clockMs, name, module, flags});
 }

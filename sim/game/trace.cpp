@@ -81,31 +81,31 @@ std::string DescribeCall(const CallRecord& call) {
     return result != Result::None ? line + " -> " + DescribeValue(result, call.result) : line;
 }
 
-void PrintFlightReport(std::ostream& out, const std::string& platformName, const std::string& log) {
+void PrintFlightLog(std::ostream& out, const std::string& platformName, const std::string& log) {
     out << "=== Skyhatch.log (" << platformName << ") ===\n";
     out << log;
-    out << "=== native calls ===\n";
-    std::map<std::string, uint64_t> byName;
-    uint64_t shots = 0;
-    for (const CallRecord& call : world.calls) {
-        out << DescribeCall(call) << "\n";
-        byName[call.Name()] += 1;
-        shots += call.Is(NativeId::SHOOT_SINGLE_BULLET_BETWEEN_COORDS_IGNORE_ENTITY_NEW) ? 1 : 0;
-    }
-    std::map<uint32_t, uint64_t> waits;
-    for (const WaitRecord& wait : world.waits) waits[wait.milliseconds] += 1;
+}
 
+void PrintFlightSummary(std::ostream& out, const std::vector<std::string>& closingLines) {
+    const FlightCounts& counts = world.counts;
+    std::map<std::string, uint64_t> byName;
+    for (int native = 0; native <= kNativeCount; ++native) {
+        if (counts.byNative[native] == 0) continue;
+        byName[native < kNativeCount ? nativeSignatures[native].name : "(unknown native)"] = counts.byNative[native];
+    }
     out << "=== summary ===\n";
     out << "frames            " << world.frame << "\n";
     out << "ticks             " << world.ticksStarted << "\n";
     out << "processed ticks   " << world.ProcessedTicks() << "\n";
-    out << "native calls      " << world.calls.size() << "\n";
+    out << "native calls      " << counts.calls << "\n";
     for (const auto& [name, count] : byName) out << "  " << name << " " << count << "\n";
-    out << "shots             " << shots << "\n";
+    out << "shots             " << counts.byNative[Index(NativeId::SHOOT_SINGLE_BULLET_BETWEEN_COORDS_IGNORE_ENTITY_NEW)]
+        << "\n";
     out << "waits            ";
-    for (const auto& [ms, count] : waits) out << " " << count << " x " << ms << " ms;";
+    for (const auto& [ms, count] : counts.waitsByLength) out << " " << count << " x " << ms << " ms;";
     out << "\n";
     out << "sound calls       " << world.sounds.size() << "\n";
+    for (const std::string& line : closingLines) out << line << "\n";
 }
 
 }  // namespace sim

@@ -316,6 +316,17 @@ struct VectorFillers {
     }
 };
 
+// The recorded calls and the waits, counted as they come, whether or not
+// they are kept.
+struct FlightCounts {
+    uint64_t calls = 0;
+    uint64_t byNative[kNativeCount + 1] = {};  // by id; the last, calls of an unknown hash
+    uint64_t waits = 0;
+    std::map<uint32_t, uint64_t> waitsByLength;  // milliseconds to waits
+
+    void CountCall(const CallRecord& call);
+};
+
 // A frame's length until a script sets its own: about 60 frames a second.
 constexpr uint32_t kDefaultFrameMs = 16;
 
@@ -378,13 +389,24 @@ struct World {
     std::vector<WaitRecord> waits;
     std::vector<SoundCall> sounds;
     std::vector<std::string> errors;  // anything the plug-in must never do
-    // Off: calls are still checked and answered but not kept, so a long run or
-    // a benchmark does not grow the record (or allocate for it).
+    // Off: calls are still checked and answered but not recorded (neither
+    // kept, counted nor handed to onCall), so a long run or a benchmark does
+    // not grow the record (or allocate for it).
     bool recordCalls = true;
+    // A front end's flight, whose record must not grow with its calls: each
+    // recorded call goes to onCall once answered (the trace, written as the
+    // flight goes), only the calls keepCall takes stay in calls, and without
+    // keepWaits the waits are counted, not kept. Unset, as in the tests,
+    // every call and wait is kept.
+    std::function<void(const CallRecord& call)> onCall;
+    std::function<bool(const CallRecord& call)> keepCall;
+    bool keepWaits = true;
+    // What the summary tells, counted as the flight goes.
+    FlightCounts counts;
 
     // The call in progress: what the calling convention carries from nativeInit to nativeCall.
-    // In calls, or while calls are not kept the one record reused for all, so
-    // that its buffers stop allocating.
+    // In calls when they are kept whole, else the one record reused for all,
+    // so that its buffers stop allocating.
     CallRecord* current = nullptr;
     CallRecord unrecorded;
     uint64_t nextSequence = 0;
@@ -434,9 +456,13 @@ std::string FloatText(float value);
 // One line of the call trace: frame, clock, native, decoded arguments, result.
 std::string DescribeCall(const CallRecord& call);
 
-// The report of a flight: the platform's Skyhatch.log under its name, a trace
-// line per native call, and a summary of what the game recorded.
-void PrintFlightReport(std::ostream& out, const std::string& platformName, const std::string& log);
+// The report of a flight, in two parts with room for a front end's own
+// between them: the platform's Skyhatch.log under its name; and the summary
+// of what the game counted as the flight went, closed by the front end's
+// lines (what it read and wrote). The trace went out call by call, through
+// World::onCall.
+void PrintFlightLog(std::ostream& out, const std::string& platformName, const std::string& log);
+void PrintFlightSummary(std::ostream& out, const std::vector<std::string>& closingLines);
 
 // The plug-in's native calls arrive here from nativeInit/Push64/Call.
 void BeginNative(uint64_t hash);
@@ -446,6 +472,7 @@ uint64_t* RunNative();
 // One game frame without the script: clock, vehicles, inputs, the frame hook.
 // The stand-in host's AdvanceFrame runs it and then resumes the script.
 void RunGameFrame();
+void RecordWait(uint32_t milliseconds);  // the script host's scriptWait, counted and perhaps kept
 void RecordSound(uintptr_t name, void* module, uint32_t flags);
 uint64_t ReadClock();  // the simulated GetTickCount64
 

@@ -132,6 +132,10 @@ struct SortieFigure {
 };
 
 SortieFigure ExtractSortieFigure(const std::vector<CallRecord>& calls);
+// Whether the figure takes anything from this call: the figure of only the
+// calls it takes is the figure of all, so a long flight need keep no others
+// for its picture (World::keepCall).
+bool SortiePictureReads(const CallRecord& call);
 // The world's recorded calls and its terrain.
 SortieFigure ExtractSortieFigure(const World& game);
 

@@ -19,7 +19,7 @@ void HostScriptUnregister(void* module) {
 }
 
 void HostScriptWait(uint32_t milliseconds) {
-    world.waits.push_back({world.frame, world.clockMs, milliseconds});
+    RecordWait(milliseconds);
     uint64_t wakeAt = world.clockMs + milliseconds;
     if (InScriptFiber()) {
         // Back to the game; AdvanceFrame resumes us on a later frame once the

@@ -1,19 +1,21 @@
 // skyhatch_runner.exe: the game's side of Skyhatch under Wine. It loads the
-// real Skyhatch.asi from its own folder, next to the stand-in ScriptHookV.dll
-// (the loader binds the plug-in's host imports to it), leads the plug-in's
-// clock and sound imports into the simulated game, and flies a sortie script
-// through the stand-in. Every step it takes is printed as a "runner:" line.
+// real Skyhatch.asi from its own folder (or, run from dist/sim, the folder
+// above), next to the stand-in ScriptHookV.dll (the loader binds the plug-in's
+// host imports to it), leads the plug-in's clock and sound imports into the
+// simulated game, and flies a sortie script through the stand-in. Every step
+// it takes is printed as a "runner:" line.
 //
-//   skyhatch_runner.exe [--check] [--svg PICTURE] [SCRIPT]
+//   skyhatch_runner.exe SCRIPT [--ini FILE] [--svg FILE] [--trace FILE] [--log FILE] [--check]
 //   skyhatch_runner.exe --help
 //
-// Without SCRIPT it flies a short built-in sequence. Every error goes to
-// stderr with the Linux build's text and exit status: a refused script
-// ("SCRIPT: line N: why", 2) before anything is loaded, a failed flight
+// The options and files are skyhatch_sortie's (sortie_files.h): the flight
+// runs in a scratch folder of its own, and without --ini the plug-in reads
+// the shipped Skyhatch.ini beside the runner or in the folder above. Every
+// error goes to stderr with the Linux build's text and exit status: a refused
+// script ("SCRIPT: line N: why", 2) before anything is loaded, a failed flight
 // ("SCRIPT: line N: why", 1) after the report; the flight's notes go there
 // too, as they come, in the Linux build's words. --check adds the facts the
-// end-to-end tests read: the release sound resource and every wait. --svg
-// draws the sortie into PICTURE. --help prints the sortie language.
+// end-to-end tests read: the release sound resource and every wait.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -23,32 +25,28 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "sim/sortie_files.h"
 #include "sim/windows/standin_api.h"
 
 namespace {
 
-const char kBuiltInSortie[] =
-    "load\n"
-    "start\n"
-    "advance 100ms\n"
-    "unload\n";
+const sim::SortieTool kTool{"skyhatch_runner", "the Skyhatch.asi beside it (or in the folder above it)", true,
+                            "its own steps, Skyhatch.log, what the script host saw and a summary of the flight"};
 
 struct Runner {
-    std::string folder;  // the runner's own folder, which holds Skyhatch.asi
+    std::string asi;  // the Skyhatch.asi it loads
     std::string script;  // as its errors and notes name it
     bool check = false;
     HMODULE plugin = nullptr;
     int failures = 0;
 };
-
-const char kUsage[] =
-    "usage: skyhatch_runner [--check] [--svg PICTURE] [SCRIPT]\n"
-    "       skyhatch_runner --help\n";
 
 void Say(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
 void Say(const char* format, ...) {
@@ -88,6 +86,19 @@ std::string OwnFolder() {
     std::string folder(path, length);
     size_t slash = folder.find_last_of("\\/");
     return slash == std::string::npos ? std::string(".") : folder.substr(0, slash);
+}
+
+// The runner's own folder, as in a game folder, then the one above it, as in
+// dist/ (which holds dist/sim/): the first that holds the file, else the own.
+std::string FileBesideRunner(const char* name, std::vector<std::filesystem::path>* places = nullptr) {
+    const std::filesystem::path own = OwnFolder();
+    const std::filesystem::path candidates[] = {own / name, own.parent_path() / name};
+    if (places != nullptr) places->assign(std::begin(candidates), std::end(candidates));
+    for (const std::filesystem::path& candidate : candidates) {
+        std::error_code ignored;
+        if (std::filesystem::is_regular_file(candidate, ignored)) return candidate.string();
+    }
+    return candidates[0].string();
 }
 
 const IMAGE_NT_HEADERS64* Headers(HMODULE module) {
@@ -249,7 +260,7 @@ void Load(void* context) {
         Say("load: Skyhatch.asi is loaded already");
         return;
     }
-    std::string path = runner.folder + "\\Skyhatch.asi";
+    const std::string& path = runner.asi;
     StandinHostState before = HostState();
     HMODULE module = LoadLibraryA(path.c_str());
     if (module == nullptr) {
@@ -297,49 +308,19 @@ void Note(void* context, const char* text, size_t size) {
     std::fflush(stderr);
 }
 
-struct Arguments {
-    const char* scriptPath = nullptr;
-    const char* picturePath = nullptr;
-    bool help = false;
-};
-
 void PrintHelp() {
     std::string reference(StandinSortieReference(nullptr, 0) + 1, '\0');
     StandinSortieReference(&reference[0], reference.size());
     reference.pop_back();
-    std::fputs(kUsage, stdout);
-    std::fputs("\nFlies SCRIPT with the Skyhatch.asi beside it in the simulated game and prints\n"
-               "its own steps, Skyhatch.log, the trace of every native call and a summary.\n"
-               "Skyhatch.ini and Skyhatch.log are in the current folder.\n\n",
-               stdout);
+    std::fputs(sim::SortieHelp(kTool).c_str(), stdout);
     std::fputs(reference.c_str(), stdout);
 }
 
-bool ReadArguments(int argc, char** argv, Runner& runner, Arguments& arguments) {
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        arguments.help = true;
-        return true;
-    }
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--check") == 0) {
-            runner.check = true;
-        } else if (std::strcmp(argv[i], "--svg") == 0 && i + 1 < argc && arguments.picturePath == nullptr) {
-            arguments.picturePath = argv[++i];
-        } else if (arguments.scriptPath == nullptr && argv[i][0] != '-') {
-            arguments.scriptPath = argv[i];
-        } else {
-            std::fputs(kUsage, stderr);
-            return false;
-        }
-    }
-    return true;
-}
-
 // The whole script is checked before anything flies, as on Linux.
-bool ReadScript(const char* path, std::string& script) {
-    std::ifstream file(path, std::ios::binary);
+bool ReadScript(const sim::NamedFile& path, std::string& script) {
+    std::ifstream file(path.path, std::ios::binary);
     if (!file) {
-        std::fprintf(stderr, "%s: cannot be read\n", path);
+        std::fprintf(stderr, "%s: cannot be read\n", path.given.c_str());
         return false;
     }
     std::ostringstream text;
@@ -347,19 +328,10 @@ bool ReadScript(const char* path, std::string& script) {
     script = text.str();
     std::vector<char> error(8192, '\0');
     if (StandinCheckSortie(script.data(), script.size(), error.data(), error.size()) != 0) {
-        std::fprintf(stderr, "%s: %s\n", path, error.data());
+        std::fprintf(stderr, "%s: %s\n", path.given.c_str(), error.data());
         return false;
     }
     return true;
-}
-
-int WritePicture(const char* path) {
-    if (StandinWriteSortieSvg(path) != 0) {
-        std::fprintf(stderr, "%s: cannot be written\n", path);
-        return 1;
-    }
-    Say("picture of the sortie written to %s", path);
-    return 0;
 }
 
 }  // namespace
@@ -370,30 +342,95 @@ int main(int argc, char** argv) {
     _setmode(_fileno(stderr), _O_BINARY);
 
     Runner runner;
-    runner.folder = OwnFolder();
-    Arguments arguments;
-    if (!ReadArguments(argc, argv, runner, arguments)) return 2;
-    if (arguments.help) {
+    sim::SortieOptions options;
+    if (!sim::ReadSortieOptions(kTool, argc, argv, options)) {
+        std::fputs(sim::SortieUsage(kTool).c_str(), stderr);
+        return 2;
+    }
+    if (options.help) {
         PrintHelp();
         return 0;
     }
-    std::string script = kBuiltInSortie;
-    if (arguments.scriptPath != nullptr && !ReadScript(arguments.scriptPath, script)) return 2;
-    runner.script = arguments.scriptPath != nullptr ? arguments.scriptPath : "the built-in sequence";
-    Say("flying %s with %s\\Skyhatch.asi", runner.script.c_str(), runner.folder.c_str());
+    runner.check = options.check;
+    std::string error;
+    if (!sim::ClearSortieOutputs(options, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 2;
+    }
+    std::string script;
+    if (!ReadScript(options.script, script)) return 2;
+    std::vector<std::filesystem::path> shippedPlaces;
+    const std::string shipped = FileBesideRunner("Skyhatch.ini", &shippedPlaces);
+    sim::SortieIni ini;
+    if (!sim::ChooseSortieIni(options, shippedPlaces, ini, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 2;
+    }
+    if (ini.path.empty()) {
+        std::fprintf(stderr, "%s: no shipped Skyhatch.ini at %s; the plug-in flies without one\n", kTool.name,
+                     ini.shippedPlaces.c_str());
+    }
+    const std::string trace = options.trace.path.string();
+    if (StandinRecordFlight(options.trace.Named() ? trace.c_str() : nullptr, options.svg.Named() ? 1 : 0,
+                            runner.check ? 1 : 0) != 0) {
+        std::fprintf(stderr, "%s: cannot be written\n", options.trace.given.c_str());
+        return 2;
+    }
+    runner.asi = FileBesideRunner("Skyhatch.asi");
+    sim::ScratchFolder scratch;
+    if (!scratch.Enter(ini, error)) {
+        std::fprintf(stderr, "%s: %s\n", kTool.name, error.c_str());
+        return 1;
+    }
+    runner.script = options.script.given;
+    Say("flying %s with %s", runner.script.c_str(), runner.asi.c_str());
+    Say("in the scratch folder %s, with %s%s%s%s", scratch.Path().string().c_str(), ini.read.c_str(),
+        ini.path.empty() ? "" : " (", ini.path.string().c_str(), ini.path.empty() ? "" : ")");
 
     StandinRunnerPlatform platform{&runner, Load, Unload, Write, Note};
-    std::vector<char> error(8192, '\0');
-    int result = StandinRunSortie(script.data(), script.size(), &platform, runner.check ? 1 : 0, error.data(),
-                                  error.size());
-    if (result != 0) std::fprintf(stderr, "%s: %s\n", runner.script.c_str(), error.data());
+    std::vector<char> flightError(8192, '\0');
+    int result = StandinRunSortie(script.data(), script.size(), &platform, flightError.data(), flightError.size());
+    if (result == 2) {  // checked before, so never; but a refused script writes nothing
+        scratch.Leave();
+        std::fprintf(stderr, "%s: %s\n", options.script.given.c_str(), flightError.data());
+        return 2;
+    }
     if (runner.plugin != nullptr) {
         // A script that never unloads: the game exits with the plug-in loaded.
         StandinStopScript();
         Unload(&runner);
     }
-    if (arguments.picturePath != nullptr && result != 2 && WritePicture(arguments.picturePath) != 0) {
+
+    sim::SortieWritten written;
+    written.trace = options.trace.Named();
+    if (StandinEndFlight() != 0) {
+        std::fprintf(stderr, "%s: cannot be written\n", options.trace.given.c_str());
+        written.trace = false;
         result = 1;
+    }
+    if (options.svg.Named()) {
+        written.picture = StandinWriteSortieSvg(options.svg.path.string().c_str()) == 0;
+        if (written.picture) {
+            Say("picture of the sortie written to %s", options.svg.given.c_str());
+        } else {
+            std::fprintf(stderr, "%s: cannot be written\n", options.svg.given.c_str());
+            result = 1;
+        }
+    }
+    const bool logWritten = scratch.LogWritten();
+    if (sim::CopySortieLog(options, scratch, error)) {
+        written.log = options.log.Named() && logWritten;
+    } else {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        result = 1;
+    }
+    std::string fileLines;
+    for (const std::string& line : sim::SortieFileLines(options, ini, logWritten, written)) fileLines += line + "\n";
+    StandinPrintReport(&platform, fileLines.c_str());
+    // Out of the scratch folder before it goes: Windows keeps a current folder.
+    scratch.Leave();
+    if (result != 0 && flightError[0] != '\0') {
+        std::fprintf(stderr, "%s: %s\n", options.script.given.c_str(), flightError.data());
     }
     if (result == 0 && runner.failures > 0) result = 1;
     return result;

@@ -8,16 +8,22 @@
 
 #include "sim/game/world.h"
 #include "sim/language/sortie.h"
-#include "sim/picture/sortie_svg.h"
+#include "sim/sortie_record.h"
 #include "sim/standin/host.h"
 #include "sim/windows/standin_api.h"
 
 namespace {
 
-// For every wait and every sound, in order: how many native calls the plug-in
-// had made before it, so a reader can place it among the calls of the trace.
-std::vector<size_t> callsBeforeWait;
-std::vector<size_t> callsBeforeSound;
+const char kPlatformName[] = "Windows DLL under Wine";
+
+// For every wait (kept only for the detail) and every sound, in order: how
+// many native calls the plug-in had made before it, so a reader can place it
+// among the calls of the trace.
+std::vector<uint64_t> callsBeforeWait;
+std::vector<uint64_t> callsBeforeSound;
+
+sim::SortieRecord record;
+bool detailed = false;  // every wait of the script host in the report
 
 }  // namespace
 
@@ -29,7 +35,7 @@ void HostScriptRegister(void* module, sim::ScriptFunction scriptMain) {
 }
 void HostScriptUnregister(void* module) { sim::HostScriptUnregister(module); }
 void HostScriptWait(uint32_t milliseconds) {
-    callsBeforeWait.push_back(sim::world.calls.size());
+    if (sim::world.keepWaits) callsBeforeWait.push_back(sim::world.counts.calls);
     sim::HostScriptWait(milliseconds);
 }
 void HostNativeInit(uint64_t hash) { sim::BeginNative(hash); }
@@ -39,7 +45,7 @@ uint64_t* HostNativeCall() { return sim::RunNative(); }
 uint64_t StandinGetTickCount64() { return sim::ReadClock(); }
 
 int StandinPlaySoundA(const char* sound, void* module, uint32_t flags) {
-    callsBeforeSound.push_back(sim::world.calls.size());
+    callsBeforeSound.push_back(sim::world.counts.calls);
     sim::RecordSound(reinterpret_cast<uintptr_t>(sound), module, flags);
     return 1;
 }
@@ -50,8 +56,8 @@ void StandinGetHostState(StandinHostState* state) {
     state->unregisteredModule = sim::host.unregisteredModule;
     state->registerCalls = sim::host.registerCalls;
     state->unregisterCalls = sim::host.unregisterCalls;
-    state->nativeCalls = sim::world.calls.size();
-    state->waits = sim::world.waits.size();
+    state->nativeCalls = sim::world.counts.calls;
+    state->waits = sim::world.counts.waits;
     state->clockReads = sim::world.clockReads;
     state->sounds = sim::world.sounds.size();
 }
@@ -72,12 +78,16 @@ size_t StandinSortieReference(char* text, size_t size) {
     return reference.size();
 }
 
-int StandinWriteSortieSvg(const char* path) {
-    std::ofstream picture(path, std::ios::binary);
-    picture << sim::RenderSortieSvg(sim::world);
-    picture.close();
-    return picture ? 0 : 1;
+int StandinWriteSortieSvg(const char* path) { return sim::WriteSortiePicture(path) ? 0 : 1; }
+
+int StandinRecordFlight(const char* tracePath, int forPicture, int detail) {
+    if (!record.TraceTo(tracePath != nullptr ? tracePath : "")) return 1;
+    detailed = detail != 0;
+    record.Begin(forPicture != 0, detailed);
+    return 0;
 }
+
+int StandinEndFlight() { return record.End() ? 0 : 1; }
 
 }  // extern "C"
 
@@ -132,9 +142,8 @@ std::string HostDetail(bool waits) {
 
 }  // namespace
 
-extern "C" int StandinRunSortie(const char* text, size_t size, const StandinRunnerPlatform* runner,
-                                int detail, char* errorText, size_t errorSize) {
-    auto write = [runner](const std::string& s) { runner->write(runner->context, s.data(), s.size()); };
+extern "C" int StandinRunSortie(const char* text, size_t size, const StandinRunnerPlatform* runner, char* errorText,
+                                size_t errorSize) {
     auto fail = [errorText, errorSize](const std::string& why, int status) {
         if (errorSize > 0) std::snprintf(errorText, errorSize, "%s", why.c_str());
         return status;
@@ -144,16 +153,20 @@ extern "C" int StandinRunSortie(const char* text, size_t size, const StandinRunn
     if (!sim::ParseSortie(std::string(text, size), steps, error)) return fail(error, 2);
 
     sim::SortiePlatform platform;
-    platform.name = "Windows DLL under Wine";
+    platform.name = kPlatformName;
     platform.load = [runner] { runner->load(runner->context); };
     platform.unload = [runner] { runner->unload(runner->context); };
     platform.readLog = ReadLogLines;
     platform.note = [runner](const std::string& note) { runner->note(runner->context, note.data(), note.size()); };
-    bool ok = sim::RunSortie(steps, platform, error);
+    return sim::RunSortie(steps, platform, error) ? 0 : fail(error, 1);
+}
 
+extern "C" void StandinPrintReport(const StandinRunnerPlatform* runner, const char* fileLines) {
+    std::vector<std::string> lines;
+    std::istringstream given(fileLines != nullptr ? fileLines : "");
+    for (std::string line; std::getline(given, line);) lines.push_back(line);
     std::ostringstream report;
-    sim::PrintFlightReport(report, platform.name, platform.readLog());
-    write(report.str());
-    write(HostDetail(detail != 0));
-    return ok ? 0 : fail(error, 1);
+    sim::PrintSortieReport(report, kPlatformName, ReadLogLines(), HostDetail(detailed), lines);
+    const std::string text = report.str();
+    runner->write(runner->context, text.data(), text.size());
 }

@@ -45,20 +45,36 @@ struct StandinRunnerPlatform {
 // else 2 with "line N: why" (NUL-terminated, cut to fit) in `error`.
 int StandinCheckSortie(const char* text, size_t size, char* error, size_t errorSize);
 
-// Flies a sortie script. Prints the report, and with `detail` every wait and
-// sound of the script host as well, each with the number of native calls made
-// before it. Returns 0 when the sortie ran, 1 when the flight failed (the game
-// refused something the plug-in did), 2 when the script is refused; for 1 and
-// 2, "line N: why" (NUL-terminated, cut to fit) is in `error`.
+// The record of the flight to come: each native call is written to the
+// trace file at `tracePath` as it is made (none when NULL); the game keeps
+// the calls the picture reads when `forPicture` is not 0, and no others; with
+// `detail` it keeps every wait of the script host for the report. Returns 0,
+// or 1 when the trace file cannot be written.
+int StandinRecordFlight(const char* tracePath, int forPicture, int detail);
+
+// Flies a sortie script. Returns 0 when the sortie ran, 1 when the flight
+// failed (the game refused something the plug-in did), 2 when the script is
+// refused; for 1 and 2, "line N: why" (NUL-terminated, cut to fit) is in `error`.
 int StandinRunSortie(const char* text, size_t size, const struct StandinRunnerPlatform* platform,
-                     int detail, char* error, size_t errorSize);
+                     char* error, size_t errorSize);
+
+// The flight's record closed: calls are traced no more. Returns 0, or 1 when
+// some of the trace could not be written.
+int StandinEndFlight(void);
+
+// Prints the report of the flight: Skyhatch.log as the plug-in wrote it in
+// the current folder, what the script host saw (every wait, when the record
+// was made with `detail`, and every sound, each with the number of native
+// calls made before it), and the summary, closed by `fileLines` (lines, each
+// ending in a line feed).
+void StandinPrintReport(const struct StandinRunnerPlatform* platform, const char* fileLines);
 
 // The sortie language's reference, NUL-terminated and cut to fit into `text`.
 // Returns its whole length.
 size_t StandinSortieReference(char* text, size_t size);
 
-// Draws the sortie flown so far (its recorded native calls) as an SVG picture
-// into the file at `path`. Returns 0, or 1 if the file cannot be written.
+// Draws the sortie flown so far (the native calls kept for it) as an SVG
+// picture into the file at `path`. Returns 0, or 1 if the file cannot be written.
 int StandinWriteSortieSvg(const char* path);
 
 // Ends the script fibre (if it runs); the plug-in is never resumed again.

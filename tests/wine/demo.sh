@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Flies a sortie with the real Skyhatch.asi in the simulated game under Wine
 # and prints what the runner prints: its own steps, then the resulting
-# Skyhatch.log, the trace (one line per native call) and the summary. The
-# picture of the sortie goes to DIST/sortie.svg.
-#   tests/wine/demo.sh DIST BUILD [--ini FILE] [--quiet] [SCRIPT]
-# SCRIPT defaults to sim/sorties/demo.sortie. A refused script is reported
-# with its line number and nothing is flown. The game folder is BUILD/demo,
-# with the shipped Skyhatch.ini, or FILE with --ini. --quiet leaves the trace
-# out of what is printed. Without Wine (SKYHATCH_WINE, by default
+# Skyhatch.log, then, last, the summary, which names the Skyhatch.ini read and
+# the files written. The trace (one line per native call) goes to
+# DIST/sortie-trace.txt, the picture of the sortie to DIST/sortie.svg.
+#   tests/wine/demo.sh DIST BUILD [--ini FILE] [--svg FILE] [--trace] [--quiet] [SCRIPT]
+# SCRIPT defaults to sim/sorties/demo.sortie; names are taken from the current
+# folder, in which nothing else is left. --ini FILE flies with FILE as
+# Skyhatch.ini instead of the shipped one, --svg FILE draws the picture into
+# FILE instead. --trace prints the trace as well, after the log, and what the
+# script host saw; --quiet, the default, leaves them out. A refused script is
+# reported with its line number, nothing is flown, and no picture or trace of
+# an earlier run is left. Without Wine (SKYHATCH_WINE, by default
 # /usr/lib/wine/wine64) the Linux build flies the script instead.
 set -euo pipefail
 
@@ -15,16 +19,23 @@ DIST=$(cd "$1" && pwd)
 BUILD=$(cd "$2" && pwd)
 shift 2
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
-INI=
-QUIET=
+options=()
+SHOW_TRACE=
 SCRIPT=
+PICTURE=$DIST/sortie.svg
+TRACE=$DIST/sortie-trace.txt
 while [ $# -gt 0 ]; do
     case "$1" in
         --ini)
             [ $# -ge 2 ] || { echo "demo: --ini needs a file" >&2; exit 2; }
-            INI=$2
+            options+=(--ini "$2")
             shift 2 ;;
-        --quiet) QUIET=1; shift ;;
+        --svg)
+            [ $# -ge 2 ] || { echo "demo: --svg needs a file" >&2; exit 2; }
+            PICTURE=$2
+            shift 2 ;;
+        --trace) SHOW_TRACE=1; shift ;;
+        --quiet) shift ;;
         -*) echo "demo: unknown option $1" >&2; exit 2 ;;
         *)
             [ -z "$SCRIPT" ] || { echo "demo: one script at a time, not $SCRIPT and $1" >&2; exit 2; }
@@ -33,58 +44,42 @@ while [ $# -gt 0 ]; do
     esac
 done
 SCRIPT=${SCRIPT:-$ROOT/sim/sorties/demo.sortie}
-[ -f "$SCRIPT" ] || { echo "demo: $SCRIPT: no such script" >&2; exit 2; }
-[ -z "$INI" ] || [ -f "$INI" ] || { echo "demo: $INI: no such file" >&2; exit 2; }
-PICTURE=$DIST/sortie.svg
 
-# What is printed: everything, or with --quiet the runner's steps, the log
-# and the summary, without the trace (nor the script host's waits and sounds).
-report() {
-    if [ -n "$QUIET" ]; then
-        awk 'BEGIN { keep = 1 } /^=== / { keep = /^=== (Skyhatch\.log \(.*\)|summary) ===$/ } keep'
+# What is printed: the front end's output, and with --trace the trace after
+# the log (before what the script host saw, or else the summary); without it,
+# only the runner's steps, the log and the summary.
+present() {
+    if [ -n "$SHOW_TRACE" ]; then
+        awk -v trace="$TRACE" '
+            /^=== (script host|summary) ===$/ && !shown {
+                print "=== native calls ==="
+                while ((getline line < trace) > 0) print line
+                shown = 1
+            }
+            { print }'
     else
-        cat
+        awk 'BEGIN { keep = 1 } /^=== / { keep = /^=== (Skyhatch\.log \(.*\)|summary) ===$/ } keep'
     fi
 }
 
-GAME=$BUILD/demo
-rm -rf "$GAME"
-mkdir -p "$GAME"
-NAME=$(basename "$SCRIPT")
-cp "$SCRIPT" "$GAME/$NAME"
-for ini in ${INI:+"$INI"} "$DIST/Skyhatch.ini" "$ROOT/release/Skyhatch.ini"; do
-    if [ -f "$ini" ]; then
-        cp "$ini" "$GAME/Skyhatch.ini"
-        break
-    fi
-done
-
 WINE=${SKYHATCH_WINE:-/usr/lib/wine/wine64}
+status=0
 if [ ! -x "$WINE" ]; then
     # The Linux build beside the release sound tool the Windows build used,
     # else the folder ./dev builds it in.
     tool=$(sed -n 's/^SKYHATCH_SOUND_TOOL_EXE:[A-Z]*=//p' "$BUILD/CMakeCache.txt" 2>/dev/null || true)
     linux=${tool:+$(dirname "$tool")}
     linux=${linux:-$(dirname "$BUILD")/linux}
-    echo "demo: no Wine ($WINE), so the Linux build flies $NAME instead of the Windows DLL" >&2
-    cd "$GAME"
-    status=0
-    "$linux/skyhatch_sortie" "$NAME" "$PICTURE" | report || status=$?
-    [ "$status" = 2 ] || echo "demo: picture of the sortie in $PICTURE" >&2
+    echo "demo: no Wine ($WINE), so the Linux build flies $(basename "$SCRIPT") instead of the Windows DLL" >&2
+    "$linux/skyhatch_sortie" "$SCRIPT" "${options[@]}" --svg "$PICTURE" --trace "$TRACE" | present || status=$?
     exit "$status"
 fi
 
-cp "$DIST/Skyhatch.asi" "$DIST/sim/ScriptHookV.dll" "$DIST/sim/skyhatch_runner.exe" "$GAME"/
 export WINEPREFIX=$BUILD/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 if [ ! -f "$WINEPREFIX/.skyhatch-ready" ]; then
     echo "demo: making the Wine prefix (once, about 15 s)" >&2
     "$WINE" wineboot --init >/dev/null 2>&1 && touch "$WINEPREFIX/.skyhatch-ready"
 fi
-cd "$GAME"
-status=0
-"$WINE" skyhatch_runner.exe --svg sortie.svg "$NAME" | report || status=$?
-if [ -f sortie.svg ]; then
-    cp sortie.svg "$PICTURE"
-    echo "demo: picture of the sortie in $PICTURE" >&2
-fi
+"$WINE" "$DIST/sim/skyhatch_runner.exe" "$SCRIPT" "${options[@]}" --svg "$PICTURE" --trace "$TRACE" | present ||
+    status=$?
 exit "$status"

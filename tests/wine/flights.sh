@@ -3,13 +3,26 @@
 # check needs it first (set_up NAME), and the reports two builds' flights are
 # compared by.
 
+# What a flight writes where its checks read it: the trace and a copy of the
+# log, in the game folder (the runner and the Linux build fly in a scratch
+# folder of their own).
+FLIGHT_FILES=(--trace trace.txt --log Skyhatch.log)
+
 # ---- The example run of the log, with every host check of the stand-in
 # (--check): its trace, its log and the runner's own lines.
 EXAMPLE=$WORK/with-ini
 example_run() {
     set_up wine_prefix
     standin_game "$EXAMPLE" "$HERE/example_run.sortie"
-    wine_run "$EXAMPLE" skyhatch_runner.exe --check example_run.sortie &
+    wine_run "$EXAMPLE" skyhatch_runner.exe example_run.sortie --check "${FLIGHT_FILES[@]}" &
+}
+# The example run's output with its trace in it, under "=== native calls ==="
+# after the log, for the checks that place the script host's waits and
+# sounds among the calls.
+example_with_trace() {
+    awk -v trace="$EXAMPLE/trace.txt" '
+        /^=== script host ===$/ { print "=== native calls ==="; while ((getline line < trace) > 0) print line }
+        { print }' "$EXAMPLE/out"
 }
 # The module handle LoadLibraryA gave the example run's plug-in, and the size of its image.
 example_module() {
@@ -25,13 +38,22 @@ SORTIE=$HERE/../../sim/sorties/demo.sortie
 LINUX_DEMO=$WORK/demo-linux
 linux_demo() {
     linux_game "$LINUX_DEMO" "$SORTIE"
-    linux_run "$LINUX_DEMO" demo.sortie sortie.svg &
+    linux_run "$LINUX_DEMO" demo.sortie --svg sortie.svg "${FLIGHT_FILES[@]}" &
 }
 
-# ---- Reports: the runner's output under Wine and the Linux build's, with the
-# platform's name set aside. same_report.awk says what the two C libraries may
-# print differently (a NaN's sign, the last digits of what sine and cosine
-# give) and compares the rest exactly.
-wine_report() { grep -v '^runner: ' "$1" | sed '/^=== script host ===$/,$d' | sed '1s/(Windows DLL under Wine)/(PLATFORM)/'; }
-linux_report() { sed '1s/(Linux build)/(PLATFORM)/' "$1"; }
+# ---- Reports: a flight's report under Wine and the Linux build's, each as
+# one text with the platform's name set aside: the log, the trace file under
+# "=== native calls ===", and the summary (the runner's own steps and what
+# its script host saw left out). same_report.awk says what the two C
+# libraries may print differently (a NaN's sign, the last digits of what sine
+# and cosine give) and compares the rest exactly.
+flight_report() {  # FOLDER PLATFORM: FOLDER holds out and trace.txt
+    awk -v trace="$1/trace.txt" '
+        /^runner: / { next }
+        /^=== script host ===$/ { skip = 1; next }
+        /^=== summary ===$/ { skip = 0; print "=== native calls ==="; while ((getline line < trace) > 0) print line }
+        !skip' "$1/out" | sed "1s/($2)/(PLATFORM)/"
+}
+wine_report() { flight_report "$1" "Windows DLL under Wine"; }  # FOLDER
+linux_report() { flight_report "$1" "Linux build"; }
 same_report() { awk -f "$HERE/same_report.awk" "$1" "$2"; }  # WINE LINUX

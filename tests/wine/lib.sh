@@ -101,7 +101,7 @@ game_folder() {  # FOLDER HOST_DLL PROGRAM
     cp "$ASI" "$2" "$3" "$1"/
 }
 INI_LINE=$'47 80 74 79\r\n'
-standin_game() {  # FOLDER [SCRIPT]: the stand-in, the shipped Skyhatch.ini and the script
+standin_game() {  # FOLDER [SCRIPT]: the stand-in, the shipped Skyhatch.ini beside it and the script
     game_folder "$1" "$DIST/sim/ScriptHookV.dll" "$DIST/sim/skyhatch_runner.exe"
     printf '%s' "$INI_LINE" >"$1/Skyhatch.ini"
     [ $# -lt 2 ] || cp "$2" "$1/"

@@ -3,22 +3,29 @@
 # save it, and the controls of today's game numbers by their names in the log
 # and the buttons the help box asks the game to draw.
 
+# (No Skyhatch.ini is shipped beside this runner, nor in the folder above it:
+# it flies without one, and says so.)
 NO_INI=$WORK/no-ini
 no_ini_game() {
     set_up wine_prefix
     game_folder "$NO_INI" "$DIST/sim/ScriptHookV.dll" "$DIST/sim/skyhatch_runner.exe"
-    wine_run "$NO_INI" skyhatch_runner.exe &
+    cp "$HERE/start_up.sortie" "$NO_INI/"
+    wine_run "$NO_INI" skyhatch_runner.exe start_up.sortie --log Skyhatch.log &
 }
 check_log_without_ini() {
     log_is "$NO_INI" 'control toggle bombing 0' 'control change camera 0' \
-        'control change bomb model 0' 'control return to game camera 0'
+        'control change bomb model 0' 'control return to game camera 0' || return 1
+    grep -qx 'read              no Skyhatch.ini: none was shipped where the tool looks for it' "$NO_INI/out" ||
+        { echo "the summary says: $(grep '^read ' "$NO_INI/out")"; return 1; }
+    grep -q '^skyhatch_runner: no shipped Skyhatch.ini at .*; the plug-in flies without one$' "$NO_INI/err" ||
+        { echo "stderr: $(head -c 200 "$NO_INI/err")"; return 1; }
 }
-wine_check no-ini "start-up without Skyhatch.ini logs the four controls as 0, CR LF" \
+wine_check no-ini "start-up without Skyhatch.ini logs the four controls as 0, CR LF, and the runner says it read none" \
     check_log_without_ini no_ini_game
 
-# Skyhatch.ini as players' editors save it, read in the built-in run (load,
-# start, unload): the shipped file, and byte-order marks as the Linux tests
-# have them. NAME|the file (printf's escapes)|the four values read.
+# Skyhatch.ini as players' editors save it, beside the runner, read at
+# start-up (load, start, unload): the shipped file, and byte-order marks as
+# the Linux tests have them. NAME|the file (printf's escapes)|the four values read.
 INI_FILES=(
     'shipped||47 80 74 79'
     'utf-8-mark|\xef\xbb\xbf47 80 74 79\r\n|47 80 74 79'
@@ -40,7 +47,8 @@ ini_games() {
         else
             printf '%b' "$bytes" >"$WORK/ini-$name/Skyhatch.ini"
         fi
-        wine_run "$WORK/ini-$name" skyhatch_runner.exe &
+        cp "$HERE/start_up.sortie" "$WORK/ini-$name/"
+        wine_run "$WORK/ini-$name" skyhatch_runner.exe start_up.sortie --log Skyhatch.log &
     done
 }
 check_ini_files() {
@@ -64,7 +72,7 @@ new_numbers_game() {
     standin_game "$NEW_NUMBERS"
     printf '355 80 337 365\r\n' >"$NEW_NUMBERS/Skyhatch.ini"
     sed 's/^press 47$/press 355/' "$HERE/open_close.sortie" >"$NEW_NUMBERS/new_numbers.sortie"
-    wine_run "$NEW_NUMBERS" skyhatch_runner.exe new_numbers.sortie &
+    wine_run "$NEW_NUMBERS" skyhatch_runner.exe new_numbers.sortie "${FLIGHT_FILES[@]}" &
 }
 check_new_numbers() {
     local help
@@ -73,7 +81,7 @@ check_new_numbers() {
         'control 80 is INPUT_VEH_CIN_CAM' 'control 365 is b~ERROR~w' 'control 355 is INPUT_VEH_FLY_BOMB_BAY' \
         'start camera' 'open bay doors' 'close bay doors' 'stop camera when toggle bombing' \
         'stopping bomber camera' || return 1
-    help=$(sed -n 's/^frame .*  ADD_TEXT_COMPONENT_SUBSTRING_PLAYER_NAME(\(.*\))$/\1/p' "$NEW_NUMBERS/out")
+    help=$(sed -n 's/^frame .*  ADD_TEXT_COMPONENT_SUBSTRING_PLAYER_NAME(\(.*\))$/\1/p' "$NEW_NUMBERS/trace.txt")
     [ "$help" = '"~INPUT_VEH_HYDRAULICS_CONTROL_TOGGLE~ change bomb model~n~"
 "~INPUT_VEH_CIN_CAM~ chnage camera mode~n~"
 "~b~ERROR~w~ return to game camera~n~"

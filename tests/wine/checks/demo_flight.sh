@@ -8,15 +8,15 @@ DEMO=$WORK/demo
 wine_demo() {
     set_up wine_prefix
     standin_game "$DEMO" "$SORTIE"
-    wine_run "$DEMO" skyhatch_runner.exe --svg sortie.svg demo.sortie &
+    wine_run "$DEMO" skyhatch_runner.exe demo.sortie --svg sortie.svg "${FLIGHT_FILES[@]}" &
 }
 
 check_same_as_linux() {
     [ "$(cat "$DEMO/status")" = "$(cat "$LINUX_DEMO/status")" ] ||
         { echo "exit status $(cat "$DEMO/status") under Wine, $(cat "$LINUX_DEMO/status") on Linux"; return 1; }
     [ -s "$LINUX_DEMO/out" ] || { echo "no Linux report: $(head -c 200 "$LINUX_DEMO/err")"; return 1; }
-    wine_report "$DEMO/out" >"$WORK/demo-wine.report"
-    linux_report "$LINUX_DEMO/out" >"$WORK/demo-linux.report"
+    wine_report "$DEMO" >"$WORK/demo-wine.report"
+    linux_report "$LINUX_DEMO" >"$WORK/demo-linux.report"
     same_report "$WORK/demo-wine.report" "$WORK/demo-linux.report"
 }
 wine_check demo-report "the demo sortie reports the same under Wine as on Linux" \
@@ -28,9 +28,9 @@ TURNED=$WORK/turned LINUX_TURNED=$WORK/turned-linux
 turned_flights() {
     set_up wine_prefix
     standin_game "$TURNED" "$HERE/turned_chase.sortie"
-    wine_run "$TURNED" skyhatch_runner.exe turned_chase.sortie &
+    wine_run "$TURNED" skyhatch_runner.exe turned_chase.sortie "${FLIGHT_FILES[@]}" &
     linux_game "$LINUX_TURNED" "$HERE/turned_chase.sortie"
-    linux_run "$LINUX_TURNED" turned_chase.sortie &
+    linux_run "$LINUX_TURNED" turned_chase.sortie "${FLIGHT_FILES[@]}" &
 }
 check_turned() {
     local headings
@@ -40,13 +40,13 @@ check_turned() {
     headings=$(sed -n 's/^matrix rotated {.*} heading *\([0-9.]*\) to .*/\1/p' "$LINUX_TURNED/out" | sort -nu | paste -sd' ')
     [ "$headings" = "7.0 11.6 45.0 135.0 200.0" ] ||
         { echo "the chase view turned its offset at: ${headings:-no heading}, not at 7, 11.6, 45, 135 and 200"; return 1; }
-    wine_report "$TURNED/out" >"$WORK/turned-wine.report"
-    linux_report "$LINUX_TURNED/out" >"$WORK/turned-linux.report"
+    wine_report "$TURNED" >"$WORK/turned-wine.report"
+    linux_report "$LINUX_TURNED" >"$WORK/turned-linux.report"
     same_report "$WORK/turned-wine.report" "$WORK/turned-linux.report"
 }
 # How many of the reports' lines differ, all of them forgiven.
 turned_title() {
-    echo "the chase view turned off the axes reports the same under Wine as on Linux, but for the last bits of the plug-in's sines in $(diff <(wine_report "$TURNED/out") <(linux_report "$LINUX_TURNED/out") 2>/dev/null | grep -c '^<') lines"
+    echo "the chase view turned off the axes reports the same under Wine as on Linux, but for the last bits of the plug-in's sines in $(diff <(wine_report "$TURNED") <(linux_report "$LINUX_TURNED") 2>/dev/null | grep -c '^<') lines"
 }
 wine_check turned-report "the chase view turned off the axes reports the same under Wine as on Linux, but for the last bits of the plug-in's sines in N lines" \
     check_turned turned_flights
@@ -89,7 +89,7 @@ nudged() {
 
 check_comparison() {
     local report=$WORK/demo-linux.report matrix probe fetch first vdist row verdict edit what
-    linux_report "$LINUX_DEMO/out" >"$report"
+    linux_report "$LINUX_DEMO" >"$report"
     matrix=$(grep -n -m1 '^matrix rotated { *0\.0, -50\.0,  -3\.0 } heading   0\.0 to { *0\.0, -50\.0,  -3\.0 }$' "$report" | cut -d: -f1)
     # The chase view's calls after the turn: the second probe, the first of
     # them that found the ground (then placed the camera), a first probe's

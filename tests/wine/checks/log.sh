@@ -16,7 +16,7 @@ OPEN_CLOSE=$WORK/open-close
 open_close_game() {
     set_up wine_prefix
     standin_game "$OPEN_CLOSE" "$HERE/open_close.sortie"
-    wine_run "$OPEN_CLOSE" skyhatch_runner.exe open_close.sortie &
+    wine_run "$OPEN_CLOSE" skyhatch_runner.exe open_close.sortie --log Skyhatch.log &
 }
 check_log_open_close() {
     local line lines=()

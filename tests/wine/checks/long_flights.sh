@@ -33,7 +33,7 @@ soak_game() {
     set_up wine_prefix
     soak_script >"$WORK/soak.sortie"
     standin_game "$SOAK" "$WORK/soak.sortie"
-    wine_run "$SOAK" skyhatch_runner.exe soak.sortie &
+    wine_run "$SOAK" skyhatch_runner.exe soak.sortie --log Skyhatch.log &
 }
 check_soak() {
     ran "$SOAK" || return 1
@@ -73,9 +73,9 @@ random_world_games() {
         >"$WORK/random_world.sortie"
     standin_game "$RANDOM_WORLD" "$WORK/random_world.sortie"
     # It takes about a second; far longer is a hang.
-    WINE_TIMEOUT=30 wine_run "$RANDOM_WORLD" skyhatch_runner.exe random_world.sortie &
+    WINE_TIMEOUT=30 wine_run "$RANDOM_WORLD" skyhatch_runner.exe random_world.sortie "${FLIGHT_FILES[@]}" &
     linux_game "$LINUX_RANDOM_WORLD" "$WORK/random_world.sortie"
-    linux_run "$LINUX_RANDOM_WORLD" random_world.sortie &
+    linux_run "$LINUX_RANDOM_WORLD" random_world.sortie "${FLIGHT_FILES[@]}" &
 }
 check_random_world() {
     local out=$RANDOM_WORLD/out log=$RANDOM_WORLD/Skyhatch.log status frames strange
@@ -96,8 +96,8 @@ check_random_world() {
     # log, trace and summary.
     { [ "$(cat "$LINUX_RANDOM_WORLD/status")" = 0 ] && [ -s "$LINUX_RANDOM_WORLD/out" ]; } ||
         { echo "the Linux build: exit status $(cat "$LINUX_RANDOM_WORLD/status"): $(head -c 200 "$LINUX_RANDOM_WORLD/err")"; return 1; }
-    wine_report "$out" >"$WORK/random-wine.report"
-    linux_report "$LINUX_RANDOM_WORLD/out" >"$WORK/random-linux.report"
+    wine_report "$RANDOM_WORLD" >"$WORK/random-wine.report"
+    linux_report "$LINUX_RANDOM_WORLD" >"$WORK/random-linux.report"
     same_report "$WORK/random-wine.report" "$WORK/random-linux.report" || { echo "(not as on Linux)"; return 1; }
 }
 # The frames flown and the time they took, once flown.

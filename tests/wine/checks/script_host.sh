@@ -39,7 +39,7 @@ check_frames() {
             if (part == "calls") calls[$2] = calls[$2] " " name
             else if (name == "scriptWait") waits[$2] = waits[$2] " " $5
         }
-        END { for (f = 0; f <= 5; f++) print f ":" calls[f] " |" waits[f] }' "$EXAMPLE/out")
+        END { for (f = 0; f <= 5; f++) print f ":" calls[f] " |" waits[f] }' <(example_with_trace))
     expected=$(for f in 0 1 2 3 4 5; do echo "$f: PLAYER_PED_ID GET_VEHICLE_PED_IS_IN | scriptWait(0)"; done)
     [ "$seen" = "$expected" ] || { echo "frames: $seen"; return 1; }
 }
@@ -92,7 +92,7 @@ check_sound_after_stick() {
             print "right after the last shot: " (soundAfter == shot[20] ? "yes" : "after call " soundAfter)
             print "after the last 50 ms wait: " (soundFrame > waitFrame && soundMs >= waitMs + 50 ? "yes" : \
                   "no, frame " soundFrame " at " soundMs " ms, wait at frame " waitFrame " at " waitMs " ms")
-        }' "$EXAMPLE/out")
+        }' <(example_with_trace))
     [ "$seen" = "20 shots, 10 waits of 50 ms
 1 sound: PlaySoundA(101, $(example_module), 0x00040005)
 right after the last shot: yes

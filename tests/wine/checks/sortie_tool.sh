@@ -2,18 +2,28 @@
 # The sortie tool's errors and help where people look: a malformed or refused
 # script, a failed flight and a flight's notes say on stderr what the Linux
 # build says, with its exit status, under Wine too; and --help prints the same
-# reference.
+# usage, options and reference.
+
+# The outputs a flight names, each left by an earlier run in FOLDER: a
+# refused script must leave none of them.
+OUTPUTS=(--svg sortie.svg "${FLIGHT_FILES[@]}")
+earlier_outputs() {  # FOLDER
+    local name
+    for name in sortie.svg trace.txt Skyhatch.log; do echo "from an earlier run" >"$1/$name"; done
+}
 
 # A script that is well formed up to its fourth line: nothing may run, no
-# output, no log, no picture.
+# output, and no log, trace or picture, not even an earlier run's.
 MALFORMED=$WORK/malformed LINUX_MALFORMED=$WORK/malformed-linux
 malformed_games() {
     set_up wine_prefix
     printf 'load\nstart\nenter bomber 7 at 0 0 300 heading 0 speed 60\npress 69 twice\nunload\n' >"$WORK/malformed.sortie"
     standin_game "$MALFORMED" "$WORK/malformed.sortie"
-    wine_run "$MALFORMED" skyhatch_runner.exe --svg sortie.svg malformed.sortie &
+    earlier_outputs "$MALFORMED"
+    wine_run "$MALFORMED" skyhatch_runner.exe malformed.sortie "${OUTPUTS[@]}" &
     linux_game "$LINUX_MALFORMED" "$WORK/malformed.sortie"
-    linux_run "$LINUX_MALFORMED" malformed.sortie sortie.svg &
+    earlier_outputs "$LINUX_MALFORMED"
+    linux_run "$LINUX_MALFORMED" malformed.sortie "${OUTPUTS[@]}" &
 }
 check_malformed() {
     local status
@@ -23,10 +33,10 @@ check_malformed() {
         { echo "stderr: $(head -c 200 "$MALFORMED/err")"; return 1; }
     cmp -s "$MALFORMED/err" "$LINUX_MALFORMED/err" || { echo "Linux says: $(cat "$LINUX_MALFORMED/err")"; return 1; }
     [ ! -s "$MALFORMED/out" ] || { echo "stdout: $(head -3 "$MALFORMED/out")"; return 1; }
-    { [ ! -e "$MALFORMED/Skyhatch.log" ] && [ ! -e "$MALFORMED/sortie.svg" ]; } ||
+    { [ ! -e "$MALFORMED/Skyhatch.log" ] && [ ! -e "$MALFORMED/sortie.svg" ] && [ ! -e "$MALFORMED/trace.txt" ]; } ||
         { echo "left: $(ls "$MALFORMED")"; return 1; }
 }
-wine_check malformed "a malformed script line: 'SCRIPT: line 4: ...', exit 2, nothing loaded or written" \
+wine_check malformed "a malformed script line: 'SCRIPT: line 4: ...', exit 2, nothing loaded or written, no earlier output left" \
     check_malformed malformed_games
 
 # Refused scripts, a failed flight and flights with a note, each in a stand-in
@@ -54,9 +64,10 @@ refused_games() {
         IFS='|' read -r name _ script _ <<<"$row"
         standin_game "$REFUSED/$name"
         printf '%b' "$script" >"$REFUSED/$name/$name.sortie"
+        earlier_outputs "$REFUSED/$name"
         linux_game "$REFUSED/$name-linux" "$REFUSED/$name/$name.sortie"
-        WINE_TIMEOUT=30 wine_run "$REFUSED/$name" skyhatch_runner.exe --svg sortie.svg "$name.sortie" &
-        linux_run "$REFUSED/$name-linux" "$name.sortie" sortie.svg &
+        WINE_TIMEOUT=30 wine_run "$REFUSED/$name" skyhatch_runner.exe "$name.sortie" "${OUTPUTS[@]}" &
+        linux_run "$REFUSED/$name-linux" "$name.sortie" "${OUTPUTS[@]}" &
     done
 }
 check_refused() {
@@ -70,11 +81,12 @@ check_refused() {
         { [ "$(wc -l <"$wine/err")" = 1 ] && cmp -s "$wine/err" "$linux/err"; } ||
             { echo "$name: Linux says: $(head -c 300 "$linux/err")"; return 1; }
         if [ "$status" = 2 ]; then
-            { [ ! -s "$wine/out" ] && [ ! -e "$wine/Skyhatch.log" ] && [ ! -e "$wine/sortie.svg" ]; } ||
-                { echo "$name: flown: $(ls "$wine")"; return 1; }
+            { [ ! -s "$wine/out" ] && [ ! -e "$wine/Skyhatch.log" ] && [ ! -e "$wine/sortie.svg" ] && [ ! -e "$wine/trace.txt" ]; } ||
+                { echo "$name: flown, or an earlier run's output left: $(ls "$wine")"; return 1; }
         else
-            { grep -qx '=== summary ===' "$wine/out" && [ -s "$wine/sortie.svg" ]; } ||
-                { echo "$name: no report or picture before the reason"; return 1; }
+            { grep -qx '=== summary ===' "$wine/out" && [ -s "$wine/sortie.svg" ] && [ -s "$wine/trace.txt" ] &&
+                ! grep -q '^from an earlier run$' "$wine/sortie.svg" "$wine/trace.txt" "$wine/Skyhatch.log"; } ||
+                { echo "$name: no report, picture or trace of its own before the reason"; return 1; }
             ! grep -qF "$expected" "$wine/out" || { echo "$name: the reason is on stdout too"; return 1; }
         fi
     done
@@ -97,6 +109,14 @@ check_help() {
     linux=$(sed -n '/^A sortie script/,$p' "$HELP/linux.out")
     { [ -n "$linux" ] && grep -q '^  mash controls for {time}$' <<<"$linux"; } || { echo "no reference: $(head -c 200 "$HELP/linux.out")"; return 1; }
     [ "$wine" = "$linux" ] || { diff <(echo "$wine") <(echo "$linux") | head -4; return 1; }
+    # The usage and the options, the runner's own --check aside.
+    wine=$(sed '/^A sortie script/,$d' "$HELP/out" | grep -E '^(usage: |       [a-z_]+ --help$|  --)' | grep -v '^  --check ' |
+        sed 's/skyhatch_runner/TOOL/; s/ \[--check\]$//')
+    linux=$(sed '/^A sortie script/,$d' "$HELP/linux.out" | grep -E '^(usage: |       [a-z_]+ --help$|  --)' |
+        sed 's/skyhatch_sortie/TOOL/')
+    { grep -q '^usage: TOOL SCRIPT ' <<<"$linux" && [ "$(grep -c '^  --' <<<"$linux")" = 4 ]; } ||
+        { echo "no usage and options: $(head -c 200 "$HELP/linux.out")"; return 1; }
+    [ "$wine" = "$linux" ] || { diff <(echo "$wine") <(echo "$linux") | head -4; return 1; }
 }
-wine_check runner-help "skyhatch_runner --help prints the sortie reference skyhatch_sortie --help prints" \
+wine_check runner-help "skyhatch_runner --help prints the usage, options and sortie reference skyhatch_sortie --help prints" \
     check_help help_runs
