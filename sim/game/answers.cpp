@@ -1,4 +1,5 @@
 // How the world model answers each native, and the name hash it answers with.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -282,14 +283,12 @@ void StartProbe(World& w, CallRecord& call) {
 }
 
 void GiveProbeResult(World& w, CallRecord& call) {
-    ProbeAnswer answer;
-    bool known = false;
-    for (const ShapeTest& test : w.shapeTests) {
-        if (test.handle == call.Int(0)) {
-            answer = test.answer;
-            known = true;
-        }
-    }
+    // The latest test with the handle, found from the end: the plug-in fetches
+    // a result soon after it starts the test, however many came before.
+    auto test = std::find_if(w.shapeTests.rbegin(), w.shapeTests.rend(),
+                             [&](const ShapeTest& t) { return t.handle == call.Int(0); });
+    const bool known = test != w.shapeTests.rend();
+    const ProbeAnswer answer = known ? test->answer : ProbeAnswer{};
     if (!known) w.errors.push_back("GET_SHAPE_TEST_RESULT for an unknown shape test");
     WriteOut(call, 1, int32_t{answer.hit ? 1 : 0}, Result::Bool);
     Vec endPoint = answer.hit ? answer.endPoint : Vec{};

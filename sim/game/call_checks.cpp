@@ -148,6 +148,7 @@ uint64_t* RunNative() {
         if (!answered) worldAnswers[call->Id()](world, *call);
         RememberVectorFillers(world, *call);
     }
+    if (world.onCall) world.onCall(*call);
     slots[0] = call->result[0];
     slots[1] = call->result[1];
     slots[2] = call->result[2];

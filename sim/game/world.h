@@ -283,6 +283,11 @@ struct PlayerPath {
     bool inRun = false;
     int32_t vehicle = 0;
 };
+// Whether c carries on the line from a through b: no farther off it than the
+// tolerance, not turned back before b, and no farther from a than the longest
+// stretch; standing still at a, any way on carries on. The path thins by it,
+// and so does the picture of a long flight.
+bool CarriesOn(Vec a, Vec b, Vec c, double tolerance, double longest);
 
 // A line-of-sight probe the game has started: its result can be fetched later.
 struct ShapeTest {
@@ -402,6 +407,9 @@ struct World {
     // Answers a native in place of the world model (after the argument checks);
     // returning false leaves the call to the model. result holds the three slots.
     std::function<bool(const CallRecord& call, uint64_t* result)> answerNative;
+    // Sees every call once it is answered (or refused), kept or not: lets a
+    // reader take the calls as they come instead of keeping them all.
+    std::function<void(const CallRecord&)> onCall;
 
     // The world's geometry and its vehicles.
     SimVehicle& Vehicle(int32_t handle);  // made when there is none
