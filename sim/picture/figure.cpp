@@ -319,6 +319,12 @@ std::optional<Vec> PositionAt(const std::vector<SortieTrackPoint>& track, const 
 
 SortieFigureReader::SortieFigureReader() : state(std::make_unique<State>()) {}
 SortieFigureReader::~SortieFigureReader() = default;
+SortieFigureReader::SortieFigureReader(const SortieFigureReader& other)
+    : state(std::make_unique<State>(*other.state)) {}
+SortieFigureReader& SortieFigureReader::operator=(const SortieFigureReader& other) {
+    if (this != &other) state = std::make_unique<State>(*other.state);
+    return *this;
+}
 SortieFigureReader::SortieFigureReader(SortieFigureReader&&) noexcept = default;
 SortieFigureReader& SortieFigureReader::operator=(SortieFigureReader&&) noexcept = default;
 

@@ -126,7 +126,6 @@ struct SortieEvent {
 struct SortieMerged {
     size_t blockedProbes = 0;
     size_t reattachments = 0;
-    double hitPixels = 0.0;  // a merged hit lay within this many pixels of a kept one, in any view
 };
 
 struct SortieFigure {
@@ -156,6 +155,8 @@ public:
 
     SortieFigureReader();
     ~SortieFigureReader();
+    SortieFigureReader(const SortieFigureReader& other);
+    SortieFigureReader& operator=(const SortieFigureReader& other);
     SortieFigureReader(SortieFigureReader&&) noexcept;
     SortieFigureReader& operator=(SortieFigureReader&&) noexcept;
 
@@ -181,6 +182,10 @@ struct BombType {
     const char* name;
 };
 extern const BombType kBombTypes[4];
+
+// The terrain line joins the hit points that lie no farther apart than this
+// along a side view.
+constexpr double kTerrainJoin = 25.0;
 
 bool SameVec(Vec a, Vec b);
 bool Finite(Vec v);  // every coordinate

@@ -113,17 +113,14 @@ std::vector<Vec> BlockedPoints(const SortieFigure& figure) {
 }
 
 // The terrain where probes were blocked, seen from the side: the hit points
-// joined where they lie close along the view, within 25 m. A hit merged
-// into one kept stood within a few pixels of it, so two kept ones may be as
-// many pixels farther apart on either side and still join.
-void DrawTerrain(Scene& scene, const View& view, const std::vector<Vec>& hits, const SortieMerged& merged) {
+// joined where they lie close along the view (kTerrainJoin).
+void DrawTerrain(Scene& scene, const View& view, const std::vector<Vec>& hits) {
     if (view.topView || hits.empty()) return;
-    const double close = 25.0 + 2.0 * merged.hitPixels * view.panel.hMetresPerPixel;
     std::vector<Vec> sorted = hits;
     std::stable_sort(sorted.begin(), sorted.end(), [&](Vec a, Vec b) { return view.Along(a) < view.Along(b); });
     std::vector<Pixel> run{view.ToPixel(sorted[0])};
     for (size_t i = 1; i <= sorted.size(); ++i) {
-        if (i == sorted.size() || view.Along(sorted[i]) - view.Along(sorted[i - 1]) > close) {
+        if (i == sorted.size() || view.Along(sorted[i]) - view.Along(sorted[i - 1]) > kTerrainJoin) {
             if (run.size() > 1) scene.Polyline(run, "terrain");
             run.clear();
         }
@@ -365,7 +362,7 @@ std::vector<WantedLabel> DrawContent(Scene& scene, const View& view, const Sorti
         if (stick.probed || stick.waterAsked) DrawSample(scene, view, stick, labels);
     }
     const std::vector<Vec> hits = BlockedPoints(figure);
-    DrawTerrain(scene, view, hits, figure.merged);
+    DrawTerrain(scene, view, hits);
     DrawProbes(scene, view, figure);
     DrawTrack(scene, view, figure);
     DrawTimes(scene, view, figure.track, plan.timeStep, times);

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
-#include <set>
+#include <map>
 #include <utility>
 
 #include "sim/picture/layout.h"
@@ -24,12 +24,16 @@ constexpr double kFarthest = 1.0e8;
 // point left out lies within a tenth of one of the line kept.
 constexpr double kSamePixel = 0.5;
 constexpr double kOffLine = 0.1;
+// Marks drawn over each other darken the pixels they share, the probes'
+// lines at 0.6 opacity most: three of a kind on the same pixels are as dark
+// as any more, to within a few hundredths, so as many stay.
+constexpr unsigned kDrawnOver = 3;
 // A corner stays, where the line turns by more than about a degree, so that
 // the track is as long as it was; a step shorter than this many pixels has
 // no direction to speak of.
 constexpr double kLeastStraight = 0.9998;  // the cosine of the turn
 constexpr double kShortestStep = 0.001;
-// Wider than any panel: at this a merge keeps one mark of a kind in each.
+// Wider than any panel: at this an inset keeps one mark of a kind.
 constexpr double kWidestCoarseness = 1048576.0;
 // At most this many places along the track where a time mark may go are
 // kept, whatever step the panels' time marks come at.
@@ -84,11 +88,15 @@ Extent FigureExtent(const SortieFigure& figure) {
 }
 
 // A panel that may show a mark: two world axes (0 x, 1 y, 2 z), each at the
-// finest scale the panel may yet take, and what it shows along them.
+// finest scale the panel may yet take, what it shows along them, and
+// whether it is an inset.
 struct Sight {
     int along, up;
     double alongScale, upScale;
     Span alongShown{-kInfinity, kInfinity}, upShown{-kInfinity, kInfinity};
+    bool inset = false;
+
+    double In(const SortieCoarseness& coarseness) const { return inset ? coarseness.inset : coarseness.main; }
 
     bool Shows(Vec p) const {
         const double a = Coordinate(p, along), u = Coordinate(p, up);
@@ -128,7 +136,7 @@ Sight SightOf(const SortiePanel& panel) {
     const int along = panel.axes.alongX ? 0 : 1;
     const double h = kNearPixels * panel.hMetresPerPixel, v = kNearPixels * panel.vMetresPerPixel;
     return {along, panel.axes.topView ? 1 - along : 2, panel.hMetresPerPixel, panel.vMetresPerPixel,
-            {panel.hLow - h, panel.hHigh + h}, {panel.vLow - v, panel.vHigh + v}};
+            {panel.hLow - h, panel.hHigh + h}, {panel.vLow - v, panel.vHigh + v}, true};
 }
 
 // A stick's insets follow from the stick alone, as the layout makes them.
@@ -143,8 +151,8 @@ void AddStickSights(const SortieFigure& figure, std::vector<Sight>& sights) {
 
 // The ridge's inset, a side view along x or y around the blocked probes and
 // the re-attachments so far, padded as the layout pads them, at the scale the
-// layout gives them; it may yet grow, so it is taken to show as much again
-// on every side.
+// layout gives them and showing what it shows; what it grows to take in
+// later was merged as the main views show it.
 void AddRidgeSights(const SortieFigure& figure, std::vector<Sight>& sights) {
     Extent ridge;
     for (const SortieProbe& probe : figure.probes) {
@@ -159,10 +167,16 @@ void AddRidgeSights(const SortieFigure& figure, std::vector<Sight>& sights) {
     if (ridge.Empty()) return;
     const Axis up = ChooseAxis({ridge.axes[2].low - 1.0, ridge.axes[2].high + 1.0}, kInsetUpRoom);
     for (int along : {0, 1}) {
+        SortiePanel panel;
         const Axis axis = ChooseAxis({ridge.axes[along].low - 5.0, ridge.axes[along].high + 5.0}, kRidgeAlongRoom);
-        const double wide = axis.high - axis.low, tall = up.high - up.low;
-        sights.push_back({along, 2, axis.metresPerPixel, up.metresPerPixel, {axis.low - wide, axis.high + wide},
-                          {up.low - tall, up.high + tall}});
+        panel.hLow = axis.low;
+        panel.hHigh = axis.high;
+        panel.hMetresPerPixel = axis.metresPerPixel;
+        panel.vLow = up.low;
+        panel.vHigh = up.high;
+        panel.vMetresPerPixel = up.metresPerPixel;
+        panel.axes = {false, along == 0};
+        sights.push_back(SightOf(panel));
     }
 }
 
@@ -184,11 +198,12 @@ bool Turns(Vec ab, Vec ac) {
 // Whether c carries on from a through b in every panel that may show any of
 // them, as the player's path is followed (CarriesOn): within a tenth of a
 // pixel of the line, a point kept at least every half a pixel, and no corner at b.
-bool CarriesOnInSight(const std::vector<Sight>& sights, Vec a, Vec b, Vec c, double coarseness) {
+bool CarriesOnInSight(const std::vector<Sight>& sights, Vec a, Vec b, Vec c, const SortieCoarseness& coarseness) {
     for (const Sight& sight : sights) {
         if (!sight.Shows(a) && !sight.Shows(b) && !sight.Shows(c)) continue;
         const Vec ab = sight.From(a, b), ac = sight.From(a, c);
-        if (Turns(ab, ac) || !CarriesOn(Vec{}, ab, ac, kOffLine * coarseness, kSamePixel * coarseness)) return false;
+        const double at = sight.In(coarseness);
+        if (Turns(ab, ac) || !CarriesOn(Vec{}, ab, ac, kOffLine * at, kSamePixel * at)) return false;
     }
     return true;
 }
@@ -196,7 +211,8 @@ bool CarriesOnInSight(const std::vector<Sight>& sights, Vec a, Vec b, Vec c, dou
 // The track points to keep: a point is left out where the next carries on
 // the line through it, unless it is pinned or recent.
 std::vector<bool> ThinnedTrack(const std::vector<SortieTrackPoint>& track, const std::vector<bool>& pinned,
-                               size_t recentFrom, const std::vector<Sight>& sights, double coarseness) {
+                               size_t recentFrom, const std::vector<Sight>& sights,
+                               const SortieCoarseness& coarseness) {
     std::vector<size_t> kept;
     for (size_t i = 0; i < track.size(); ++i) {
         const size_t n = kept.size();
@@ -239,12 +255,12 @@ MarkShape PlacementShape(const SortiePlacement& placement) {
 // A panel, a kind, and the cells of a mark's points in it.
 using CellKey = std::array<int64_t, 8>;
 
-// The marks to keep: the first of those that draw in the same cells in every
-// panel that may show them, the fixed ones and the recent ones.
+// The marks to keep: the first kDrawnOver of those that draw in the same
+// cells in every panel that may show them, the fixed ones and the recent ones.
 template <typename Mark, typename ShapeOf>
 std::vector<bool> Sieved(const std::vector<Mark>& marks, size_t recentFrom, const std::vector<Sight>& sights,
-                         double coarseness, ShapeOf shapeOf) {
-    std::set<CellKey> seen;
+                         const SortieCoarseness& coarseness, ShapeOf shapeOf) {
+    std::map<CellKey, unsigned> seen;
     std::vector<bool> keep(marks.size(), false);
     std::vector<CellKey> keys;
     for (size_t i = 0; i < marks.size(); ++i) {
@@ -257,15 +273,18 @@ std::vector<bool> Sieved(const std::vector<Mark>& marks, size_t recentFrom, cons
             bool shown = false;
             for (size_t k = 0; k < shape.count; ++k) {
                 shown = shown || sights[s].Shows(shape.points[k]);
-                std::tie(key[2 + 2 * k], key[3 + 2 * k]) = sights[s].Cell(shape.points[k], coarseness);
+                std::tie(key[2 + 2 * k], key[3 + 2 * k]) = sights[s].Cell(shape.points[k], sights[s].In(coarseness));
             }
             if (shown) keys.push_back(key);
         }
         bool fresh = shape.fixed || i >= recentFrom || keys.empty();
-        for (const CellKey& key : keys) fresh = fresh || seen.count(key) == 0;
+        for (const CellKey& key : keys) {
+            auto it = seen.find(key);
+            fresh = fresh || it == seen.end() || it->second < kDrawnOver;
+        }
         if (!fresh) continue;
         keep[i] = true;
-        seen.insert(keys.begin(), keys.end());
+        for (const CellKey& key : keys) seen[key] += 1;
     }
     return keep;
 }
@@ -273,12 +292,15 @@ std::vector<bool> Sieved(const std::vector<Mark>& marks, size_t recentFrom, cons
 size_t Count(const std::vector<bool>& keep) { return static_cast<size_t>(std::count(keep.begin(), keep.end(), true)); }
 
 // Merges at the coarseness reached, then twice as coarse each round, until
-// no more than the target are left or no merge can be coarser.
+// no more than the target are left or no merge can be coarser: the main
+// views first, up to four times the insets', then the insets and the main
+// views in turn.
 template <typename KeepAt>
-std::vector<bool> Merge(double& coarseness, size_t target, KeepAt keepAt) {
+std::vector<bool> Merge(SortieCoarseness& coarseness, size_t target, KeepAt keepAt) {
     std::vector<bool> keep = keepAt(coarseness);
-    while (Count(keep) > target && coarseness < kWidestCoarseness) {
-        coarseness *= 2.0;
+    while (Count(keep) > target && coarseness.inset < kWidestCoarseness) {
+        double& next = coarseness.main < 4.0 * coarseness.inset ? coarseness.main : coarseness.inset;
+        next *= 2.0;
         keep = keepAt(coarseness);
     }
     return keep;
@@ -324,13 +346,38 @@ uint64_t TimeGrain(const std::vector<SortieTrackPoint>& track) {
     return kTimeSteps[std::size(kTimeSteps) - 1];
 }
 
+// The terrain line through the blocked probes' hits keeps its runs, along x
+// and along y as a side view sorts them: a run's first and last hit stay,
+// and as many between as keep the hits kept no farther apart than the line
+// joins. So many stay at most as the terrain spans, whatever the flight's length.
+void KeepTerrainRuns(const std::vector<SortieProbe>& probes, std::vector<bool>& keep) {
+    std::vector<size_t> hits;
+    for (size_t i = 0; i < probes.size(); ++i) {
+        if (probes[i].blocked && Finite(probes[i].hit)) hits.push_back(i);
+    }
+    for (int axis : {0, 1}) {
+        auto along = [&](size_t i) { return Coordinate(probes[hits[i]].hit, axis); };
+        std::vector<size_t> order(hits.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return along(a) < along(b); });
+        double last = 0.0;
+        for (size_t k = 0; k < order.size(); ++k) {
+            const bool first = k == 0 || along(order[k]) - along(order[k - 1]) > kTerrainJoin;
+            const bool final = k + 1 == order.size() || along(order[k + 1]) - along(order[k]) > kTerrainJoin;
+            std::vector<bool>::reference kept = keep[hits[order[k]]];
+            if (first || final || along(order[k + 1]) - last > kTerrainJoin) kept = true;
+            if (kept) last = along(order[k]);
+        }
+    }
+}
+
 // Which marks of a kind stay once merged down to three quarters of their room.
 template <typename Mark, typename ShapeOf>
 std::vector<bool> MergedMarks(const SortieFigure& figure, const std::vector<Mark>& marks, size_t most,
-                              double& coarseness, ShapeOf shapeOf) {
+                              SortieCoarseness& coarseness, ShapeOf shapeOf) {
     const std::vector<Sight> sights = SightsOf(figure);
     const size_t recentFrom = marks.size() - SortieFigureRecorder::kRecentMarks, target = most / 4 * 3;
-    std::vector<bool> keep = Merge(coarseness, target, [&](double at) {
+    std::vector<bool> keep = Merge(coarseness, target, [&](const SortieCoarseness& at) {
         return Sieved(marks, recentFrom, sights, at, shapeOf);
     });
     Decimate(keep, recentFrom, target);
@@ -354,10 +401,28 @@ void SortieFigureRecorder::Take(const CallRecord& call) {
         if (!notes.empty()) notes.back().pinned = true;
         pinNextPoint = true;
     }
-    if (figure.track.size() > kMostTrackPoints) ThinTrack();
-    if (figure.probes.size() > kMostProbes) ThinProbes();
-    if (figure.cameraFixes.size() > kMostCameraFixes) ThinCameraFixes();
-    if (figure.placements.size() > kMostPlacements) ThinPlacements();
+    MakeRoom(false);
+}
+
+// A kind is merged once it outgrows its room; when the figure is drawn, once
+// more if it was merged before and has grown past what a merge leaves.
+void SortieFigureRecorder::MakeRoom(bool drawing) {
+    const SortieFigure& figure = reader.Figure();
+    auto outgrown = [drawing](size_t size, size_t room, bool& before) {
+        if (size <= (drawing && before ? room / 4 * 3 : room)) return false;
+        before = true;
+        return true;
+    };
+    if (outgrown(figure.track.size(), kMostTrackPoints, merged[0])) ThinTrack();
+    if (outgrown(figure.probes.size(), kMostProbes, merged[1])) ThinProbes();
+    if (outgrown(figure.cameraFixes.size(), kMostCameraFixes, merged[2])) ThinCameraFixes();
+    if (outgrown(figure.placements.size(), kMostPlacements, merged[3])) ThinPlacements();
+}
+
+SortieFigure SortieFigureRecorder::Figure() const {
+    SortieFigureRecorder drawn = *this;
+    drawn.MakeRoom(true);
+    return drawn.reader.Finished();
 }
 
 // A run begins where the entity asked for changes or a position is not
@@ -384,7 +449,7 @@ void SortieFigureRecorder::ThinTrack() {
     for (size_t i = 0; i < track.size(); ++i)
         pinned[i] = notes[i].pinned || track[i].clockMs / grain * grain > notes[i].previousClockMs;
     const size_t recentFrom = track.size() - kRecentMarks, target = kMostTrackPoints / 4 * 3;
-    std::vector<bool> keep = Merge(trackCoarseness, target, [&](double coarseness) {
+    std::vector<bool> keep = Merge(trackCoarseness, target, [&](const SortieCoarseness& coarseness) {
         return ThinnedTrack(track, pinned, recentFrom, sights, coarseness);
     });
     Decimate(keep, recentFrom, target);
@@ -392,16 +457,12 @@ void SortieFigureRecorder::ThinTrack() {
     Compact(notes, keep);
 }
 
-// The legend counts the blocked probes merged, and the terrain joins their
-// hits across the cells they were merged in.
+// The legend counts the blocked probes merged.
 void SortieFigureRecorder::ThinProbes() {
     SortieFigure& figure = reader.Figure();
-    const std::vector<bool> keep = MergedMarks(figure, figure.probes, kMostProbes, probeCoarseness, ProbeShape);
-    for (size_t i = 0; i < keep.size(); ++i) {
-        if (keep[i] || !figure.probes[i].blocked) continue;
-        figure.merged.blockedProbes += 1;
-        figure.merged.hitPixels = std::max(figure.merged.hitPixels, kSamePixel * probeCoarseness);
-    }
+    std::vector<bool> keep = MergedMarks(figure, figure.probes, kMostProbes, probeCoarseness, ProbeShape);
+    KeepTerrainRuns(figure.probes, keep);
+    for (size_t i = 0; i < keep.size(); ++i) figure.merged.blockedProbes += !keep[i] && figure.probes[i].blocked ? 1 : 0;
     Compact(figure.probes, keep);
 }
 

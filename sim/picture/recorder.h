@@ -27,13 +27,23 @@
 
 namespace sim {
 
+// How far apart a kind of marks may lie and still merge, in half pixels of
+// the main views and of the insets: doubled, the main views' first, each
+// time a merge leaves too many, so that the insets keep their detail while
+// the main views can take it.
+struct SortieCoarseness {
+    double main = 1.0;
+    double inset = 1.0;
+};
+
 class SortieFigureRecorder {
 public:
     // The most of each kind kept before the marks are merged; after merging,
-    // at most three quarters of it.
-    static constexpr size_t kMostTrackPoints = 3072;
-    static constexpr size_t kMostProbes = 3072;
-    static constexpr size_t kMostCameraFixes = 3072;
+    // at most three quarters of it, and so in the figure drawn of a kind
+    // that was ever merged.
+    static constexpr size_t kMostTrackPoints = 4096;
+    static constexpr size_t kMostProbes = 6144;
+    static constexpr size_t kMostCameraFixes = 4096;
     static constexpr size_t kMostPlacements = 1024;
     // The latest marks of each kind, never merged.
     static constexpr size_t kRecentMarks = 512;
@@ -42,7 +52,7 @@ public:
     // The marks kept so far.
     const SortieFigure& Kept() const { return reader.Figure(); }
     // The figure to draw, without the world behind it.
-    SortieFigure Figure() const { return reader.Finished(); }
+    SortieFigure Figure() const;
 
 private:
     // A track point that stays whatever the merging, and when the point
@@ -54,11 +64,11 @@ private:
     SortieFigureReader reader;
     std::vector<TrackNote> notes;  // one for each point of the track kept
     bool pinNextPoint = false;     // an event came: the next point may be where it is drawn
-    // How far apart marks may be and still merge, in units of half a pixel:
-    // doubled each time a merge leaves too many.
-    double trackCoarseness = 1.0, probeCoarseness = 1.0, fixCoarseness = 1.0, placementCoarseness = 1.0;
+    SortieCoarseness trackCoarseness, probeCoarseness, fixCoarseness, placementCoarseness;
+    bool merged[4] = {false, false, false, false};  // track, probes, camera fixes, placements
 
     void NoteTrackPoint();
+    void MakeRoom(bool drawing);
     void ThinTrack();
     void ThinProbes();
     void ThinCameraFixes();
