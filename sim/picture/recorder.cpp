@@ -131,12 +131,19 @@ void AddMainSights(const Extent& extent, std::vector<Sight>& sights) {
     sights.push_back({1, 2, h, z});
 }
 
-// What a panel shows, and as far outside it as marks are still drawn.
+// What an inset shows along two world axes, at their scales, and as far
+// outside it as marks are still drawn.
+Sight InsetSight(int along, int up, const Axis& h, const Axis& v) {
+    const double hNear = kNearPixels * h.metresPerPixel, vNear = kNearPixels * v.metresPerPixel;
+    return {along, up, h.metresPerPixel, v.metresPerPixel, {h.low - hNear, h.high + hNear},
+            {v.low - vNear, v.high + vNear}, true};
+}
+
 Sight SightOf(const SortiePanel& panel) {
     const int along = panel.axes.alongX ? 0 : 1;
-    const double h = kNearPixels * panel.hMetresPerPixel, v = kNearPixels * panel.vMetresPerPixel;
-    return {along, panel.axes.topView ? 1 - along : 2, panel.hMetresPerPixel, panel.vMetresPerPixel,
-            {panel.hLow - h, panel.hHigh + h}, {panel.vLow - v, panel.vHigh + v}, true};
+    return InsetSight(along, panel.axes.topView ? 1 - along : 2,
+                      {panel.hLow, panel.hHigh, panel.hMetresPerPixel, panel.hTick},
+                      {panel.vLow, panel.vHigh, panel.vMetresPerPixel, panel.vTick});
 }
 
 // A stick's insets follow from the stick alone, as the layout makes them.
@@ -167,16 +174,8 @@ void AddRidgeSights(const SortieFigure& figure, std::vector<Sight>& sights) {
     if (ridge.Empty()) return;
     const Axis up = ChooseAxis({ridge.axes[2].low - 1.0, ridge.axes[2].high + 1.0}, kInsetUpRoom);
     for (int along : {0, 1}) {
-        SortiePanel panel;
         const Axis axis = ChooseAxis({ridge.axes[along].low - 5.0, ridge.axes[along].high + 5.0}, kRidgeAlongRoom);
-        panel.hLow = axis.low;
-        panel.hHigh = axis.high;
-        panel.hMetresPerPixel = axis.metresPerPixel;
-        panel.vLow = up.low;
-        panel.vHigh = up.high;
-        panel.vMetresPerPixel = up.metresPerPixel;
-        panel.axes = {false, along == 0};
-        sights.push_back(SightOf(panel));
+        sights.push_back(InsetSight(along, 2, axis, up));
     }
 }
 
