@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
         status = 1;
     }
     if (options.svg.Named()) {
-        written.picture = sim::WriteSortiePicture(options.svg.path);
+        written.picture = record.WritePicture(options.svg.path);
         if (!written.picture) {
             std::cerr << options.svg.given << ": cannot be written\n";
             status = 1;

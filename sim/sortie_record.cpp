@@ -1,4 +1,4 @@
-// A front end's flight record: the trace as it goes, the picture's calls kept.
+// A front end's flight record: the trace as it goes, the picture's marks kept.
 #include "sim/sortie_record.h"
 
 #include <ostream>
@@ -15,16 +15,14 @@ bool SortieRecord::TraceTo(const std::filesystem::path& path) {
 }
 
 void SortieRecord::Begin(bool forPicture, bool keepWaits) {
-    if (trace.is_open()) {
-        world.onCall = [this](const CallRecord& call) { trace << DescribeCall(call) << '\n'; };
-    }
-    // Where the track line will be thinned to what its pixels can show: a
-    // keeper that knows the picture's scale takes the place of this filter.
-    if (forPicture) {
-        world.keepCall = SortiePictureReads;
-    } else {
-        world.keepCall = [](const CallRecord&) { return false; };
-    }
+    picture = forPicture ? std::make_unique<SortieFigureRecorder>() : nullptr;
+    // The game keeps no call: the trace writes each down as it comes, and the
+    // picture's recorder keeps only what it can show.
+    world.onCall = [this](const CallRecord& call) {
+        if (trace.is_open()) trace << DescribeCall(call) << '\n';
+        if (picture) picture->Take(call);
+    };
+    world.keepCall = [](const CallRecord&) { return false; };
     world.keepWaits = keepWaits;
 }
 
@@ -35,11 +33,11 @@ bool SortieRecord::End() {
     return !trace.fail();
 }
 
-bool WriteSortiePicture(const std::filesystem::path& path) {
-    std::ofstream picture(path, std::ios::binary | std::ios::trunc);
-    picture << RenderSortieSvg(world);
-    picture.close();
-    return !picture.fail();
+bool SortieRecord::WritePicture(const std::filesystem::path& path) const {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << (picture ? RenderSortieSvg(*picture, world) : RenderSortieSvg(world));
+    file.close();
+    return !file.fail();
 }
 
 void PrintSortieReport(std::ostream& out, const std::string& platformName, const std::string& log,

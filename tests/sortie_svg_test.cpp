@@ -448,6 +448,24 @@ void ExpectSame(sim::Vec actual, sim::Vec expected, const std::string& what) {
     EXPECT_EQ(actual.z, expected.z) << what;
 }
 
+// Where two pictures first differ, and a little of each there; empty when alike.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+    if (a == b) return "";
+    size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+    const size_t from = at < 40 ? 0 : at - 40;
+    return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()) + ", from byte " +
+           std::to_string(at) + ":\n  " + a.substr(from, 120) + "\n  " + b.substr(from, 120);
+}
+
+// The figure of every call, nothing merged, with the world behind.
+sim::SortieFigure EveryMark(const sim::SortieFigureReader& reader) {
+    sim::SortieFigure figure = reader.Finished();
+    figure.terrain = sim::world.terrain;
+    figure.path = sim::world.playerPath.points;
+    return figure;
+}
+
 class SortieSvg : public SimTest {
 protected:
     void Fly() {
@@ -886,6 +904,21 @@ TEST_P(SortieSvgLabels, EventsCarryTheirNames) {
     }
 }
 
+// Taken call by call as the game answers, with the calls not kept, a
+// flight's picture is the one its kept calls give; and a flight this short
+// keeps every mark its calls made.
+TEST_P(SortieSvgLabels, TakenCallByCallItIsThePictureOfEveryCall) {
+    sim::SortieFigureRecorder recorder;
+    sim::SortieFigureReader reader;
+    sim::world.onCall = [&](const sim::CallRecord& call) {
+        recorder.Take(call);
+        reader.Read(call);
+    };
+    const std::string svg = Picture();
+    EXPECT_EQ(FirstDifference(sim::RenderSortieSvg(recorder, sim::world), svg), "") << "taken call by call";
+    EXPECT_EQ(FirstDifference(sim::RenderSortieSvg(EveryMark(reader)), svg), "") << "every mark";
+}
+
 INSTANTIATE_TEST_SUITE_P(Sorties, SortieSvgLabels, ::testing::ValuesIn(kCrowds),
                          [](const ::testing::TestParamInfo<Crowd>& sortie) { return std::string(sortie.param.name); });
 
@@ -1014,6 +1047,195 @@ TEST_F(SortieSvg, ThePathKeepsItsCornersInBoundedRoom) {
         EXPECT_LE(path[i].position.x, path[i - 1].position.x) << i << ": the path no longer runs west";
     ExpectSame(path.front().position, corners.front(), "where it began");
     ExpectSame(path.back().position, bomber.position, "where it is now");
+}
+
+// A patrol of 100 minutes at 130 m and 60 m/s, turning a quarter every ten
+// minutes: 2.5 laps of a square, the bay open all the way, over two ridges
+// that block the chase camera twice a lap, the bomb type and views switched, a
+// stick on each of the first two legs. Half-second frames, so that it flies
+// in 12000 of them, each a tick of the plug-in's.
+std::string LongPatrol() {
+    std::string script = R"(
+set frame 500ms
+set clock 60000ms
+set ground 20
+add hill 0 9000 radius 220 height 109.5
+add hill 0 12000 radius 220 height 109.5
+load
+start
+advance 500ms
+enter bomber 7 at 0 0 130 heading 0 speed 60
+advance 1000ms
+press 47
+advance 2000ms
+press 74
+press 80
+advance 3000ms
+press 80
+)";
+    for (int leg = 0; leg < 10; ++leg) {
+        script += leg < 2 ? "advance 200000ms\npress 69\nadvance 400000ms\n" : "advance 600000ms\n";
+        script += "fly heading " + std::to_string((leg + 1) * 90 % 360) + " speed 60\n";
+    }
+    return script + "press 47\nadvance 1000ms\nunload\n";
+}
+
+// The marks of a class a picture draws inside a frame, each as the numbers
+// that place it: a circle's centre, a line's ends.
+std::vector<std::vector<double>> MarksInside(const std::string& svg, const sim::SortieTextBox& frame,
+                                             const std::string& element, const std::string& cls) {
+    std::vector<std::vector<double>> marks;
+    const bool circle = element == "circle";
+    const std::string start = "<" + element + " class=\"" + cls + "\"";
+    for (size_t at = svg.find(start); at != std::string::npos; at = svg.find(start, at + 1)) {
+        std::vector<double> mark;
+        for (const char* name : circle ? std::vector<const char*>{"cx", "cy"} : std::vector<const char*>{"x1", "y1", "x2", "y2"})
+            mark.push_back(Number(svg, at, name));
+        const double x = circle ? mark[0] : (mark[0] + mark[2]) / 2, y = circle ? mark[1] : (mark[1] + mark[3]) / 2;
+        if (Within(frame, x, y)) marks.push_back(mark);
+    }
+    return marks;
+}
+
+// Whether a mark lies among others to within some pixels in every number.
+bool Among(const std::vector<double>& mark, const std::vector<std::vector<double>>& others, double pixels) {
+    for (const std::vector<double>& other : others) {
+        bool near = true;
+        for (size_t i = 0; i < mark.size(); ++i) near = near && std::fabs(mark[i] - other[i]) <= pixels;
+        if (near) return true;
+    }
+    return false;
+}
+
+// However long the flight, the recorder keeps a bounded figure, and its
+// picture stays small; yet it shows what the picture of every mark shows:
+// the same panels at the same scales, every event, stick, salvo and time
+// mark named where it was, the legend's counts, and in the insets around
+// the ridge and the sticks, every mark the calls made there.
+TEST_F(SortieSvg, ALongPatrolKeepsABoundedFigureThatShowsWhatEveryMarkWould) {
+    WriteConfig(kDefaultControls);
+    using Recorder = sim::SortieFigureRecorder;
+    Recorder recorder;
+    sim::SortieFigureReader reader;
+    size_t most[4] = {0, 0, 0, 0};
+    sim::world.keepCall = [](const sim::CallRecord&) { return false; };
+    sim::world.onCall = [&](const sim::CallRecord& call) {
+        recorder.Take(call);
+        reader.Read(call);
+        const sim::SortieFigure& kept = recorder.Kept();
+        const size_t now[4] = {kept.track.size(), kept.probes.size(), kept.cameraFixes.size(), kept.placements.size()};
+        for (int i = 0; i < 4; ++i) most[i] = std::max(most[i], now[i]);
+    };
+    std::string error;
+    ASSERT_TRUE(FlySortie(LongPatrol(), error)) << error;
+    EXPECT_TRUE(sim::world.calls.empty());
+    const sim::SortieFigure every = EveryMark(reader);
+    ASSERT_GT(every.track.size(), 2 * Recorder::kMostTrackPoints);
+    ASSERT_GT(every.probes.size(), 3 * Recorder::kMostProbes);
+    EXPECT_LE(most[0], Recorder::kMostTrackPoints);
+    EXPECT_LE(most[1], Recorder::kMostProbes);
+    EXPECT_LE(most[2], Recorder::kMostCameraFixes);
+    EXPECT_LE(most[3], Recorder::kMostPlacements);
+
+    const sim::SortieFigure kept = sim::ExtractSortieFigure(recorder, sim::world);
+    ASSERT_EQ(kept.events.size(), every.events.size());
+    for (size_t i = 0; i < kept.events.size(); ++i) {
+        ASSERT_TRUE(kept.events[i].position && every.events[i].position) << i;
+        ExpectSame(*kept.events[i].position, *every.events[i].position, "event " + std::to_string(i));
+    }
+    EXPECT_EQ(kept.hatches.size(), every.hatches.size());
+    ASSERT_EQ(kept.sticks.size(), 2u);
+    for (size_t i = 0; i < kept.sticks.size(); ++i) EXPECT_EQ(kept.sticks[i].salvos.size(), every.sticks[i].salvos.size());
+
+    const std::string svg = sim::RenderSortieSvg(kept), all = sim::RenderSortieSvg(every);
+    EXPECT_LT(svg.size(), 3000000u);
+    EXPECT_GT(all.size(), 2 * svg.size());
+    const std::vector<PicturePanel> panels = Panels(svg), allPanels = Panels(all);
+    ASSERT_EQ(panels.size(), allPanels.size());
+    ASSERT_EQ(panels.size(), 7u) << "the main views, the ridge's inset and two for each stick";
+    for (size_t i = 0; i < panels.size(); ++i) {
+        const PicturePanel &panel = panels[i], &wanted = allPanels[i];
+        EXPECT_EQ(panel.title, wanted.title);
+        EXPECT_EQ(panel.scaleLines, wanted.scaleLines) << panel.title;
+        EXPECT_EQ(panel.alongTicks, wanted.alongTicks) << panel.title;
+        EXPECT_EQ(panel.labels, wanted.labels) << panel.title;
+        EXPECT_EQ(panel.timeMarks.size(), wanted.timeMarks.size()) << panel.title;
+        // The terrain through the hits, drawn from the side: over the same
+        // stretches, to within a pixel at either end.
+        std::vector<Shape> terrain, allTerrain;
+        for (const Shape& line : Shapes(svg, "polyline", "terrain"))
+            if (Within(panel.frame, line.points[0].x, line.points[0].y)) terrain.push_back(line);
+        for (const Shape& line : Shapes(all, "polyline", "terrain"))
+            if (Within(panel.frame, line.points[0].x, line.points[0].y)) allTerrain.push_back(line);
+        ASSERT_EQ(terrain.size(), allTerrain.size()) << panel.title;
+        for (size_t t = 0; t < terrain.size(); ++t) {
+            EXPECT_NEAR(terrain[t].points.front().x, allTerrain[t].points.front().x, 1.0) << panel.title;
+            EXPECT_NEAR(terrain[t].points.back().x, allTerrain[t].points.back().x, 1.0) << panel.title;
+        }
+        if (i < 2) continue;
+        // In an inset, each mark of every call is drawn, or one on the same
+        // pixels; and each one drawn is one of them.
+        const std::pair<const char*, const char*> marks[] = {{"circle", "trackpt"},     {"line", "probe-clear"},
+                                                             {"line", "probe-blocked"}, {"circle", "cam-chase"},
+                                                             {"circle", "cam-reattached"}};
+        for (const auto& [element, cls] : marks) {
+            const auto drawn = MarksInside(svg, panel.frame, element, cls), made = MarksInside(all, panel.frame, element, cls);
+            for (const std::vector<double>& mark : made)
+                EXPECT_TRUE(Among(mark, drawn, 0.5 + 0.006)) << panel.title << ": no " << cls << " at " << mark[0] << ", " << mark[1];
+            for (const std::vector<double>& mark : drawn)
+                EXPECT_TRUE(Among(mark, made, 0.006)) << panel.title << ": " << cls << " at " << mark[0] << ", " << mark[1];
+        }
+    }
+    std::vector<std::string> legend, allLegend;
+    for (const DrawnText& text : DrawnTexts(svg)) if (text.cls == "legend") legend.push_back(text.text);
+    for (const DrawnText& text : DrawnTexts(all)) if (text.cls == "legend") allLegend.push_back(text.text);
+    EXPECT_EQ(legend, allLegend);
+}
+
+// The terrain line through the hits of blocked probes joins those that lie
+// close along a side view. When many blocked probes are merged, it still runs
+// over the same stretches from the same ends: a camera kept behind a ridge
+// lap after lap, after a brush with a ridge 50 km off that makes the ridge's
+// inset coarse.
+TEST_F(SortieSvg, MergedBlockedProbesKeepTheTerrainLinesRuns) {
+    sim::SortieFigureRecorder recorder;
+    sim::SortieFigureReader reader;
+    uint64_t sequence = 0;
+    auto take = [&](sim::NativeId id, std::vector<uint64_t> args, int32_t result, std::vector<float> written) {
+        sim::CallRecord call;
+        call.sequence = sequence++;
+        call.native = sim::Index(id);
+        call.args = std::move(args);
+        call.result[0] = static_cast<uint32_t>(result);
+        call.outFloats = std::move(written);
+        recorder.Take(call);
+        reader.Read(call);
+    };
+    int32_t handle = 0x100;
+    auto blocked = [&](sim::Vec hit) {
+        const sim::Vec from{hit.x, hit.y - 20.0f, hit.z + 5.0f}, to{hit.x, hit.y + 20.0f, hit.z - 5.0f};
+        take(sim::NativeId::START_EXPENSIVE_SYNCHRONOUS_SHAPE_TEST_LOS_PROBE,
+             {FloatBits(from.x), FloatBits(from.y), FloatBits(from.z), FloatBits(to.x), FloatBits(to.y), FloatBits(to.z), 0, 0, 0},
+             handle, {});
+        take(sim::NativeId::GET_SHAPE_TEST_RESULT, {static_cast<uint32_t>(handle), 0, 0, 0, 0}, 2, {1.0f, hit.x, hit.y, hit.z});
+        ++handle;
+    };
+    for (int i = 0; i < 10; ++i) blocked({0.0f, 50000.0f + 2.0f * i, 110.0f});
+    for (int lap = 0; lap < 40; ++lap) {
+        for (int i = 0; i < 200; ++i) blocked({0.0f, 0.5f * i + 0.01f * lap, 100.0f + static_cast<float>(i % 20)});
+    }
+    const sim::SortieFigure kept = recorder.Figure(), every = reader.Finished();
+    ASSERT_LT(kept.probes.size(), every.probes.size() / 2);
+    const std::string svg = sim::RenderSortieSvg(kept), all = sim::RenderSortieSvg(every);
+    const std::vector<Shape> terrain = Shapes(svg, "polyline", "terrain"), allTerrain = Shapes(all, "polyline", "terrain");
+    ASSERT_EQ(terrain.size(), allTerrain.size());
+    ASSERT_GE(terrain.size(), 2u) << "the side view and the ridge's inset";
+    for (size_t t = 0; t < terrain.size(); ++t) {
+        EXPECT_NEAR(terrain[t].points.front().x, allTerrain[t].points.front().x, 0.006) << t;
+        EXPECT_NEAR(terrain[t].points.back().x, allTerrain[t].points.back().x, 0.006) << t;
+    }
+    // And the legend counts every blocked probe.
+    EXPECT_NE(svg.find("blocked probe and its hit point (GET_SHAPE_TEST_RESULT): 8010"), std::string::npos);
 }
 
 TEST_F(SortieSvg, NumbersAreFixedTwoDecimals) {

@@ -23,17 +23,18 @@ double Dot(Offset a, Offset b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 double Length(Offset a) { return std::sqrt(Dot(a, a)); }
 Offset CrossOf(Offset a, Offset b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 
-// Whether c carries on the line from a through b: no farther off it than the
-// tolerance, not turned back before b, and no farther from a than the
-// longest stretch. Standing still at a, any way on carries on.
-bool CarriesOn(const PlayerPath& path, Vec a, Vec b, Vec c) {
+}  // namespace
+
+bool CarriesOn(Vec a, Vec b, Vec c, double tolerance, double longest) {
     const Offset ab = From(a, b), ac = From(a, c);
-    if (Length(ac) > path.longest) return false;
+    if (Length(ac) > longest) return false;
     const double along = Length(ab);
     if (along == 0.0) return true;
     const double ahead = Dot(ab, ac) / along;
-    return ahead >= along - path.tolerance && Length(CrossOf(ab, ac)) / along <= path.tolerance;
+    return ahead >= along - tolerance && Length(CrossOf(ab, ac)) / along <= tolerance;
 }
+
+namespace {
 
 // The last point of a run moves on while the line carries on; the one before
 // it is where the line began.
@@ -41,7 +42,7 @@ void Extend(PlayerPath& path, const PathPoint& p) {
     std::vector<PathPoint>& points = path.points;
     const size_t n = points.size();
     if (n >= 2 && points[n - 1].run == p.run && points[n - 2].run == p.run &&
-        CarriesOn(path, points[n - 2].position, points[n - 1].position, p.position)) {
+        CarriesOn(points[n - 2].position, points[n - 1].position, p.position, path.tolerance, path.longest)) {
         points[n - 1] = p;
         return;
     }

@@ -283,6 +283,11 @@ struct PlayerPath {
     bool inRun = false;
     int32_t vehicle = 0;
 };
+// Whether c carries on the line from a through b: no farther off it than the
+// tolerance, not turned back before b, and no farther from a than the longest
+// stretch; standing still at a, any way on carries on. The path thins by it,
+// and so does the picture of a long flight.
+bool CarriesOn(Vec a, Vec b, Vec c, double tolerance, double longest);
 
 // A line-of-sight probe the game has started: its result can be fetched later.
 struct ShapeTest {

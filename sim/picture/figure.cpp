@@ -40,11 +40,37 @@ std::string Hex(uint32_t value) {
     return text;
 }
 
-// Reads the recorded calls, in order, into the figure. What a call shows can
-// hang on the calls before it: which bone index is which hatch, which hatch
-// positions a salvo was fired from, whether a camera start read the hatches.
-class FigureReader {
-public:
+// The latest of a handle's marks by sequence, or null: marks are kept in call
+// order, and one may have been dropped since.
+template <typename Mark>
+Mark* BySequence(std::vector<Mark>& marks, uint64_t sequence) {
+    auto it = std::lower_bound(marks.begin(), marks.end(), sequence,
+                               [](const Mark& mark, uint64_t s) { return mark.sequence < s; });
+    return it != marks.end() && it->sequence == sequence ? &*it : nullptr;
+}
+
+// What a handle stands for, from the call that made it so.
+struct HandleNote {
+    uint64_t sequence = 0;
+    HatchSide side = HatchSide::Unknown;            // a bone's
+    CameraPlacement kind = CameraPlacement::Chase;  // a camera's latest placement
+};
+using Handles = std::map<int32_t, HandleNote>;
+
+// Past the most, the handle noted longest ago is forgotten.
+void Note(Handles& handles, int32_t handle, HandleNote note) {
+    handles[handle] = note;
+    if (handles.size() <= SortieFigureReader::kMostHandles) return;
+    auto oldest = handles.begin();
+    for (auto it = handles.begin(); it != handles.end(); ++it) {
+        if (it->second.sequence < oldest->second.sequence) oldest = it;
+    }
+    handles.erase(oldest);
+}
+
+}  // namespace
+
+struct SortieFigureReader::State {
     SortieFigure figure;
 
     void Read(const CallRecord& call) {
@@ -77,17 +103,6 @@ public:
         }
     }
 
-    // Each stick's bomb type, once every call is read.
-    void NameBombTypes() {
-        for (SortieStick& stick : figure.sticks) {
-            if (stick.salvos.empty() || stick.salvos[0].shots.empty()) continue;
-            stick.bombType = BombTypeName(stick.salvos[0].shots[0].weapon);
-        }
-    }
-
-private:
-    std::map<uint32_t, std::string> hashedNames;  // what GET_HASH_KEY answered for each name
-
     std::string BombTypeName(uint32_t weapon) const {
         auto named = hashedNames.find(weapon);
         if (named == hashedNames.end()) return "weapon " + Hex(weapon);
@@ -96,6 +111,9 @@ private:
         }
         return named->second;
     }
+
+private:
+    std::map<uint32_t, std::string> hashedNames;  // what GET_HASH_KEY answered for each name
 
     // A camera start: the calls from CREATE_CAM to the attach that places the
     // new camera. Only a bay start reads the hatch positions, as the bay
@@ -106,13 +124,13 @@ private:
         bool ReadHatches() const { return left && right; }
     };
 
-    std::map<int32_t, HatchSide> boneSides;
+    Handles boneSides;
     std::optional<Vec> salvoLeft, salvoRight;  // hatch positions read since the last shot
     bool hatchesSinceShot = true;
     CameraStart start;
     std::optional<Vec> offsetPoint, offsetResult;  // the latest GET_OFFSET_FROM_ENTITY_GIVEN_WORLD_COORDS
-    std::map<int32_t, size_t> placementOfCam;
-    std::map<int32_t, size_t> probeOfHandle;
+    Handles placementOfCam;
+    Handles probeOfHandle;  // the probes whose result has not been fetched
     // The help box being put together, BEGIN_... to END_TEXT_COMMAND_DISPLAY_HELP.
     struct Help {
         bool open = false;
@@ -139,13 +157,13 @@ private:
     }
 
     void ReadBoneIndex(const CallRecord& call) {
-        if (call.Text(1) == "door_hatch_l") boneSides[call.ResultInt()] = HatchSide::Left;
-        if (call.Text(1) == "door_hatch_r") boneSides[call.ResultInt()] = HatchSide::Right;
+        if (call.Text(1) == "door_hatch_l") Note(boneSides, call.ResultInt(), {call.sequence, HatchSide::Left});
+        if (call.Text(1) == "door_hatch_r") Note(boneSides, call.ResultInt(), {call.sequence, HatchSide::Right});
     }
 
     void ReadHatch(const CallRecord& call) {
         auto side = boneSides.find(call.Int(1));
-        SortieHatch hatch{call.sequence, side != boneSides.end() ? side->second : HatchSide::Unknown,
+        SortieHatch hatch{call.sequence, side != boneSides.end() ? side->second.side : HatchSide::Unknown,
                           call.ResultVec()};
         figure.hatches.push_back(hatch);
         if (hatch.side == HatchSide::Left) salvoLeft = hatch.position;
@@ -209,7 +227,7 @@ private:
     }
 
     void ReadProbe(const CallRecord& call) {
-        probeOfHandle[call.ResultInt()] = figure.probes.size();
+        Note(probeOfHandle, call.ResultInt(), {call.sequence});
         SortieProbe probe;
         probe.sequence = call.sequence;
         probe.from = call.ArgVec(0);
@@ -221,11 +239,12 @@ private:
     void ReadProbeResult(const CallRecord& call) {
         auto it = probeOfHandle.find(call.Int(0));
         if (it == probeOfHandle.end() || call.outFloats.size() != 4) return;
-        SortieProbe& probe = figure.probes[it->second];
-        if (probe.resultSeen) return;
-        probe.resultSeen = true;
-        probe.blocked = call.outFloats[0] == 1.0f;
-        probe.hit = Vec{call.outFloats[1], call.outFloats[2], call.outFloats[3]};
+        SortieProbe* probe = BySequence(figure.probes, it->second.sequence);
+        probeOfHandle.erase(it);
+        if (probe == nullptr) return;
+        probe->resultSeen = true;
+        probe->blocked = call.outFloats[0] == 1.0f;
+        probe->hit = Vec{call.outFloats[1], call.outFloats[2], call.outFloats[3]};
     }
 
     void ReadOffset(const CallRecord& call) {
@@ -256,7 +275,7 @@ private:
         start = CameraStart{};
         offsetPoint.reset();
         offsetResult.reset();
-        placementOfCam[placement.cam] = figure.placements.size();
+        Note(placementOfCam, placement.cam, {placement.sequence, HatchSide::Unknown, placement.kind});
         figure.placements.push_back(placement);
     }
 
@@ -267,13 +286,16 @@ private:
         fix.position = call.ResultVec();
         auto it = placementOfCam.find(call.Int(0));
         if (it != placementOfCam.end()) {
-            SortiePlacement& placement = figure.placements[it->second];
-            fix.placement = placement.kind;
-            if (placement.kind == CameraPlacement::Chase && !placement.point) placement.point = fix.position;
+            fix.placement = it->second.kind;
+            SortiePlacement* placement = BySequence(figure.placements, it->second.sequence);
+            if (placement != nullptr && placement->kind == CameraPlacement::Chase && !placement->point)
+                placement->point = fix.position;
         }
         figure.cameraFixes.push_back(fix);
     }
 };
+
+namespace {
 
 // The recorded aircraft position nearest in time to an event: the track runs
 // in call order, so the points just before and just after it are the
@@ -323,19 +345,28 @@ bool SortiePictureReads(const CallRecord& call) {
     }
 }
 
-SortieFigure ExtractSortieFigure(const std::vector<CallRecord>& calls) {
-    FigureReader reader;
-    for (const CallRecord& call : calls) reader.Read(call);
-    reader.NameBombTypes();
-    SortieFigure figure = std::move(reader.figure);
-    for (SortieEvent& event : figure.events) event.position = PositionAt(figure.track, event);
-    return figure;
+SortieFigureReader::SortieFigureReader() : state(std::make_unique<State>()) {}
+SortieFigureReader::~SortieFigureReader() = default;
+SortieFigureReader::SortieFigureReader(const SortieFigureReader& other)
+    : state(std::make_unique<State>(*other.state)) {}
+SortieFigureReader& SortieFigureReader::operator=(const SortieFigureReader& other) {
+    if (this != &other) state = std::make_unique<State>(*other.state);
+    return *this;
 }
+SortieFigureReader::SortieFigureReader(SortieFigureReader&&) noexcept = default;
+SortieFigureReader& SortieFigureReader::operator=(SortieFigureReader&&) noexcept = default;
 
-SortieFigure ExtractSortieFigure(const World& game) {
-    SortieFigure figure = ExtractSortieFigure(game.calls);
-    figure.terrain = game.terrain;
-    figure.path = game.playerPath.points;
+void SortieFigureReader::Read(const CallRecord& call) { state->Read(call); }
+SortieFigure& SortieFigureReader::Figure() { return state->figure; }
+const SortieFigure& SortieFigureReader::Figure() const { return state->figure; }
+
+SortieFigure SortieFigureReader::Finished() const {
+    SortieFigure figure = state->figure;
+    for (SortieStick& stick : figure.sticks) {
+        if (stick.salvos.empty() || stick.salvos[0].shots.empty()) continue;
+        stick.bombType = state->BombTypeName(stick.salvos[0].shots[0].weapon);
+    }
+    for (SortieEvent& event : figure.events) event.position = PositionAt(figure.track, event);
     return figure;
 }
 

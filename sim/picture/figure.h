@@ -4,7 +4,9 @@
 // is one, is the world the script laid out.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -119,6 +121,13 @@ struct SortieEvent {
     std::optional<Vec> position;
 };
 
+// What the figure of a long flight merged away (recorder.h): marks that drew
+// on the same pixels as one it kept. The legend counts them with those kept.
+struct SortieMerged {
+    size_t blockedProbes = 0;
+    size_t reattachments = 0;
+};
+
 struct SortieFigure {
     std::vector<SortieTrackPoint> track;
     std::vector<SortieHatch> hatches;
@@ -129,15 +138,44 @@ struct SortieFigure {
     std::vector<SortieEvent> events;
     std::optional<Terrain> terrain;  // the world the script laid out, drawn behind; only from a world
     std::vector<PathPoint> path;     // where the game moved the player's vehicle; only from a world
+    SortieMerged merged;
 };
 
-SortieFigure ExtractSortieFigure(const std::vector<CallRecord>& calls);
 // Whether the figure takes anything from this call: the figure of only the
-// calls it takes is the figure of all, so a long flight need keep no others
-// for its picture (World::keepCall).
+// calls it takes is the figure of all (World::keepCall).
 bool SortiePictureReads(const CallRecord& call);
-// The world's recorded calls and its terrain.
-SortieFigure ExtractSortieFigure(const World& game);
+
+// Reads the calls, in order, into the figure. What a call shows can hang on
+// the calls before it: which bone index is which hatch, which hatch positions
+// a salvo was fired from, whether a camera start read the hatches. It finds
+// the probe a result is for and the placement a camera fix follows by their
+// sequence, so a reader of a long flight may drop marks from the figure as it
+// goes (recorder.h). It remembers at most kMostHandles bones, cameras and
+// probes waiting for their result, the latest ones, so that ever new handles
+// do not grow it.
+class SortieFigureReader {
+public:
+    static constexpr size_t kMostHandles = 64;
+
+    SortieFigureReader();
+    ~SortieFigureReader();
+    SortieFigureReader(const SortieFigureReader& other);
+    SortieFigureReader& operator=(const SortieFigureReader& other);
+    SortieFigureReader(SortieFigureReader&&) noexcept;
+    SortieFigureReader& operator=(SortieFigureReader&&) noexcept;
+
+    void Read(const CallRecord& call);
+    // What has been read so far.
+    SortieFigure& Figure();
+    const SortieFigure& Figure() const;
+    // The figure to draw: each stick's bomb type named, each event placed at
+    // the recorded aircraft position nearest in time.
+    SortieFigure Finished() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state;
+};
 
 namespace picture {
 
@@ -148,6 +186,10 @@ struct BombType {
     const char* name;
 };
 extern const BombType kBombTypes[4];
+
+// The terrain line joins the hit points that lie no farther apart than this
+// along a side view.
+constexpr double kTerrainJoin = 25.0;
 
 bool SameVec(Vec a, Vec b);
 bool Finite(Vec v);  // every coordinate

@@ -40,12 +40,6 @@ std::string UpTitle(const PanelAxes& axes) {
 
 namespace {
 
-constexpr TopViewRoom kTopRoom = {{1000.0, 70.0}, {400.0, 28.0}, 140.0};
-constexpr AxisRoom kSideUpRoom = {320.0, 36.0};
-constexpr AxisRoom kRidgeAlongRoom = {440.0, 60.0};
-constexpr TopViewRoom kStickTopRoom = {{480.0, 60.0}, {200.0, 24.0}, 80.0};
-constexpr AxisRoom kInsetUpRoom = {260.0, 30.0};
-
 // Space between the parts of the picture, in pixels.
 constexpr double kLegendGap = 40.0;     // from the main views to the legend
 constexpr double kInsetRowGap = 16.0;   // from the main views and legend down to a row of insets
@@ -244,22 +238,9 @@ std::optional<InsetOutline> LayOutRidge(SortieLayout& layout, const SortieFigure
     return outline;
 }
 
-// A stick's insets, a top view above a side view, along the axis it spans most.
+// A stick's insets, placed in the layout and outlined in the main views.
 InsetOutline LayOutStick(SortieLayout& layout, const SortieFigure& figure, size_t index) {
-    const SortieStick& stick = figure.sticks[index];
-    Box fromAbove;
-    AddStick(fromAbove, kFromAboveAlongY, stick);
-    const bool alongX = AlongX(fromAbove);
-    Box stickTop, stickSide;
-    AddStick(stickTop, {true, alongX}, stick);
-    AddStick(stickSide, {false, alongX}, stick);
-    stickTop.Pad(4.0, 0.3);
-    stickSide.Pad(4.0, 4.0);
-    const Span along{std::min(stickTop.hLow, stickSide.hLow), std::max(stickTop.hHigh, stickSide.hHigh)};
-    auto [stickAlong, stickAcross] = ChooseEqualAxes(along, stickTop.Across(), kStickTopRoom);
-    StickInset inset{index, MakePanel(stickAlong, stickAcross, {true, alongX}),
-                     MakePanel(stickAlong, ChooseAxis(stickSide.Across(), kInsetUpRoom), {false, alongX})};
-    inset.side.top = Below(inset.top);
+    const StickInset inset = LayOutStickInset(figure.sticks[index], index);
     InsetOutline outline{{PanelId::StickTop, layout.sticks.size()}, "", {}, {}, {}};
     ShowIn(outline, inset.top);
     ShowIn(outline, inset.side);
@@ -267,9 +248,6 @@ InsetOutline LayOutStick(SortieLayout& layout, const SortieFigure& figure, size_
     return outline;
 }
 
-// Steps of the game clock between time marks, in ms.
-const uint64_t kTimeSteps[] = {100,   200,   500,    1000,   2000,   5000,    10000,   15000,
-                               30000, 60000, 120000, 300000, 600000, 1800000, 3600000, 36000000};
 constexpr double kTimeMarksApart = 90.0;  // pixels along the track
 
 // The step that sets the marks some 90 pixels apart along the track as the
@@ -439,6 +417,23 @@ double PlaceInsets(SortieLayout& layout, std::vector<InsetColumn>& columns, doub
 }  // namespace picture
 
 using namespace picture;
+
+StickInset LayOutStickInset(const SortieStick& stick, size_t index) {
+    Box fromAbove;
+    AddStick(fromAbove, kFromAboveAlongY, stick);
+    const bool alongX = AlongX(fromAbove);
+    Box stickTop, stickSide;
+    AddStick(stickTop, {true, alongX}, stick);
+    AddStick(stickSide, {false, alongX}, stick);
+    stickTop.Pad(4.0, 0.3);
+    stickSide.Pad(4.0, 4.0);
+    const Span along{std::min(stickTop.hLow, stickSide.hLow), std::max(stickTop.hHigh, stickSide.hHigh)};
+    auto [stickAlong, stickAcross] = ChooseEqualAxes(along, stickTop.Across(), kStickTopRoom);
+    StickInset inset{index, MakePanel(stickAlong, stickAcross, {true, alongX}),
+                     MakePanel(stickAlong, ChooseAxis(stickSide.Across(), kInsetUpRoom), {false, alongX})};
+    inset.side.top = Below(inset.top);
+    return inset;
+}
 
 const SortiePanel& SortieLayout::Panel(const PanelRef& ref) const {
     switch (ref.id) {

@@ -84,6 +84,16 @@ constexpr PanelHeader kPanelHeader;
 constexpr PanelFooter kPanelFooter;
 constexpr PanelSide kPanelSide;
 
+// The room each panel's axes have: the main views', a stick's insets', the ridge's.
+constexpr TopViewRoom kTopRoom = {{1000.0, 70.0}, {400.0, 28.0}, 140.0};
+constexpr AxisRoom kSideUpRoom = {320.0, 36.0};
+constexpr TopViewRoom kStickTopRoom = {{480.0, 60.0}, {200.0, 24.0}, 80.0};
+constexpr AxisRoom kRidgeAlongRoom = {440.0, 60.0};
+constexpr AxisRoom kInsetUpRoom = {260.0, 30.0};
+// The steps of the game clock a panel's time marks may come at, in ms.
+constexpr uint64_t kTimeSteps[] = {100,   200,   500,    1000,   2000,   5000,    10000,   15000,
+                                   30000, 60000, 120000, 300000, 600000, 1800000, 3600000, 36000000};
+
 // A time on the game clock, in tenths when the step needs them.
 std::string Seconds(uint64_t ms, uint64_t step);
 // A stick's time, when its first shot was fired ("87.9 s"), and what it
@@ -160,5 +170,8 @@ struct SortieLayout {
 };
 
 SortieLayout LayOutSortieFigure(const SortieFigure& figure);
+// A stick's insets, at the top left of the page: what they show and at what
+// scale follows from the stick alone.
+StickInset LayOutStickInset(const SortieStick& stick, size_t index);
 
 }  // namespace sim

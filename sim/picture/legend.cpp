@@ -20,6 +20,8 @@ Counts Count(const SortieFigure& figure) {
         c.salvos += stick.salvos.size();
         for (const SortieSalvo& salvo : stick.salvos) c.shots += salvo.shots.size();
     }
+    c.blocked = figure.merged.blockedProbes;
+    c.reattached = figure.merged.reattachments;
     for (const SortieProbe& probe : figure.probes) c.blocked += probe.blocked ? 1 : 0;
     for (const SortiePlacement& p : figure.placements) c.reattached += p.kind == CameraPlacement::Reattached ? 1 : 0;
     return c;

@@ -113,14 +113,14 @@ std::vector<Vec> BlockedPoints(const SortieFigure& figure) {
 }
 
 // The terrain where probes were blocked, seen from the side: the hit points
-// joined where they lie close along the view.
+// joined where they lie close along the view (kTerrainJoin).
 void DrawTerrain(Scene& scene, const View& view, const std::vector<Vec>& hits) {
     if (view.topView || hits.empty()) return;
     std::vector<Vec> sorted = hits;
     std::stable_sort(sorted.begin(), sorted.end(), [&](Vec a, Vec b) { return view.Along(a) < view.Along(b); });
     std::vector<Pixel> run{view.ToPixel(sorted[0])};
     for (size_t i = 1; i <= sorted.size(); ++i) {
-        if (i == sorted.size() || view.Along(sorted[i]) - view.Along(sorted[i - 1]) > 25.0) {
+        if (i == sorted.size() || view.Along(sorted[i]) - view.Along(sorted[i - 1]) > kTerrainJoin) {
             if (run.size() > 1) scene.Polyline(run, "terrain");
             run.clear();
         }

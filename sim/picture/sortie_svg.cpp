@@ -23,4 +23,8 @@ std::string RenderSortieSvg(const std::vector<CallRecord>& calls) {
 
 std::string RenderSortieSvg(const World& game) { return RenderSortieSvg(ExtractSortieFigure(game)); }
 
+std::string RenderSortieSvg(const SortieFigureRecorder& recorder, const World& game) {
+    return RenderSortieSvg(ExtractSortieFigure(recorder, game));
+}
+
 }  // namespace sim

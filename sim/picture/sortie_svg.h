@@ -10,7 +10,7 @@
 // runner draw the same bytes from the same trace.
 //
 // Made in stages, each laid out in full before the next: the figure read from
-// the calls (figure.h), the layout (layout.h, scales.h, legend.h), the
+// the calls (figure.h; recorder.h for a flight of any length), the layout (layout.h, scales.h, legend.h), the
 // drawing into a scene (drawing.h, marks.h, backdrop.h), the labels' places
 // (labels.h), and the SVG writer (svg_writer.h). One style (style.h) gives
 // both the CSS and the text measurements the layout goes by.
@@ -22,6 +22,7 @@
 #include "sim/game/world.h"
 #include "sim/picture/figure.h"
 #include "sim/picture/layout.h"
+#include "sim/picture/recorder.h"
 #include "sim/picture/style.h"
 #include "sim/picture/svg_writer.h"
 
@@ -31,5 +32,7 @@ namespace sim {
 std::string RenderSortieSvg(const SortieFigure& figure);
 std::string RenderSortieSvg(const std::vector<CallRecord>& calls);
 std::string RenderSortieSvg(const World& game);  // with the world's terrain behind
+// What a recorder took as the game answered, with the world's terrain behind.
+std::string RenderSortieSvg(const SortieFigureRecorder& recorder, const World& game);
 
 }  // namespace sim
