@@ -27,15 +27,25 @@ add_custom_command(
   VERBATIM)
 add_custom_target(scripthookv_import DEPENDS ${SKYHATCH_HOST_IMPLIB})
 
-# The release sound resource, compiled straight to an object file.
+# The release sound and the version resource, compiled straight to an object
+# file. The version resource takes its numbers from project() and its
+# copyright from LICENSE, through a header the resource script includes.
 set(SKYHATCH_SOUND_RES ${CMAKE_BINARY_DIR}/release_sound.res.o)
 get_filename_component(_skyhatch_wav_dir ${SKYHATCH_RELEASE_SOUND_WAV} DIRECTORY)
+file(STRINGS ${CMAKE_SOURCE_DIR}/LICENSE SKYHATCH_COPYRIGHT REGEX "^Copyright " LIMIT_COUNT 1)
+set(SKYHATCH_VERSION_HEADER ${CMAKE_BINARY_DIR}/resource/skyhatch_version.h)
+file(CONFIGURE OUTPUT ${SKYHATCH_VERSION_HEADER} CONTENT [[
+#define SKYHATCH_VERSION_FIXED @PROJECT_VERSION_MAJOR@,@PROJECT_VERSION_MINOR@,@PROJECT_VERSION_PATCH@,0
+#define SKYHATCH_VERSION_TEXT "@PROJECT_VERSION@"
+#define SKYHATCH_COPYRIGHT "@SKYHATCH_COPYRIGHT@"
+]] @ONLY)
 add_custom_command(
   OUTPUT ${SKYHATCH_SOUND_RES}
-  COMMAND ${SKYHATCH_WINDRES} -O coff -I ${_skyhatch_wav_dir}
+  COMMAND ${SKYHATCH_WINDRES} -O coff -I ${_skyhatch_wav_dir} -I ${CMAKE_BINARY_DIR}/resource
           -i ${CMAKE_SOURCE_DIR}/bombing/release_sound.rc -o ${SKYHATCH_SOUND_RES}
   DEPENDS ${CMAKE_SOURCE_DIR}/bombing/release_sound.rc ${SKYHATCH_RELEASE_SOUND_WAV} release_sound
-  COMMENT "Compiling the release sound resource"
+          ${SKYHATCH_VERSION_HEADER}
+  COMMENT "Compiling the release sound and version resources"
   VERBATIM)
 add_custom_target(release_sound_resource DEPENDS ${SKYHATCH_SOUND_RES})
 
@@ -65,8 +75,9 @@ configure_file(${CMAKE_SOURCE_DIR}/LICENSE ${SKYHATCH_LICENSE} @ONLY NEWLINE_STY
 set(SKYHATCH_INI ${CMAKE_SOURCE_DIR}/release/Skyhatch.ini)
 
 # The zip holds the five files at its top level, in sorted order, each with
-# mode 644 and the time 1980-01-01 00:00 UTC (the earliest a zip can hold),
-# and no extra fields, so the same files always give the same zip bytes.
+# mode 644 and the release date of CMakeLists.txt at 00:00 (a zip keeps no
+# time zone), and no extra fields, so the same files always give the same
+# zip bytes.
 find_program(SKYHATCH_ZIP zip REQUIRED)
 set(SKYHATCH_RELEASE_ZIP ${CMAKE_BINARY_DIR}/Skyhatch-${PROJECT_VERSION}.zip)
 set(_skyhatch_stage ${CMAKE_BINARY_DIR}/release/zip)
@@ -78,7 +89,7 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E copy ${SKYHATCH_CONTROLS_TXT} ${SKYHATCH_LICENSE} ${SKYHATCH_README} ${SKYHATCH_INI}
           $<TARGET_FILE:skyhatch_asi> ${_skyhatch_stage}
   COMMAND chmod 644 ${_skyhatch_release_files}
-  COMMAND touch -d @315532800 ${_skyhatch_release_files}
+  COMMAND ${CMAKE_COMMAND} -E env TZ=UTC touch -d "${SKYHATCH_RELEASE_DATE} 00:00:00" ${_skyhatch_release_files}
   COMMAND ${CMAKE_COMMAND} -E env TZ=UTC LC_ALL=C ${SKYHATCH_ZIP} -X -D -q ${SKYHATCH_RELEASE_ZIP}
           ${_skyhatch_release_files}
   WORKING_DIRECTORY ${_skyhatch_stage}
@@ -87,8 +98,22 @@ add_custom_command(
   VERBATIM)
 add_custom_target(release_zip ALL DEPENDS ${SKYHATCH_RELEASE_ZIP})
 
+# The SHA-256 sums of the zip and of the five files it holds, in the form
+# sha256sum writes and checks, published beside the zip (not in it) for a
+# player whose antivirus took Skyhatch.asi to compare with.
+set(SKYHATCH_SHA256_LIST ${CMAKE_BINARY_DIR}/Skyhatch-SHA256.txt)
+list(TRANSFORM _skyhatch_release_files PREPEND ${_skyhatch_stage}/ OUTPUT_VARIABLE _skyhatch_staged_files)
+add_custom_command(
+  OUTPUT ${SKYHATCH_SHA256_LIST}
+  COMMAND ${CMAKE_COMMAND} -P ${CMAKE_SOURCE_DIR}/tools/sha256_list.cmake ${SKYHATCH_SHA256_LIST}
+          ${SKYHATCH_RELEASE_ZIP} ${_skyhatch_staged_files}
+  DEPENDS ${SKYHATCH_RELEASE_ZIP} release_zip ${CMAKE_SOURCE_DIR}/tools/sha256_list.cmake
+  COMMENT "Listing the SHA-256 sums of the release"
+  VERBATIM)
+add_custom_target(sha256_list ALL DEPENDS ${SKYHATCH_SHA256_LIST})
+
 install(FILES ${SKYHATCH_INI} ${SKYHATCH_README} ${SKYHATCH_CONTROLS_TXT} ${SKYHATCH_LICENSE} ${SKYHATCH_RELEASE_ZIP}
-  DESTINATION .)
+  ${SKYHATCH_SHA256_LIST} DESTINATION .)
 
 # --- The simulated game under Wine ------------------------------------------
 
@@ -125,3 +150,10 @@ set_target_properties(other_host other_loader PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/other-host
   ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/other-host)
 set_target_properties(other_host PROPERTIES OUTPUT_NAME ScriptHookV PREFIX "" SUFFIX ".dll")
+
+# What Windows reads from a file's version resource, and the bytes of its
+# release sound: tests/wine/run.sh runs it on Skyhatch.asi.
+add_executable(version_reader tests/wine/version_reader.c)
+target_link_libraries(version_reader PRIVATE version)
+target_link_options(version_reader PRIVATE ${SKYHATCH_WINDOWS_LINK_OPTIONS})
+set_target_properties(version_reader PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/version-reader)

@@ -1,6 +1,7 @@
 # shellcheck shell=bash
 # Skyhatch.asi as a file: its import table and headers as objdump reads them,
-# and the release sound resource as the loaded plug-in holds it.
+# the release sound resource as the loaded plug-in holds it, and the version
+# resource and the sound's bytes as Windows reads them from the file.
 
 # The plug-in's import table and headers, read from the file.
 dll_headers() {
@@ -47,3 +48,38 @@ check_resource() {
 }
 wine_check sound-resource "resource WAVE 101, language 1033: 144222 bytes with the canonical header" \
     check_resource example_run
+
+# The version resource as Windows reads it with version.dll (what the Details
+# tab of the file's properties shows), and the release sound's bytes, read
+# from the file by a program of their own: the plug-in reads neither.
+VERSION_READ=$WORK/version
+version_read() {
+    set_up wine_prefix
+    mkdir -p "$VERSION_READ"
+    cp "$ASI" "$BUILD/version-reader/version_reader.exe" "$VERSION_READ"/
+    wine_run "$VERSION_READ" version_reader.exe Skyhatch.asi wave.bin &
+}
+check_version() {
+    ran "$VERSION_READ" || return 1
+    local version copyright description
+    version=$(cache_value CMAKE_PROJECT_VERSION)
+    copyright=$(grep -m1 '^Copyright ' "$HERE/../../LICENSE")
+    tr -d '\r' <"$VERSION_READ/out" >"$VERSION_READ/read.txt"
+    description=$(sed -n 's/^FileDescription: //p' "$VERSION_READ/read.txt")
+    [[ $description == Skyhatch* ]] || { echo "FileDescription: $description"; return 1; }
+    printf '%s\n' "file version: $version.0" "product version: $version.0" "file type: 2, os: 0x40004, flags: 0x0" \
+        "translation: 0409 04B0" "Comments: MIT licence" "FileDescription: $description" "FileVersion: $version" \
+        "InternalName: Skyhatch" "LegalCopyright: $copyright" "OriginalFilename: Skyhatch.asi" \
+        "ProductName: Skyhatch" "ProductVersion: $version" "WAVE 101: 144222 bytes" >"$VERSION_READ/expected.txt"
+    diff "$VERSION_READ/expected.txt" "$VERSION_READ/read.txt" | grep '^[<>]' | head -4
+    cmp -s "$VERSION_READ/expected.txt" "$VERSION_READ/read.txt"
+}
+wine_check version "version resource: file and product version $(cache_value CMAKE_PROJECT_VERSION).0, its strings, LICENSE's copyright, read with version.dll" \
+    check_version version_read
+
+check_sound_bytes() {
+    ran "$VERSION_READ" || return 1
+    cmp "$VERSION_READ/wave.bin" "$BUILD/release_sound.wav"
+}
+wine_check sound-bytes "resource WAVE 101 holds the build's release_sound.wav byte for byte" \
+    check_sound_bytes version_read
