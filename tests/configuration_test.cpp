@@ -100,6 +100,8 @@ TEST_F(Configuration, EveryKindOfFileContent) {
          .content = "2147483647 -2147483648 74 79", .read = {INT32_MAX, INT32_MIN, 74, 79}},
         {.shows = "a [Controls] heading before the numbers", .content = "[Controls]\n47 80 74 79\n",
          .read = {0, 0, 0, 0}},
+        {.shows = "a name= line before the numbers, as the shipped file warns", .content = "toggle=47\r\n47 80 74 79\r\n",
+         .read = {0, 0, 0, 0}},
         // A byte-order mark, at the very start of the file only.
         {.shows = "a UTF-8 byte-order mark before the numbers", .content = "\xEF\xBB\xBF" "47 80 74 79",
          .read = {47, 80, 74, 79}},

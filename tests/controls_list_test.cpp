@@ -174,6 +174,38 @@ TEST_F(ControlsListOfTheData, PlainAsciiWithCrLfAndASourceLine) {
     EXPECT_EQ(listing.text.find("338-entry"), std::string::npos);
 }
 
+// The list the player came for comes first: a few words, the table, the
+// two indexes, and only then where the data comes from, which numbering
+// it is worded in as everywhere else.
+TEST_F(ControlsListOfTheData, TheListFirstAndWhereItComesFromAtTheEnd) {
+    auto lineOf = [&](const std::string& text) {
+        return std::find(listing.lines.begin(), listing.lines.end(), text) - listing.lines.begin();
+    };
+    auto lineStarting = [&](const std::string& start) {
+        return std::find_if(listing.lines.begin(), listing.lines.end(),
+                            [&](const std::string& l) { return l.rfind(start, 0) == 0; }) -
+               listing.lines.begin();
+    };
+    const auto table = lineStarting("number  name  ");
+    const auto source = lineOf("Where the list comes from");
+    ASSERT_LT(source, static_cast<std::ptrdiff_t>(listing.lines.size()));
+    EXPECT_EQ(listing.lines[source + 1], std::string(listing.lines[source].size(), '-'));
+    EXPECT_LT(table, 16) << "the table begins on line " << table;
+    EXPECT_LT(lineOf("Controls by key"), lineOf("Controls by pad button"));
+    EXPECT_LT(lineOf("Controls by pad button"), source);
+    // Nothing of the source stands before its heading.
+    const std::string beforeSource = listing.text.substr(0, listing.text.find("Where the list comes from\r\n"));
+    EXPECT_EQ(beforeSource.find("citizenfx"), std::string::npos);
+    EXPECT_EQ(beforeSource.find("3716"), std::string::npos);
+    std::string after;
+    for (auto l = source + 2; l < static_cast<std::ptrdiff_t>(listing.lines.size()); ++l) after += listing.lines[l] + " ";
+    EXPECT_NE(after.find("0 to 364, as game builds 3095 to 3716 number them; Script Hook V is reported, not "
+                         "confirmed, to keep that numbering for plug-ins on 3717 and later"),
+              std::string::npos)
+        << after;
+    EXPECT_NE(after.find("(citizenfx/fivem-docs,"), std::string::npos) << after;
+}
+
 TEST_F(ControlsListOfTheData, EveryControlOneLineAsTheDataHasIt) {
     const std::vector<ControlData> controls = ReadControlData();
     ASSERT_EQ(controls.size(), 365u);

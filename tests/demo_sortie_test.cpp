@@ -191,6 +191,9 @@ TEST_F(SortieTool, RefusesWhatItCannotFlyTrulyWithTheLineAndWhyBeforeAnythingFli
         "{time}', 'set answers random {seed}'; {height}: a height, -1000 to 10000 m; {y}: a position, -100000 to "
         "100000 m; {depth}: a depth, 0 to 10000 m; {length}: a frame length such as 16ms, 1ms to 1000ms; {time}: a "
         "clock time such as 60000ms, 0ms to 1000000000000ms; {seed}: a whole number";
+    const std::string aControl =
+        "a control, 0 to 364 (as game builds 3095 to 3716 number them; Script Hook V is reported, not confirmed, to "
+        "keep that numbering for plug-ins on 3717 and later)";
     const std::string digits400 = "1" + std::string(399, '0');
     std::string hills;
     std::string vehicles;
@@ -225,7 +228,7 @@ TEST_F(SortieTool, RefusesWhatItCannotFlyTrulyWithTheLineAndWhyBeforeAnythingFli
         {"a word too few, two actions near", "set water\n",
          "line 1: expected one of 'set water {height}', 'set water none'; {height}: a height, -1000 to 10000 m"},
         {"a word too many", "load\nstart now\n", "line 2: expected 'start'"},
-        {"a control missing", "load\nstart\npress\n", "line 3: expected 'press {control}'; {control}: a control, 0 to 364"},
+        {"a control missing", "load\nstart\npress\n", "line 3: expected 'press {control}'; {control}: " + aControl},
         // Each kind of value.
         {"a duration without its unit", "advance 250\n",
          "line 1: '250' is not a duration such as 250ms, 0ms to 600000ms"},
@@ -265,11 +268,11 @@ TEST_F(SortieTool, RefusesWhatItCannotFlyTrulyWithTheLineAndWhyBeforeAnythingFli
          "to 10000 m; {rate}: a rate of climb or dive, 0.1 to 100 m/s"},
         {"a sea bed above the sea", "set sea beyond 0 depth -40\n", "line 1: '-40' is not a depth, 0 to 10000 m"},
         {"one past the game's last control", std::string(kFlying) + "press 365\n",
-         "line 4: '365' is not a control, 0 to 364"},
+         "line 4: '365' is not " + aControl},
         {"a control past the game's last", std::string(kFlying) + "press 99999\n",
-         "line 4: '99999' is not a control, 0 to 364"},
-        {"a negative control", std::string(kFlying) + "press -5\n", "line 4: '-5' is not a control, 0 to 364"},
-        {"a control with a fraction", "tap 4.5\n", "line 1: '4.5' is not a control, 0 to 364"},
+         "line 4: '99999' is not " + aControl},
+        {"a negative control", std::string(kFlying) + "press -5\n", "line 4: '-5' is not " + aControl},
+        {"a control with a fraction", "tap 4.5\n", "line 1: '4.5' is not " + aControl},
         {"no vehicle as a vehicle", "enter bomber 0 at 0 0 130 heading 0 speed 60\n",
          "line 1: '0' is not a vehicle handle, 2 to 2147483647 (0 is no vehicle, 1 the player's ped)"},
         {"the player's ped as a vehicle", "enter car 1 at 0 0 20\n",
@@ -771,7 +774,7 @@ TEST_F(SortieTool, TheWrittenReferenceIsTheOneTheToolPrintsFromItsTable) {
     }
 
     // The language's controls end where the plug-in's control name table does.
-    const std::string controls = "{control}: a control, 0 to " + std::to_string(kControlCount - 1) + "\n";
+    const std::string controls = "{control}: a control, 0 to " + std::to_string(kControlCount - 1) + " (";
     EXPECT_NE(sim::SortieReference().find(controls), std::string::npos) << controls;
 
     EXPECT_EQ(Run("--help"), 0);

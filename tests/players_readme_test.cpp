@@ -224,7 +224,8 @@ INSTANTIATE_TEST_SUITE_P(
                               false, true, 3}));
 
 // Wherever the README or the shipped ini give the range of control numbers,
-// it is the name table's; and the files they name are the zip's.
+// it is the name table's; and the files they name are the zip's, the sums
+// published beside it, or the game folder's args.txt.
 TEST_F(PlayersReadme, RangesAreTheTablesAndNamesAreTheZips) {
     const std::string range = "0 to " + std::to_string(kControlCount - 1);
     std::string body;  // the README up to the sections on what changed, kept as they were written
@@ -250,10 +251,215 @@ TEST_F(PlayersReadme, RangesAreTheTablesAndNamesAreTheZips) {
             while (begin > 0 && isNameLetter(text[begin - 1])) --begin;
             const std::string file = text.substr(begin, at + 4 - begin);
             EXPECT_TRUE(file == "Skyhatch-README.txt" || file == "Skyhatch-Controls.txt" ||
-                        file == "Skyhatch-LICENSE.txt" || file == "Skyhatch.ini.txt")
+                        file == "Skyhatch-LICENSE.txt" || file == "Skyhatch.ini.txt" ||
+                        file == "Skyhatch-SHA256.txt" || file == "args.txt")
                 << name << " names " << file;
         }
     }
 }
 
 }  // namespace
+
+namespace {
+
+// An entry of "When something does not work": the lines under its title, up
+// to the next title, trimmed and joined by single blanks, so that a phrase
+// is found wherever it wraps.
+std::string Entry(const std::string& title) {
+    std::string words;
+    bool in = false;
+    for (const std::string& line : Section("When something does not work")) {
+        if (!line.empty() && line[0] != ' ') {
+            in = line == title;
+            continue;
+        }
+        const size_t first = line.find_first_not_of(' ');
+        if (in && first != std::string::npos) words += line.substr(first) + " ";
+    }
+    EXPECT_FALSE(words.empty()) << "no entry \"" << title << "\"";
+    return words;
+}
+
+bool BomberCameraShown() {
+    if (!sim::world.renderingScriptCams) return false;
+    for (const auto& [handle, cam] : sim::world.cams) {
+        if (cam.exists && cam.active) return true;
+    }
+    return false;
+}
+
+// What the player sees of the aircraft after a step.
+struct Seen {
+    bool bayOpen;
+    bool bomberCamera;
+    bool gunLocked;
+};
+
+// One step as the entry words it: the player's action and what they then see.
+struct Move {
+    const char* says;  // the entry's words for it
+    std::function<void()> act;
+    Seen seen;
+    bool helpBox = false;  // a help box comes up
+};
+
+struct WayBack {
+    const char* shows;
+    std::vector<Move> moves;
+};
+
+}  // namespace
+
+class BayClosedByItself : public SimTest {
+protected:
+    void ExpectSeen(const Seen& seen) {
+        EXPECT_EQ(sim::world.vehicles[kBomber].doorsOpen, seen.bayOpen) << "the bay";
+        EXPECT_EQ(BomberCameraShown(), seen.bomberCamera) << "the bomber camera";
+        EXPECT_EQ(!sim::world.disabledWeapons.empty(), seen.gunLocked) << "the gun locked";
+    }
+};
+
+// "The bay closed by itself and the keys stopped working", flown as the
+// player reads it: the bay open with G, the game closes it, Skyhatch's other
+// keys do nothing, and each of the three ways back the entry gives.
+TEST_F(BayClosedByItself, OnlyTheToggleActsAndEachWayBackDoesWhatTheEntrySays) {
+    const std::string entry = Entry("The bay closed by itself and the keys stopped working");
+    EXPECT_NE(entry.find("checked in Skyhatch's simulated game only"), std::string::npos) << entry;
+    const Seen reopened{true, true, true};
+    const std::vector<WayBack> ways = {
+        {"G, and G again",
+         {{"Press G. The bay opens again, with the help box, and the gun is locked again",
+           [&] { Press(kToggleBombing); }, reopened, true},
+          {"the other keys work again", [&] { Press(kChangeBombModel); }, reopened, true},
+          {"A second G closes the bay, frees the gun and gives the game's camera back",
+           [&] { Press(kToggleBombing); }, {false, false, false}}}},
+        {"G, then C",
+         {{"Press G, then C.", [&] { Press(kToggleBombing); }, reopened, true},
+          {"C gives the game's camera back and leaves the bay open", [&] { Press(kReturnToGameCamera); },
+           {true, false, true}}}},
+        {"leaving the aircraft",
+         {{"Leave the aircraft. That ends the bomber camera; the gun stays locked",
+           [&] { LeaveAircraft(); AdvanceMs(400); }, {false, false, true}}}},
+    };
+    for (const WayBack& way : ways) {
+        SCOPED_TRACE(way.shows);
+        sim::StopScript();
+        sim::ResetHost();
+        sim::ResetWorld();
+        ResetPlugin();
+        WriteConfig(kDefaultControls);
+        LoadAndStart();
+        EnterBomber(kBomber, {0.0f, -1400.0f, 300.0f});
+        AdvanceMs(400);
+        Press(kToggleBombing);
+        ExpectSeen({true, true, true});
+
+        // "The bay closed without a press of G ... The bomber camera stays"
+        EXPECT_NE(entry.find("The bomber camera stays"), std::string::npos) << entry;
+        sim::world.vehicles[kBomber].doorsOpen = false;
+        AdvanceMs(400);
+        ExpectSeen({false, true, true});
+
+        // "every Skyhatch key but G does nothing: R, H, C and the bomb keys"
+        EXPECT_NE(entry.find("every Skyhatch key but G does nothing: R, H, C and the bomb keys"), std::string::npos)
+            << entry;
+        const size_t logBefore = LogLines().size();
+        const size_t boxesBefore = sim::world.helpBoxes.size();
+        const std::map<int32_t, sim::SimCam> camsBefore = sim::world.cams;
+        for (int32_t control : {kChangeCamera, kChangeBombModel, kReturnToGameCamera, kJump, kVehAttack, kVehAttack2}) {
+            SCOPED_TRACE("control " + std::to_string(control));
+            Press(control);
+            ExpectSeen({false, true, true});
+            EXPECT_EQ(sim::world.cams.size(), camsBefore.size()) << "a camera made or gone";
+        }
+        EXPECT_EQ(LogLines().size(), logBefore) << "a key acted";
+        EXPECT_EQ(sim::world.helpBoxes.size(), boxesBefore);
+        EXPECT_TRUE(CallsNamed(kShoot).empty());
+        EXPECT_EQ(plugin.currentBombIndex, 0);
+
+        for (const Move& move : way.moves) {
+            SCOPED_TRACE(move.says);
+            EXPECT_NE(entry.find(move.says), std::string::npos) << entry;
+            const size_t boxes = sim::world.helpBoxes.size();
+            move.act();
+            ExpectSeen(move.seen);
+            EXPECT_EQ(sim::world.helpBoxes.size() > boxes, move.helpBox) << "a help box";
+        }
+    }
+}
+
+namespace {
+
+// How a hold of the toggle came out over every phase against Skyhatch's looks.
+enum class Outcome { OnceAtEveryPhase, MissedAtSomePhase, TwiceAtSomePhase };
+
+struct HoldCase {
+    const char* says;  // the entry's words it shows
+    uint32_t frameMs;
+    uint64_t holdMs;
+    Outcome outcome;
+};
+
+void PrintTo(const HoldCase& c, std::ostream* os) {
+    *os << c.holdMs << "ms at " << c.frameMs << "ms frames: " << c.says;
+}
+
+}  // namespace
+
+class PressWindow : public SimTest, public ::testing::WithParamInterface<HoldCase> {};
+
+// "A press is not seen, or it repeats": G held for a while from a closed
+// bay, begun at each frame between two of Skyhatch's looks at the keys (a
+// look every 13 frames of 16 ms, 7 of 33 ms), and at a few past them.
+TEST_P(PressWindow, EachHoldActsAsTheEntrySays) {
+    const HoldCase& c = GetParam();
+    const std::string entry = Entry("A press is not seen, or it repeats");
+    EXPECT_NE(entry.find(c.says), std::string::npos) << entry;
+    const uint32_t framesBetweenLooks = 200 / c.frameMs + 1;
+    bool missed = false, twice = false, other = false;
+    for (uint32_t phase = 0; phase < 2 * framesBetweenLooks; ++phase) {
+        sim::StopScript();
+        sim::ResetHost();
+        sim::ResetWorld();
+        ResetPlugin();
+        WriteConfig(kDefaultControls);
+        sim::world.frameMs = c.frameMs;
+        LoadAndStart();
+        EnterBomber(kBomber, {0.0f, -1400.0f, 300.0f});
+        AdvanceMs(1000);
+        for (uint32_t frame = 0; frame < phase; ++frame) sim::AdvanceFrame();
+        Hold(kToggleBombing);
+        AdvanceMs(c.holdMs);
+        LetGo(kToggleBombing);
+        AdvanceMs(1000);
+        size_t opened = 0, closed = 0;
+        for (const std::string& line : LogLines()) {
+            opened += line == "open bay doors";
+            closed += line == "close bay doors";
+        }
+        if (opened == 1 && closed == 0) continue;
+        missed = missed || (opened == 0 && closed == 0);
+        twice = twice || (opened == 1 && closed == 1);
+        other = other || !(opened + closed == 0 || (opened == 1 && closed == 1));
+        if (c.outcome == Outcome::OnceAtEveryPhase) {
+            ADD_FAILURE() << "begun " << phase << " frames on: opened " << opened << ", closed " << closed;
+        }
+    }
+    EXPECT_FALSE(other) << "a hold that acted three times or more";
+    EXPECT_EQ(missed, c.outcome == Outcome::MissedAtSomePhase) << "missed at some phase";
+    EXPECT_EQ(twice, c.outcome == Outcome::TwiceAtSomePhase) << "acted twice at some phase";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HoldsOfTheToggle, PressWindow,
+    ::testing::Values(
+        HoldCase{"a hold of a fifth of a second acted exactly once wherever it fell between two looks, at 60 and at "
+                 "30 frames a second",
+                 16, 200, Outcome::OnceAtEveryPhase},
+        HoldCase{"a hold of a fifth of a second acted exactly once wherever it fell between two looks, at 60 and at "
+                 "30 frames a second",
+                 33, 200, Outcome::OnceAtEveryPhase},
+        HoldCase{"holds one frame shorter were sometimes missed", 16, 200 - 16, Outcome::MissedAtSomePhase},
+        HoldCase{"holds one frame shorter were sometimes missed", 33, 200 - 33, Outcome::MissedAtSomePhase},
+        HoldCase{"holds one frame longer sometimes acted twice", 16, 200 + 16, Outcome::TwiceAtSomePhase},
+        HoldCase{"holds one frame longer sometimes acted twice", 33, 200 + 33, Outcome::TwiceAtSomePhase}));

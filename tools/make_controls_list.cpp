@@ -200,25 +200,22 @@ void AddIndex(std::vector<std::string>& out, const std::string& title, const std
 
 std::vector<std::string> Render(const Data& data) {
     const std::vector<Control>& controls = data.controls;
-    const std::string last = std::to_string(controls.back().id);
     std::vector<std::string> out = {
         "Skyhatch: the game's input controls",
         "===================================",
         "",
     };
+    // The player came for the list: a few words on how to read it, then the
+    // list and its indexes, and where the data comes from at the end.
     const std::string intro =
         "Skyhatch.ini takes four numbers from this list (Skyhatch-README.txt says which is which). "
-        "Each line gives a control's number (0 to " + last + "), its name and the key or button "
-        "the game binds to it by default, on keyboard and mouse and on the pad; (NONE) means "
-        "it has none there, and (NOT PUBLISHED) that no public list gives it. If you have "
-        "changed the game's key bindings, the help box in the game shows your own keys. After "
-        "the list, two indexes name the controls of each key and of each pad button.";
+        "Each line gives a control's number, its name and the key or button the game binds to it "
+        "by default, on keyboard and mouse and on the pad; (NONE) means it has none there, and "
+        "(NOT PUBLISHED) that no public list gives it. If you have changed the game's key "
+        "bindings, the help box in the game shows your own keys. After the list, two indexes "
+        "name the controls of each key and of each pad button; where the list comes from, and "
+        "which game builds number the controls so, is at the end.";
     for (const std::string& line : Wrap(intro, kWidth, "")) out.push_back(line);
-    out.push_back("");
-    out.push_back("Where the list comes from:");
-    // The data's first line, whole: which game builds number the controls so,
-    // and the source of each part.
-    for (const std::string& line : Wrap(data.source, kWidth, "  ")) out.push_back(line);
     out.push_back("");
     out.push_back("");
 
@@ -256,6 +253,14 @@ std::vector<std::string> Render(const Data& data) {
              "binds to it by default. Controls without a default button, or whose default button "
              "is not published, are not in the index.",
              BuildIndex(controls, &Control::pad, {}));
+    out.push_back("");
+    out.push_back("");
+    // The data's first line, whole: which game builds number the controls so,
+    // and the source of each part.
+    const std::string sourceTitle = "Where the list comes from";
+    out.push_back(sourceTitle);
+    out.push_back(std::string(sourceTitle.size(), '-'));
+    for (const std::string& line : Wrap(data.source, kWidth, "")) out.push_back(line);
     return out;
 }
 

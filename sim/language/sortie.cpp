@@ -95,7 +95,10 @@ struct Kind {
 
 constexpr double kAnyWhole = 1e308;
 const Kind kKinds[] = {
-    {"control", Shape::Whole, 0, 364, "a control"},
+    // Worded as everywhere the players read the range.
+    {"control", Shape::Whole, 0, 364, "a control", "",
+     " (as game builds 3095 to 3716 number them; Script Hook V is reported, not confirmed, to keep that numbering "
+     "for plug-ins on 3717 and later)"},
     {"handle", Shape::Whole, 2, 2147483647, "a vehicle handle", "", " (0 is no vehicle, 1 the player's ped)"},
     {"seed", Shape::Whole, -kAnyWhole, kAnyWhole, "a whole number"},
     {"position", Shape::Number, -100000, 100000, "a position", " m"},
@@ -669,7 +672,7 @@ std::vector<std::string> Takes(const std::vector<const Action*>& actions) {
     return lines;
 }
 
-// "expected 'press {control}'; {control}: a control, 0 to 364"
+// "expected 'advance {time}'; {time}: a duration such as 250ms, 0ms to 600000ms"
 std::string Expected(const std::vector<const Action*>& actions) {
     std::string why = actions.size() == 1 ? "expected " : "expected one of ";
     for (size_t i = 0; i < actions.size(); ++i) why += (i == 0 ? "'" : ", '") + Shown(*actions[i]) + "'";

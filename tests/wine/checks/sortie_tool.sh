@@ -29,7 +29,7 @@ check_malformed() {
     local status
     status=$(cat "$MALFORMED/status")
     [ "$status" = 2 ] || { echo "exit status $status: $(head -3 "$MALFORMED/out")"; return 1; }
-    [ "$(cat "$MALFORMED/err")" = "malformed.sortie: line 4: expected 'press {control}'; {control}: a control, 0 to 364" ] ||
+    [ "$(cat "$MALFORMED/err")" = "malformed.sortie: line 4: expected 'press {control}'; {control}: a control, 0 to 364 (as game builds 3095 to 3716 number them; Script Hook V is reported, not confirmed, to keep that numbering for plug-ins on 3717 and later)" ] ||
         { echo "stderr: $(head -c 200 "$MALFORMED/err")"; return 1; }
     cmp -s "$MALFORMED/err" "$LINUX_MALFORMED/err" || { echo "Linux says: $(cat "$LINUX_MALFORMED/err")"; return 1; }
     [ ! -s "$MALFORMED/out" ] || { echo "stdout: $(head -3 "$MALFORMED/out")"; return 1; }
