@@ -74,7 +74,7 @@ check_version() {
     diff "$VERSION_READ/expected.txt" "$VERSION_READ/read.txt" | grep '^[<>]' | head -4
     cmp -s "$VERSION_READ/expected.txt" "$VERSION_READ/read.txt"
 }
-wine_check version "version resource: file and product version $(cache_value CMAKE_PROJECT_VERSION).0, its strings, LICENSE's copyright, read with version.dll" \
+wine_check version "version resource, read with version.dll: the project's version in its fixed and string forms, its names, LICENSE's copyright" \
     check_version version_read
 
 check_sound_bytes() {
