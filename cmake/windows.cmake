@@ -17,11 +17,16 @@ set(SKYHATCH_WINDOWS_LINK_OPTIONS -static -s -Wl,--no-insert-timestamp)
 # --- Skyhatch.asi -----------------------------------------------------------
 
 # Import library of the script host: plain C names bound to its decorated exports.
+# dlltool leaves two empty files in the temp folder at every run, so it gets
+# a temp folder of its own, removed when it is done.
 set(SKYHATCH_HOST_IMPLIB ${CMAKE_BINARY_DIR}/host-import/libScriptHookV.a)
+set(_skyhatch_dlltool_temp ${CMAKE_BINARY_DIR}/host-import/temp)
 add_custom_command(
   OUTPUT ${SKYHATCH_HOST_IMPLIB}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/host-import
-  COMMAND ${CMAKE_DLLTOOL} -d ${CMAKE_SOURCE_DIR}/host/ScriptHookV.def -l ${SKYHATCH_HOST_IMPLIB}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${_skyhatch_dlltool_temp}
+  COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${_skyhatch_dlltool_temp}
+          ${CMAKE_DLLTOOL} -d ${CMAKE_SOURCE_DIR}/host/ScriptHookV.def -l ${SKYHATCH_HOST_IMPLIB}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${_skyhatch_dlltool_temp}
   DEPENDS ${CMAKE_SOURCE_DIR}/host/ScriptHookV.def
   COMMENT "Import library for ScriptHookV.dll"
   VERBATIM)

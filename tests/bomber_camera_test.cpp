@@ -170,11 +170,17 @@ TEST_F(BomberCamera, StopWithoutACameraDoesNothing) {
     EXPECT_EQ(plugin.bomberCam, 0);
 }
 
+// Two steps of a player's that are no control: climbing out of the aircraft
+// (and staying out until a processed tick has seen the empty seat), and
+// climbing back into the same one.
+constexpr int32_t kLeaveAircraft = -1000;
+constexpr int32_t kEnterAgain = -1001;
+
 // The views a player gets: each camera created, in order, and the view it
 // was attached in.
 struct ViewCase {
     const char* shows;
-    std::vector<int32_t> presses;
+    std::vector<int32_t> steps;  // controls pressed, or one of the two steps above
     std::vector<float> pitches;  // rotation x of each camera's first attach
     bool bayViewAfter;
     size_t stops;  // "stopping bomber camera" lines
@@ -190,7 +196,16 @@ TEST_P(CameraViews, EachCameraShowsTheChosenView) {
     WriteConfig(kDefaultControls);
     EnterBomber();
     LoadAndStart();
-    for (int32_t control : c.presses) Press(control);
+    for (int32_t step : c.steps) {
+        if (step == kLeaveAircraft) {
+            LeaveAircraft();
+            AdvanceMs(250);
+        } else if (step == kEnterAgain) {
+            EnterAircraft(kBomber);
+        } else {
+            Press(step);
+        }
+    }
 
     std::vector<const sim::CallRecord*> creates = CallsNamed("CREATE_CAM");
     std::vector<float> pitches;
@@ -231,6 +246,11 @@ INSTANTIATE_TEST_SUITE_P(
                  2},
         ViewCase{"the game camera back from the bay view, then closing and reopening: the bay view again",
                  {kToggleBombing, kChangeCamera, kReturnToGameCamera, kToggleBombing, kToggleBombing},
+                 {-15.0f, -125.0f, -125.0f},
+                 true,
+                 2},
+        ViewCase{"leaving the aircraft in the bay view, back in, then closing and reopening: the bay view again",
+                 {kToggleBombing, kChangeCamera, kLeaveAircraft, kEnterAgain, kToggleBombing, kToggleBombing},
                  {-15.0f, -125.0f, -125.0f},
                  true,
                  2}));

@@ -66,6 +66,9 @@ std::string Utf16(const std::u16string& text, bool bigEndian) {
     return bytes;
 }
 
+// The same without the mark.
+std::string Unmarked(const std::u16string& text, bool bigEndian) { return Utf16(text, bigEndian).substr(2); }
+
 TEST_F(Configuration, EveryKindOfFileContent) {
     const FileCase rows[] = {
         {.shows = "file missing", .file = File::Missing, .read = {0, 0, 0, 0}},
@@ -115,6 +118,16 @@ TEST_F(Configuration, EveryKindOfFileContent) {
         {.shows = "a mark in the middle is not skipped", .content = "47 80 \xEF\xBB\xBF" "74 79",
          .read = {47, 80, 0, 0}},
         {.shows = "half a UTF-8 mark is not skipped", .content = "\xEF\xBB" "47 80 74 79", .read = {0, 0, 0, 0}},
+        // Half a UTF-16 mark is a stray byte like any other, whatever the
+        // second byte, even with UTF-16 numbers from the third byte on.
+        {.shows = "0xFF then 0xFF is half a mark", .content = "\xFF\xFF" + Unmarked(u"47 80 74 79", false),
+         .read = {0, 0, 0, 0}},
+        {.shows = "0xFF then 0x00 is half a mark",
+         .content = std::string{'\xFF', '\0'} + Unmarked(u"47 80 74 79", false), .read = {0, 0, 0, 0}},
+        {.shows = "0xFE then 0xFE is half a mark", .content = "\xFE\xFE" + Unmarked(u"47 80 74 79", true),
+         .read = {0, 0, 0, 0}},
+        {.shows = "0xFE then 0x00 is half a mark",
+         .content = std::string{'\xFE', '\0'} + Unmarked(u"47 80 74 79", true), .read = {0, 0, 0, 0}},
         {.shows = "UTF-16: a character outside ASCII ends a number and is no blank",
          .content = Utf16(u"47 80\u00A074 79", false), .read = {47, 80, 0, 0}},
         {.shows = "UTF-16 BE: a character whose bytes are the digits 4 and 7 is no number",

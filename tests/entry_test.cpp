@@ -75,4 +75,25 @@ TEST_F(Entry, StartUpLogsTheFourControlsThenLoopsTickAndWaitZero) {
     EXPECT_EQ(sim::world.calls.back().frame, 2u);
 }
 
+// The host may start the script again (a reload of scripts, say) while the
+// game runs on: start-up resets the controls, not the time of the last
+// processed tick, so the new start waits out the 200 ms like any frame.
+TEST_F(Entry, ASecondStartWithin200MsOfTheLastProcessedTickWaitsOutTheThrottle) {
+    WriteConfig(kDefaultControls);
+    EnterBomber();
+    LoadAndStart(1000);  // start-up's own tick is processed, at 1000
+    sim::StopScript();
+    Hold(kToggleBombing);
+    AdvanceMs(100);  // to 1112, 16 ms a frame
+    ClearCalls();
+
+    sim::StartScript();  // its first tick, at 1112, is too soon
+    EXPECT_EQ(CallNames(), (std::vector<std::string>{"PLAYER_PED_ID", "GET_VEHICLE_PED_IS_IN"}));
+    AdvanceMs(200);
+    std::vector<const sim::CallRecord*> opened = CallsNamed("OPEN_BOMB_BAY_DOORS");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0]->clockMs, 1208u) << "the first frame more than 200 ms after 1000";
+    EXPECT_EQ(CallsNamed("DOES_ENTITY_EXIST").size(), 1u) << "one processed tick";
+}
+
 }  // namespace

@@ -108,6 +108,8 @@ TEST_F(NativeResults, EveryBooleanReadsTheLowHalfOfSlot0ByItsOwnRule) {
         {"0", 0, false, false},
         {"1", 1, true, true},
         {"2: neither 1 nor 0", 2, false, true},
+        {"3: its low bit is 1, but it is not 1", 3, false, true},
+        {"0xFFFFFFFF: -1 as a 32-bit int, not zero", 0xFFFFFFFFull, false, true},
         {"a high bit over 1: the low half is 1", 0x100000001ull, true, true},
         {"a high bit over 0: the low half is 0", 0x100000000ull, false, false},
     };

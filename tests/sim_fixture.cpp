@@ -35,6 +35,9 @@ void SimTest::TearDown() {
     std::filesystem::current_path(previousDirectory);
     std::error_code ignored;
     std::filesystem::remove_all(scratch, ignored);
+    // The process's folder above it too, unless something else is still in
+    // it: removing a folder that is not empty fails, and is let fail.
+    std::filesystem::remove(scratch.parent_path(), ignored);
 }
 
 sim::SimVehicle& SimTest::EnterBomber(int32_t handle, sim::Vec position, float heading, float speed) {

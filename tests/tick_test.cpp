@@ -66,6 +66,11 @@ const Calls kNoBombChange = {Just(kChangeBombModel), Held(kChangeBombModel)};
 const Calls kNoReturn = {Just(kReturnToGameCamera), Held(kReturnToGameCamera)};
 const Calls kStopCamera = {"RENDER_SCRIPT_CAMS", "SET_CAM_ACTIVE", "DETACH_CAM", "DESTROY_CAM"};
 
+// The player's ped in the priority table's game: a handle that neither the
+// vehicle, a camera nor any flag or count the tick passes shares, so a bomb
+// owned by anything else shows.
+constexpr int32_t kPilot = 0x2E05;
+
 const std::vector<std::string> kFirstHelpLines = {
     "control 74 is INPUT_VEH_HEADLIGHT", "control 80 is INPUT_VEH_CIN_CAM",
     "control 79 is INPUT_VEH_LOOK_BEHIND", "control 47 is INPUT_DETONATE"};
@@ -263,6 +268,7 @@ TEST_F(TickController, PriorityTable) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.shows);
         FreshGame();
+        sim::world.playerPed = kPilot;
         EnterBomber();
         if (row.camera == ChaseCamera) StartBomberCamera(kBomber);
         row.setup();
@@ -297,6 +303,9 @@ TEST_F(TickController, PriorityTable) {
         EXPECT_EQ(Calls(lines.begin() + static_cast<long>(linesBefore), lines.end()), row.then.log);
         EXPECT_EQ(sim::world.sounds.size(), row.then.sticks);
         EXPECT_EQ(Count(rest, kShoot), row.then.sticks * 20);
+        for (const sim::CallRecord* shot : CallsNamed(kShoot)) {
+            EXPECT_EQ(shot->Int(9), kPilot) << "each bomb is the player's";
+        }
         EXPECT_TRUE(sim::world.errors.empty());
     }
 }
@@ -377,6 +386,30 @@ TEST_F(TickController, AHeldToggleSwitchesBombingModeAtEveryProcessedTick) {
     std::vector<std::string> lines = LogLines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "open bay doors"), 2);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "close bay doors"), 2);
+}
+
+// 2^32 ms is 49.7 days of uptime, where a 32-bit millisecond count wraps
+// round; the clock the plug-in reads does not, and neither may its throttle.
+TEST_F(TickController, AHeldToggleActsOncePerProcessedTickAcrossTwoToThe32Ms) {
+    constexpr uint64_t kWrap = uint64_t{1} << 32;
+    WriteConfig(kDefaultControls);
+    EnterBomber();
+    LoadAndStart(kWrap - 520);  // start-up's own tick is processed
+    Hold(kToggleBombing);
+    AdvanceMs(1100);  // 16 ms frames: the first more than 200 ms on is every 13th
+
+    // Clock readings as milliseconds from 2^32.
+    std::vector<int64_t> processed, toggled;
+    auto fromWrap = [&](const sim::CallRecord& call) { return static_cast<int64_t>(call.clockMs - kWrap); };
+    for (const sim::CallRecord* call : CallsNamed("DOES_ENTITY_EXIST")) processed.push_back(fromWrap(*call));
+    for (const sim::CallRecord& call : sim::world.calls) {
+        std::string name = call.Name();
+        if (name == "OPEN_BOMB_BAY_DOORS" || name == "CLOSE_BOMB_BAY_DOORS") toggled.push_back(fromWrap(call));
+    }
+    EXPECT_EQ(processed, (std::vector<int64_t>{-520, -312, -104, 104, 312, 520}));
+    EXPECT_EQ(toggled, (std::vector<int64_t>{-312, -104, 104, 312, 520}));
+    EXPECT_EQ(CallsNamed("OPEN_BOMB_BAY_DOORS").size(), 3u) << "open, close, open, close, open";
+    EXPECT_TRUE(sim::world.vehicles[kBomber].doorsOpen);
 }
 
 TEST_F(TickController, AHeldFireControlReleasesStickAfterStick) {

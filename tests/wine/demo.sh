@@ -76,6 +76,11 @@ if [ ! -x "$WINE" ]; then
 fi
 
 export WINEPREFIX=$BUILD/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine's server folder goes beside the prefix, as in the Wine checks
+# (tests/wine/lib.sh): the prefix names that folder, so every run in the
+# prefix must have the same TMPDIR.
+export TMPDIR=$BUILD/wine-tmp
+mkdir -p "$TMPDIR"
 if [ ! -f "$WINEPREFIX/.skyhatch-ready" ]; then
     echo "demo: making the Wine prefix (once, about 15 s)" >&2
     "$WINE" wineboot --init >/dev/null 2>&1 && touch "$WINEPREFIX/.skyhatch-ready"

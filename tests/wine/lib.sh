@@ -78,6 +78,11 @@ run_checks() {
     for id in "$@"; do
         report_check "$id"
     done
+    if [ -n "${SET_UP_DONE[wine_prefix]:-}" ]; then
+        CHECK_TEXT[wine-temp]="the runs left the Wine prefix's temp folder empty"
+        CHECK_TEST[wine-temp]=wine_temp_empty
+        report_check wine-temp
+    fi
     echo "(Wine: ${wine_seconds} s for the games)"
     echo "$passed passed, $failed failed"
     [ "$failed" -eq 0 ]
@@ -89,10 +94,27 @@ cache_value() { sed -n "s/^$1:[A-Z]*=//p" "$BUILD/CMakeCache.txt" 2>/dev/null; }
 # ---- Game folders.
 # Wine: one prefix for the build folder, made once (about 13 s), before any
 # game runs in it. (The marker is ours: Wine writes its registry files only
-# some time later.)
+# some time later.) Its temp folder, where the runner makes its scratch
+# folders, is emptied for the runs, which must leave it empty.
+# Wine's server keeps its socket in a folder of the Unix temp folder, which it
+# leaves there when it ends and which the prefix names: Wine gets a temp folder
+# beside the prefix, the same for every run (demo.sh's too), so that the
+# checks' own temp folder holds only what they left.
+WINE_TMPDIR=$BUILD/wine-tmp
 wine_prefix() {
+    mkdir -p "$WINE_TMPDIR"
     [ -f "$WINEPREFIX/.skyhatch-ready" ] ||
-        { "$WINE" wineboot --init >"$WORK/wineboot.log" 2>&1 && touch "$WINEPREFIX/.skyhatch-ready"; }
+        { TMPDIR=$WINE_TMPDIR "$WINE" wineboot --init >"$WORK/wineboot.log" 2>&1 &&
+            touch "$WINEPREFIX/.skyhatch-ready"; }
+    local temp
+    for temp in "$WINEPREFIX"/drive_c/users/*/Temp; do
+        find "$temp" -mindepth 1 -delete
+    done
+}
+wine_temp_empty() {
+    local left
+    left=$(find "$WINEPREFIX"/drive_c/users/*/Temp -mindepth 1 -printf '%P\n' 2>&1)
+    [ -z "$left" ] || { echo "$(echo "$left" | wc -l) left: $(echo "$left" | head -n 5)"; return 1; }
 }
 
 # A game folder: the plug-in beside a script host and the program that loads it.
@@ -123,7 +145,7 @@ wine_run() {
     shift
     for _ in 1 2; do
         began=$(date +%s%N)
-        (cd "$folder" && timeout "${WINE_TIMEOUT:-120}" "$WINE" "$@" >out 2>err; echo $? >status)
+        (cd "$folder" && TMPDIR=$WINE_TMPDIR timeout "${WINE_TIMEOUT:-120}" "$WINE" "$@" >out 2>err; echo $? >status)
         [ "$(cat "$folder/status")" = 124 ] || break
     done
     echo $((($(date +%s%N) - began) / 1000000)) >"$folder/ms"
