@@ -23,11 +23,11 @@ reviewed_games() {
     done < <(reviewed_flights)
 }
 
-# held COPY FILE: FILE is tests/data/reviewed/COPY, byte for byte.
+# held COPY FILE: FILE (a file, read twice) is tests/data/reviewed/COPY, byte for byte.
 held() {
     [ -s "$REVIEWED/$1" ] || { echo "no copy tests/data/reviewed/$1"; return 1; }
     cmp -s "$REVIEWED/$1" "$2" && return 0
-    echo "not as its reviewed copy $1:"
+    echo "not as its reviewed copy $1, first apart at (< made, > the copy):"
     diff "$2" "$REVIEWED/$1" | grep -m2 '^[<>]' | cut -c1-200
     echo "(a change meant: ./dev refresh writes the copies anew, to be reviewed)"
     return 1
@@ -40,10 +40,15 @@ check_reviewed() {
         flights=$((flights + 1))
         ran "$folder" || { echo "($name)"; return 1; }
         [ ! -s "$folder/err" ] || { echo "$name: on stderr: $(head -2 "$folder/err")"; return 1; }
+        tr -d '\r' <"$folder/Skyhatch.log" >"$folder/log-without-cr.txt"
+        sed '1,/^=== summary ===$/d' "$folder/out" >"$folder/summary.txt"
         held "$name.svg" "$folder/sortie.svg" || return 1
-        held "$name.log" <(tr -d '\r' <"$folder/Skyhatch.log") || return 1
-        held "$name.summary" <(sed '1,/^=== summary ===$/d' "$folder/out") || return 1
-        [ "$trace" != trace ] || held "$name.trace.sha256" <(sha256sum <"$folder/trace.txt" | cut -c1-64) || return 1
+        held "$name.log" "$folder/log-without-cr.txt" || return 1
+        held "$name.summary" "$folder/summary.txt" || return 1
+        [ "$trace" != trace ] || {
+            sha256sum <"$folder/trace.txt" | cut -c1-64 >"$folder/trace.sha256"
+            held "$name.trace.sha256" "$folder/trace.sha256"
+        } || return 1
     done < <(reviewed_flights)
     [ "$flights" -gt 0 ] || { echo "tests/data/reviewed/flights names no flight"; return 1; }
 }
