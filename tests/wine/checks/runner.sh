@@ -1,9 +1,10 @@
 # shellcheck shell=bash
-# The runner's own code, held by what the runner prints and leaves, not by the
-# Linux build, which shares none of it: names that differ only in case, the
-# places it takes Skyhatch.asi and Skyhatch.ini from, its scratch folder in
-# Windows' temp folder, the script read as bytes, its --check, a plug-in
-# freed when the script never unloads, and the end of its --help.
+# The runner's own code, held by what the runner prints and leaves, not by
+# comparison with the Linux build, which never goes this way: names that
+# differ only in case (one file under Windows), the places it takes
+# Skyhatch.asi and Skyhatch.ini from, its scratch folder in Windows' temp
+# folder, the script read as bytes, its --check, a plug-in freed when the
+# script never unloads, and the end of its --help.
 
 # A path the runner printed (C:\... or Z:\...), where it is on Linux.
 unix_path() {
