@@ -48,6 +48,8 @@ source "$HERE/checks/configuration.sh"
 source "$HERE/checks/demo_flight.sh"
 source "$HERE/checks/dev_demo.sh"
 source "$HERE/checks/sortie_tool.sh"
+source "$HERE/checks/reviewed_copies.sh"
+source "$HERE/checks/runner.sh"
 source "$HERE/checks/long_flights.sh"
 source "$HERE/checks/release.sh"
 
