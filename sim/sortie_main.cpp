@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
     std::string flightError;
     int status = sim::RunSortie(steps, platform, flightError) ? 0 : 1;
     // A sortie that failed, or never unloaded, leaves the script parked in a
-    // wait on its thread; end it before the process's exit handlers run.
+    // wait on its fibre; end it before the process's exit handlers run.
     sim::StopScript();
 
     sim::SortieWritten written;
