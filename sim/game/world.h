@@ -43,9 +43,29 @@ struct NativeSignature {
     uint64_t hash;
     const char* args;  // one Arg letter per slot
     Result result;
+    // Measured once, as the table is compiled: the trace and the checks of
+    // every call read them.
+    size_t argCount;
+    size_t nameLength;
 
-    size_t ArgCount() const { return std::strlen(args); }
+    constexpr NativeSignature(const char* nativeName, uint64_t nativeHash, const char* argLetters,
+                              Result nativeResult)
+        : name(nativeName),
+          hash(nativeHash),
+          args(argLetters),
+          result(nativeResult),
+          argCount(Length(argLetters)),
+          nameLength(Length(nativeName)) {}
+
+    size_t ArgCount() const { return argCount; }
     Arg ArgKind(size_t i) const { return static_cast<Arg>(args[i]); }
+
+private:
+    static constexpr size_t Length(const char* text) {
+        size_t size = 0;
+        while (text[size] != '\0') ++size;
+        return size;
+    }
 };
 
 // The game's side of the 42 natives. Kept apart from the plug-in's table on
@@ -332,6 +352,11 @@ struct FlightCounts {
     void CountCall(const CallRecord& call);
 };
 
+// How the game itself may be made to crash, for the tests of what a crash
+// leaves behind: by touching memory that is not there, or by running out of
+// the stack it answers on (the script's fibre's).
+enum class GameCrash { None, Fault, StackOverflow };
+
 // A frame's length until a script sets its own: about 60 frames a second.
 constexpr uint32_t kDefaultFrameMs = 16;
 
@@ -421,6 +446,11 @@ struct World {
     VectorFillers leftByGame[8];
     size_t leftByGameNext = 0;
 
+    // A switch only the tests of a crash turn: the game crashes as it answers
+    // the call of this sequence number.
+    GameCrash crash = GameCrash::None;
+    uint64_t crashAtCall = 0;
+
     // Hooks: for tests that need a world changing under the plug-in's feet.
     std::function<void(World&)> onFrame;
     // Runs after each clock reading has been taken: lets time pass between
@@ -460,6 +490,17 @@ SimVehicle& AddBomber(int32_t handle, Vec position, float heading, float speed);
 std::string FloatText(float value);
 // One line of the call trace: frame, clock, native, decoded arguments, result.
 std::string DescribeCall(const CallRecord& call);
+// The start of a trace line, "frame F  T ms  ", as made last: a flight's
+// calls come a few to a frame, and a line of each costs less when the start
+// is made once for them all.
+struct TracePrefix {
+    uint64_t frame = 0;
+    uint64_t clockMs = 0;
+    size_t size = 0;  // none made yet
+    char text[64];    // at most 6 + 20 + 2 + 20 + 5 characters
+};
+// Appends DescribeCall's line and a line end, without a string of its own.
+void AppendTraceLine(std::string& out, TracePrefix& prefix, const CallRecord& call);
 
 // The report of a flight, in two parts with room for a front end's own
 // between them: the platform's Skyhatch.log under its name; and the summary

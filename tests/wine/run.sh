@@ -49,6 +49,7 @@ source "$HERE/checks/demo_flight.sh"
 source "$HERE/checks/dev_demo.sh"
 source "$HERE/checks/sortie_tool.sh"
 source "$HERE/checks/long_flights.sh"
+source "$HERE/checks/crash.sh"
 source "$HERE/checks/release.sh"
 
 if [ -n "$list" ]; then
