@@ -228,6 +228,15 @@ struct SimVehicle {
     std::map<std::string, int32_t> boneIndices;  // bones the model has
     std::map<int32_t, Vec> boneOffsets;          // bone position in the vehicle's frame
     std::optional<Vec> forwardOverride;          // else derived from the heading
+    // The forward vector the heading gave, kept while the heading holds: a
+    // flying vehicle moves along it every frame, and the game's own sine and
+    // cosine are not cheap.
+    struct Forward {
+        uint32_t headingBits = 0;
+        bool made = false;
+        Vec along;
+    };
+    mutable Forward forward;
     bool flying = false;  // moves along its forward vector at its speed every frame
     std::optional<RatedClimb> climb;  // until it reaches its altitude, flying or not
 };
