@@ -318,7 +318,8 @@ struct PlayerPath {
 // and so does the picture of a long flight.
 bool CarriesOn(Vec a, Vec b, Vec c, double tolerance, double longest);
 
-// A line-of-sight probe the game has started: its result can be fetched later.
+// A line-of-sight probe the game has started: its result can be fetched,
+// once, in the frame it was started.
 struct ShapeTest {
     int32_t handle = 0;
     ProbeAnswer answer;
@@ -419,7 +420,9 @@ struct World {
     std::deque<std::optional<float>> waterAnswers;
     std::deque<ProbeAnswer> probeAnswers;
 
-    // Shape tests: the probes started, fetched by their handle.
+    // Shape tests: the probes started this frame and not yet read, fetched by
+    // their handle. As in the game, a result is reported once, and a test
+    // left unread for a frame is dropped; handles rise and are never reused.
     std::vector<ShapeTest> shapeTests;
     int32_t nextShapeTest = 0x100;
 
