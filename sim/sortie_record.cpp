@@ -219,18 +219,20 @@ void SortieRecord::Trace(const CallRecord& call) {
         frameStart = pendingSize;
         latestFrame = call.frame;
     }
-    line.clear();
-    AppendTraceLine(line, prefix, call);
-    if (pendingSize + line.size() > kPendingBytes) {
-        // A frame of more lines than the buffer holds: its start goes out unfinished.
+    char* const buffer = pending.get();
+    char* end = WriteTraceLine(buffer + pendingSize, buffer + kPendingBytes, prefix, call);
+    if (end == nullptr) {
+        // A frame of more lines than the buffer holds: its start goes out
+        // unfinished, and a line longer than the buffer goes on its own.
         WritePending();
-        if (line.size() > kPendingBytes) {
+        end = WriteTraceLine(buffer, buffer + kPendingBytes, prefix, call);
+        if (end == nullptr) {
+            const std::string line = DescribeCall(call) + "\n";
             traceFailed = !file.Write(line.data(), line.size()) || traceFailed;
             return;
         }
     }
-    std::memcpy(pending.get() + pendingSize, line.data(), line.size());
-    pendingSize += line.size();
+    pendingSize = static_cast<size_t>(end - buffer);
     std::atomic_signal_fence(std::memory_order_release);
     crashTrace.latestFrame.store(latestFrame, std::memory_order_relaxed);
     crashTrace.frameStart.store(frameStart, std::memory_order_relaxed);

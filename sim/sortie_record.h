@@ -68,7 +68,6 @@ private:
     size_t pendingSize = 0;
     size_t frameStart = 0;
     uint64_t latestFrame = 0;  // of the last line traced
-    std::string line;          // the line being made, reused
     TracePrefix prefix;
     std::unique_ptr<SortieFigureRecorder> picture;
 };

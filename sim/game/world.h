@@ -511,8 +511,10 @@ struct TracePrefix {
     size_t size = 0;  // none made yet
     char text[64];    // at most 6 + 20 + 2 + 20 + 5 characters
 };
-// Appends DescribeCall's line and a line end, without a string of its own.
-void AppendTraceLine(std::string& out, TracePrefix& prefix, const CallRecord& call);
+// Writes DescribeCall's line and a line end from `at`, straight into the
+// caller's buffer; the end of what it wrote, or null (and a line unfinished)
+// when it does not fit before `end`.
+char* WriteTraceLine(char* at, char* end, TracePrefix& prefix, const CallRecord& call);
 
 // The report of a flight, in two parts with room for a front end's own
 // between them: the platform's Skyhatch.log under its name; and the summary
