@@ -16,7 +16,7 @@
 // with trace and picture costs at most ten times the plug-in's, in every row,
 // pinned and free; for the picture alone and for no outputs the ratio is
 // printed without a limit. Peak memory is the kernel's count of a process's
-// largest resident set.
+// largest resident set, as the tool reads its own when it ends.
 //
 // With --targets, also what the second flight (100 minutes) may cost against
 // the first (10 minutes): a flight's memory may not grow with its length, nor
@@ -355,6 +355,9 @@ Flight Fly(const std::string& tool, const fs::path& folder, const std::string& s
                           ? static_cast<double>(times["flight-over"] - times["first-frame"]) / static_cast<double>(flight.frames)
                           : 0.0;
     flight.pictureMs = outputs.picture ? static_cast<double>(times["picture-done"] - times["picture-began"]) / 1e6 : 0.0;
+    // The tool's own count: what wait4 gives of a child counts the pages of
+    // the bench it was forked with too.
+    if (times["peak-kb"] > 0) flight.peakMb = static_cast<double>(times["peak-kb"]) / 1000.0;
     return flight;
 }
 

@@ -43,7 +43,8 @@ bool ReadSortie(const sim::NamedFile& script, std::vector<sim::SortieStep>& step
 // For the sortie benchmark, which times the frames apart from what comes
 // before and after them: with SKYHATCH_SORTIE_TIMES naming a file, the
 // steady clock's nanoseconds when the first frame was under way, when the
-// flight was over, and around the picture's writing go there.
+// flight was over, and around the picture's writing go there, and the
+// peak memory.
 struct FlightTimes {
     int64_t firstFrame = 0;
     int64_t flightOver = 0;
@@ -73,11 +74,23 @@ void StampFirstFrame() {
     };
 }
 
+// And the kernel's count of the process's largest resident set, in kB, as
+// this program alone had it: what a parent measures of its child counts the
+// parent's pages it was forked with, too.
+std::string PeakKb() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::to_string(std::strtoull(line.c_str() + 6, nullptr, 10));
+    }
+    return "0";
+}
+
 void WriteTimes() {
     const char* path = TimesFile();
     if (path == nullptr) return;
     std::ofstream(path) << "first-frame " << times.firstFrame << "\nflight-over " << times.flightOver
-                        << "\npicture-began " << times.pictureBegan << "\npicture-done " << times.pictureDone << "\n";
+                        << "\npicture-began " << times.pictureBegan << "\npicture-done " << times.pictureDone
+                        << "\npeak-kb " << PeakKb() << "\n";
 }
 
 std::string ReadLog() {
