@@ -1,10 +1,21 @@
 // The script's fibre as the stand-in host runs it: a script that waits gives
 // the game its frames and goes on where it waited once its time is up, and a
 // script stopped in a wait is unwound, never resumed past it.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
 #include "tests/sim_fixture.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SKYHATCH_TEST_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SKYHATCH_TEST_UNDER_ASAN 1
+#endif
+#endif
 
 namespace {
 
@@ -75,5 +86,37 @@ TEST_F(ScriptFiber, AScriptStoppedWhileItWaitsIsUnwoundAndNeverGoesOnAndAnotherC
         EXPECT_EQ(journal.steps, std::vector<std::string>{"started at 1000"}) << "never resumed past its wait";
     }
 }
+
+#ifdef SKYHATCH_TEST_UNDER_ASAN
+// AddressSanitizer knows each stack the script's switches go to, or it only
+// warns on stderr, once a process, that its reports may be false from then
+// on: so a child flies the script through its waits and its stop, and what
+// it said is read. (ctest runs each test in a process of its own.)
+TEST_F(ScriptFiber, UnderTheSanitizerEverySwitchIsAnnouncedSoNoWarningComes) {
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(pipeEnds[1], STDERR_FILENO);
+        close(pipeEnds[0]);
+        sim::world.clockMs = 1000;
+        sim::HostScriptRegister(&journal, WaitingScript);
+        sim::StartScript();
+        sim::AdvanceMs(100);
+        sim::StopScript();
+        _exit(journal.unwound ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<size_t>(got));
+    close(pipeEnds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
+    EXPECT_EQ(said, "") << "the sanitizer was not told of a switch";
+}
+#endif
 
 }  // namespace
