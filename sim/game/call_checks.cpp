@@ -91,8 +91,8 @@ void Recorded(const CallRecord& call) {
     if (world.keepCall && world.keepCall(call)) world.calls.push_back(call);
 }
 
-// Nothing else may stop it, however often it is asked: what the tests of a
-// crash make the game do.
+// What the tests of a crash make the game do. Read at every step of the
+// descent, so that the compiler can neither see it end nor make a loop of it.
 volatile bool crashing = true;
 // A page no process maps, and not null, which the sanitizers would report
 // before the fault could happen.
