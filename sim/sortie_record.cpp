@@ -185,8 +185,17 @@ bool TraceFile::Close() {
 
 SortieRecord::SortieRecord() : pending(new char[kPendingBytes]) {}
 
+// A flight never ended (the stand-in DLL's record lives as long as the
+// DLL) still leaves its whole trace, as a file stream would have; the game
+// may be gone by now, so only the file is seen to.
 SortieRecord::~SortieRecord() {
-    if (crashTrace.file == &file) End();
+    if (!file.IsOpen()) return;
+    if (crashTrace.file == &file) {
+        StopWatchingForCrash();
+        crashTrace.file = nullptr;
+    }
+    WritePending();
+    file.Close();
 }
 
 bool SortieRecord::TraceTo(const std::filesystem::path& path) {
@@ -205,7 +214,7 @@ void SortieRecord::Begin(bool forPicture, bool keepWaits) {
     world.keepCall = [](const CallRecord&) { return false; };
     world.keepWaits = keepWaits;
     ReadCrashSwitch();
-    if (file.IsOpen()) {
+    if (file.IsOpen() && crashTrace.file == nullptr) {
         crashTrace.text = pending.get();
         crashTrace.written = false;
         crashTrace.file = &file;
@@ -251,8 +260,10 @@ void SortieRecord::WritePending() {
 bool SortieRecord::End() {
     world.onCall = nullptr;
     if (!file.IsOpen()) return true;
-    StopWatchingForCrash();
-    crashTrace.file = nullptr;
+    if (crashTrace.file == &file) {
+        StopWatchingForCrash();
+        crashTrace.file = nullptr;
+    }
     WritePending();
     const bool closed = file.Close();
     return closed && !traceFailed;
