@@ -2,6 +2,8 @@
 // plug-in, the same simulated game as under Wine, with DllMain called
 // directly. The options, files and scratch folder are the runner's too
 // (sortie_files.h); --help prints them and the language's reference.
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -36,6 +38,59 @@ bool ReadSortie(const sim::NamedFile& script, std::vector<sim::SortieStep>& step
         return false;
     }
     return true;
+}
+
+// For the sortie benchmark, which times the frames apart from what comes
+// before and after them: with SKYHATCH_SORTIE_TIMES naming a file, the
+// steady clock's nanoseconds when the first frame was under way, when the
+// flight was over, and around the picture's writing go there, and the
+// peak memory.
+struct FlightTimes {
+    int64_t firstFrame = 0;
+    int64_t flightOver = 0;
+    int64_t pictureBegan = 0;
+    int64_t pictureDone = 0;
+};
+int64_t Now() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+FlightTimes times;
+
+const char* TimesFile() {
+    const char* path = std::getenv("SKYHATCH_SORTIE_TIMES");
+    return path != nullptr && *path != '\0' ? path : nullptr;
+}
+
+// Stamped in the first frame's hook, which then lets itself go (nothing of it
+// is used after that), so the frames after it pay for no hook; a sortie that
+// sets the game's hook itself before that is stamped as its steps begin.
+void StampFirstFrame() {
+    if (TimesFile() == nullptr) return;
+    times.firstFrame = Now();
+    sim::world.onFrame = [](sim::World& game) {
+        times.firstFrame = Now();
+        game.onFrame = nullptr;
+    };
+}
+
+// And the kernel's count of the process's largest resident set, in kB, as
+// this program alone had it: what a parent measures of its child counts the
+// parent's pages it was forked with, too.
+std::string PeakKb() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::to_string(std::strtoull(line.c_str() + 6, nullptr, 10));
+    }
+    return "0";
+}
+
+void WriteTimes() {
+    const char* path = TimesFile();
+    if (path == nullptr) return;
+    std::ofstream(path) << "first-frame " << times.firstFrame << "\nflight-over " << times.flightOver
+                        << "\npicture-began " << times.pictureBegan << "\npicture-done " << times.pictureDone
+                        << "\npeak-kb " << PeakKb() << "\n";
 }
 
 std::string ReadLog() {
@@ -94,9 +149,11 @@ int main(int argc, char** argv) {
     platform.note = [&script](const std::string& note) { std::cerr << script << ": " << note << "\n"; };
     record.Begin(options.svg.Named(), false);
     std::string flightError;
+    StampFirstFrame();
     int status = sim::RunSortie(steps, platform, flightError) ? 0 : 1;
+    times.flightOver = Now();
     // A sortie that failed, or never unloaded, leaves the script parked in a
-    // wait on its thread; end it before the process's exit handlers run.
+    // wait on its fibre; end it before the process's exit handlers run.
     sim::StopScript();
 
     sim::SortieWritten written;
@@ -107,7 +164,9 @@ int main(int argc, char** argv) {
         status = 1;
     }
     if (options.svg.Named()) {
+        times.pictureBegan = Now();
         written.picture = record.WritePicture(options.svg.path);
+        times.pictureDone = Now();
         if (!written.picture) {
             std::cerr << options.svg.given << ": cannot be written\n";
             status = 1;
@@ -123,6 +182,7 @@ int main(int argc, char** argv) {
     sim::PrintSortieReport(std::cout, platform.name, platform.readLog(), "",
                            sim::SortieFileLines(options, ini, logWritten, written));
     scratch.Leave();
+    WriteTimes();
     if (!flightError.empty()) std::cerr << options.script.given << ": " << flightError << "\n";
     return status;
 }

@@ -1,32 +1,55 @@
 // What a front end's flight keeps and writes, in the program that holds the
 // game: skyhatch_sortie on Linux, the stand-in ScriptHookV.dll under Wine.
-// The trace goes to its file call by call as the flight goes; the picture's
-// recorder keeps only what it can show, and the game counts every call for
-// the summary. So what a flight keeps does not grow with the calls it makes.
+// The trace goes to its file as the flight goes, in chunks of whole frames;
+// the picture's recorder keeps only what it can show, and the game counts
+// every call for the summary. So what a flight keeps does not grow with the
+// calls it makes. A flight that crashes still leaves its trace, up to the
+// last frame it finished.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
-#include <fstream>
 #include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "sim/game/world.h"
 #include "sim/picture/recorder.h"
 
 namespace sim {
 
+// The trace file as the platform opens it: written only with the system's
+// own calls, so that it can still be written once the process has crashed.
+struct TraceFile {
+#ifdef _WIN32
+    void* handle = nullptr;
+#else
+    int descriptor = -1;
+#endif
+    bool Open(const std::filesystem::path& path);
+    bool IsOpen() const;
+    bool Write(const char* text, size_t size);
+    bool Close();
+};
+
 class SortieRecord {
 public:
+    SortieRecord();
+    ~SortieRecord();
+    SortieRecord(const SortieRecord&) = delete;
+    SortieRecord& operator=(const SortieRecord&) = delete;
+
     // Opens the trace file (none when `trace` is empty); false if it cannot
     // be written.
     bool TraceTo(const std::filesystem::path& trace);
     // From now on each recorded call goes to the trace and, when a picture is
     // drawn, to the picture's recorder; the game keeps no call, and its waits
-    // only when `keepWaits`.
+    // only when `keepWaits`. Should the process crash from here on, the
+    // trace is written out up to the last whole frame.
     void Begin(bool forPicture, bool keepWaits);
-    // The trace closed, and calls go nowhere any more; false if some of the
-    // trace could not be written.
+    // The rest of the trace written and the file closed, and calls go
+    // nowhere any more; false if some of the trace could not be written.
     bool End();
 
     // The picture of the flight, from what the recorder kept and the world's
@@ -34,7 +57,18 @@ public:
     bool WritePicture(const std::filesystem::path& path) const;
 
 private:
-    std::ofstream trace;
+    void Trace(const CallRecord& call);
+    void WritePending();
+
+    TraceFile file;
+    bool traceFailed = false;
+    // The lines not yet written, in a buffer made once: a crash reads it as
+    // it is. What lies before `frameStart` is whole frames.
+    std::unique_ptr<char[]> pending;
+    size_t pendingSize = 0;
+    size_t frameStart = 0;
+    uint64_t latestFrame = 0;  // of the last line traced
+    TracePrefix prefix;
     std::unique_ptr<SortieFigureRecorder> picture;
 };
 

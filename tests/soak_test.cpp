@@ -10,7 +10,6 @@
 //
 // SKYHATCH_SOAK_FRAMES overrides the number of frames (100000).
 #include <regex.h>
-#include <sched.h>
 
 #include <atomic>
 #include <chrono>
@@ -71,30 +70,6 @@ private:
     std::thread thread_;
 };
 
-// The simulated fibre is a thread that takes turns with the game's. On one CPU
-// a turn is a plain switch, as between real fibres; across CPUs every frame
-// pays for two wake-ups, ten times the whole frame. The script thread inherits
-// the mask when it is created.
-class OneCpu {
-public:
-    OneCpu() {
-        pinned_ = sched_getaffinity(0, sizeof previous_, &previous_) == 0;
-        int cpu = sched_getcpu();
-        if (!pinned_ || cpu < 0) return;
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(cpu, &one);
-        pinned_ = sched_setaffinity(0, sizeof one, &one) == 0;
-    }
-    ~OneCpu() {
-        if (pinned_) sched_setaffinity(0, sizeof previous_, &previous_);
-    }
-
-private:
-    cpu_set_t previous_;
-    bool pinned_ = false;
-};
-
 uint64_t FramesToRun() {
     const char* text = std::getenv("SKYHATCH_SOAK_FRAMES");
     if (text == nullptr || *text == '\0') return kFullFlight;
@@ -153,7 +128,6 @@ TEST_F(Soak, RandomGameAndRandomControlsForAHundredThousandFrames) {
     };
     WriteConfig("47 80 74 79\n");
     Watchdog watchdog;
-    OneCpu oneCpu;
     LoadAndStart();
 
     std::vector<std::string> labelsWhenPrepared;

@@ -5,9 +5,10 @@
 #   quality.sh fuzz BUILD SECONDS    each fuzz target for SECONDS on a copy of its seeds
 #   quality.sh bench BUILD           the per-frame benchmark (needs BUILD/linux built)
 #   quality.sh sortie-bench BUILD [SCRIPT...]
-#                                    long sorties' time, peak memory and picture (needs
-#                                    BUILD/linux built): by default the 10- and 100-minute
-#                                    patrols of bench/, against what the longer may cost
+#                                    long sorties' frames against the plug-in's, peak memory,
+#                                    trace and picture (needs BUILD/linux built): by default
+#                                    the 10-, 100- and 300-minute patrols of bench/ and its
+#                                    holds-1ms.sortie, and what the 100 may cost against the 10
 # BUILD is the build root: BUILD/asan and BUILD/fuzz are made here; BUILD/linux
 # is the plain release build.
 set -euo pipefail
@@ -21,7 +22,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1:abort_on_erro
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 
 usage() {
-  sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 
@@ -104,10 +105,12 @@ case "$cmd" in
     shift 2
     targets=()
     if [ $# -eq 0 ]; then
-      set -- "$ROOT/bench/patrol-10min.sortie" "$ROOT/bench/patrol-100min.sortie"
+      set -- "$ROOT/bench/patrol-10min.sortie" "$ROOT/bench/patrol-100min.sortie" \
+        "$ROOT/bench/patrol-300min.sortie" "$ROOT/bench/holds-1ms.sortie"
       targets=(--targets)
     fi
-    "$BUILD/linux/skyhatch_sortie_bench" "${targets[@]}" "$BUILD/linux/skyhatch_sortie" "$BUILD/linux/sortie-bench" "$@" ;;
+    "$BUILD/linux/skyhatch_sortie_bench" "${targets[@]}" "$BUILD/linux/skyhatch_sortie" "$BUILD/linux/skyhatch_bench" \
+      "$BUILD/linux/sortie-bench" "$@" ;;
   *)
     usage ;;
 esac

@@ -282,15 +282,16 @@ void StartProbe(World& w, CallRecord& call) {
     SetInt(call, handle);
 }
 
+// A test is the game's only until its result is reported complete: then it
+// is forgotten, and its handle is as unknown as one never handed out.
 void GiveProbeResult(World& w, CallRecord& call) {
-    // Handles are handed out in rising order, so the probes are sorted by
-    // them: a long flight's thousands of probes are searched, not walked.
     const int32_t handle = call.Int(0);
-    auto test = std::lower_bound(w.shapeTests.begin(), w.shapeTests.end(), handle,
-                                 [](const ShapeTest& t, int32_t h) { return t.handle < h; });
-    const bool known = test != w.shapeTests.end() && test->handle == handle;
+    auto test = std::find_if(w.shapeTests.begin(), w.shapeTests.end(),
+                             [handle](const ShapeTest& t) { return t.handle == handle; });
+    const bool known = test != w.shapeTests.end();
     const ProbeAnswer answer = known ? test->answer : ProbeAnswer{};
-    if (!known) w.errors.push_back("GET_SHAPE_TEST_RESULT for an unknown shape test");
+    if (known) w.shapeTests.erase(test);
+    else w.errors.push_back("GET_SHAPE_TEST_RESULT for an unknown shape test");
     WriteOut(call, 1, int32_t{answer.hit ? 1 : 0}, Result::Bool);
     Vec endPoint = answer.hit ? answer.endPoint : Vec{};
     WriteVector(call, 2, endPoint);

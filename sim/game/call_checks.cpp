@@ -91,6 +91,28 @@ void Recorded(const CallRecord& call) {
     if (world.keepCall && world.keepCall(call)) world.calls.push_back(call);
 }
 
+// What the tests of a crash make the game do. Read at every step of the
+// descent, so that the compiler can neither see it end nor make a loop of it.
+volatile bool crashing = true;
+// A page no process maps, and not null, which the sanitizers would report
+// before the fault could happen.
+volatile uintptr_t nowhere = 64;
+
+[[gnu::noinline]] int RunOutOfStack(int depth) {
+    volatile char frame[4096];
+    frame[0] = static_cast<char>(depth);
+    if (crashing) return RunOutOfStack(depth + 1) + frame[0];
+    return frame[0];
+}
+
+void Crash(GameCrash how) {
+    if (how == GameCrash::Fault) {
+        *reinterpret_cast<volatile int*>(nowhere) = 1;
+    } else if (how == GameCrash::StackOverflow) {
+        RunOutOfStack(0);
+    }
+}
+
 }  // namespace
 
 const char* CallRecord::Name() const {
@@ -155,6 +177,7 @@ uint64_t* RunNative() {
         return slots;
     }
     CallRecord* call = world.current;
+    if (world.crash != GameCrash::None && call->sequence == world.crashAtCall) Crash(world.crash);
     call->result[0] = call->result[1] = call->result[2] = 0;
     if (AcceptArguments(world, *call)) {
         bool answered = world.answerNative && world.answerNative(*call, call->result);

@@ -1,5 +1,5 @@
-// The game's side of a frame and its clock: time passes, vehicles move and
-// inputs land. The stand-in host's frame loop then wakes the script.
+// The game's side of a frame and its clock: time passes, vehicles move,
+// inputs land and unread shape tests are dropped. The stand-in host's frame loop then wakes the script.
 #include "sim/game/world.h"
 #include "sim/game/world_parts.h"
 
@@ -32,6 +32,8 @@ void TapControl(int32_t control) { world.pendingInputs.emplace_back(InputEvent::
 // The path is noted before the frame too: between frames a script may put
 // the vehicle somewhere new (entered, or sent to another height).
 void RunGameFrame() {
+    // The shape tests the last frame left unread are ignored for a frame now.
+    world.shapeTests.clear();
     NotePlayerPath(world);
     world.frame += 1;
     world.clockMs += world.frameMs;

@@ -120,7 +120,15 @@ Vec World::BoneWorldPosition(const SimVehicle& vehicle, int32_t bone) const {
 
 Vec World::Forward(const SimVehicle& vehicle) const {
     if (vehicle.forwardOverride) return *vehicle.forwardOverride;
-    return Rotate(Vec{0.0f, 1.0f, 0.0f}, vehicle.heading);
+    // The same heading to the bit turns the same way: a NaN or a -0 too.
+    SimVehicle::Forward& kept = vehicle.forward;
+    const uint32_t bits = FloatBits(vehicle.heading);
+    if (!kept.made || kept.headingBits != bits) {
+        kept.along = Rotate(Vec{0.0f, 1.0f, 0.0f}, vehicle.heading);
+        kept.headingBits = bits;
+        kept.made = true;
+    }
+    return kept.along;
 }
 
 void MoveFlyingVehicles(World& w, float seconds) {

@@ -49,6 +49,23 @@ void Extend(PlayerPath& path, const PathPoint& p) {
     points.push_back(p);
 }
 
+// Whether the point is the last one again, as it is before a frame when
+// nothing moved the vehicle since the frame before, and Extend would leave
+// the path as it is. From a through b to b again the line carries on (no
+// turn, nothing off it, b not behind itself) as far as b is no farther from
+// a than the longest stretch: that alone is left to measure.
+bool Repeats(const PlayerPath& path, const PathPoint& p) {
+    const std::vector<PathPoint>& points = path.points;
+    const size_t n = points.size();
+    if (n < 2) return false;
+    const PathPoint& last = points[n - 1];
+    const bool same = last.run == p.run && points[n - 2].run == p.run && last.clockMs == p.clockMs &&
+                      FloatBits(last.position.x) == FloatBits(p.position.x) &&
+                      FloatBits(last.position.y) == FloatBits(p.position.y) &&
+                      FloatBits(last.position.z) == FloatBits(p.position.z);
+    return same && Length(From(points[n - 2].position, last.position)) <= path.longest;
+}
+
 // Beyond any world: if the path is still too long at this tolerance, it is
 // made of more separate runs than it may hold, and the oldest go.
 constexpr double kWidestTolerance = 1.0e9;
@@ -85,7 +102,9 @@ void NotePlayerPath(World& w) {
         path.inRun = true;
         path.vehicle = w.playerVehicle;
     }
-    Extend(path, PathPoint{path.run, vehicle->position, w.clockMs});
+    const PathPoint point{path.run, vehicle->position, w.clockMs};
+    if (Repeats(path, point)) return;
+    Extend(path, point);
     if (path.points.size() > PlayerPath::kMostPathPoints) Merge(path);
 }
 

@@ -90,11 +90,50 @@ SIM_NATIVES(SIM_ID_NAMES_ITS_ROW)
 #undef SIM_ID_NAMES_ITS_ROW
 static_assert(EveryArgKindKnown(), "every argument letter is an Arg");
 
-int FindNative(uint64_t hash) {
+namespace {
+
+// The rows by hash, laid out as the table compiles: open addressing, a third
+// full, so that a call's native is found in a probe or two rather than by
+// walking the rows. The hashes are the game's, already well mixed; their two
+// halves folded together choose the slot.
+constexpr size_t kHashSlots = 128;
+static_assert(kHashSlots >= 2 * kNativeCount, "room to spare, so a search ends at an empty slot");
+
+constexpr size_t FirstSlot(uint64_t hash) { return static_cast<size_t>(hash ^ (hash >> 32)) % kHashSlots; }
+
+struct RowsByHash {
+    int8_t rows[kHashSlots];
+};
+
+constexpr RowsByHash LayOutRowsByHash() {
+    RowsByHash table{};
+    for (int8_t& row : table.rows) row = -1;
     for (int i = 0; i < nativeSignatureCount; ++i) {
-        if (nativeSignatures[i].hash == hash) return i;
+        size_t slot = FirstSlot(nativeSignatures[i].hash);
+        while (table.rows[slot] >= 0) slot = (slot + 1) % kHashSlots;
+        table.rows[slot] = static_cast<int8_t>(i);
     }
-    return -1;
+    return table;
 }
+constexpr RowsByHash rowsByHash = LayOutRowsByHash();
+
+constexpr int RowOf(uint64_t hash) {
+    for (size_t slot = FirstSlot(hash);; slot = (slot + 1) % kHashSlots) {
+        const int row = rowsByHash.rows[slot];
+        if (row < 0 || nativeSignatures[row].hash == hash) return row;
+    }
+}
+
+constexpr bool EveryRowFoundByItsHash() {
+    for (int i = 0; i < nativeSignatureCount; ++i) {
+        if (RowOf(nativeSignatures[i].hash) != i) return false;
+    }
+    return true;
+}
+static_assert(EveryRowFoundByItsHash(), "each native's hash leads to its row, and no two rows share a hash");
+
+}  // namespace
+
+int FindNative(uint64_t hash) { return RowOf(hash); }
 
 }  // namespace sim

@@ -43,9 +43,29 @@ struct NativeSignature {
     uint64_t hash;
     const char* args;  // one Arg letter per slot
     Result result;
+    // Measured once, as the table is compiled: the trace and the checks of
+    // every call read them.
+    size_t argCount;
+    size_t nameLength;
 
-    size_t ArgCount() const { return std::strlen(args); }
+    constexpr NativeSignature(const char* nativeName, uint64_t nativeHash, const char* argLetters,
+                              Result nativeResult)
+        : name(nativeName),
+          hash(nativeHash),
+          args(argLetters),
+          result(nativeResult),
+          argCount(Length(argLetters)),
+          nameLength(Length(nativeName)) {}
+
+    size_t ArgCount() const { return argCount; }
     Arg ArgKind(size_t i) const { return static_cast<Arg>(args[i]); }
+
+private:
+    static constexpr size_t Length(const char* text) {
+        size_t size = 0;
+        while (text[size] != '\0') ++size;
+        return size;
+    }
 };
 
 // The game's side of the 42 natives. Kept apart from the plug-in's table on
@@ -208,6 +228,15 @@ struct SimVehicle {
     std::map<std::string, int32_t> boneIndices;  // bones the model has
     std::map<int32_t, Vec> boneOffsets;          // bone position in the vehicle's frame
     std::optional<Vec> forwardOverride;          // else derived from the heading
+    // The forward vector the heading gave, kept while the heading holds: a
+    // flying vehicle moves along it every frame, and the game's own sine and
+    // cosine are not cheap.
+    struct Forward {
+        uint32_t headingBits = 0;
+        bool made = false;
+        Vec along;
+    };
+    mutable Forward forward;
     bool flying = false;  // moves along its forward vector at its speed every frame
     std::optional<RatedClimb> climb;  // until it reaches its altitude, flying or not
 };
@@ -289,7 +318,8 @@ struct PlayerPath {
 // and so does the picture of a long flight.
 bool CarriesOn(Vec a, Vec b, Vec c, double tolerance, double longest);
 
-// A line-of-sight probe the game has started: its result can be fetched later.
+// A line-of-sight probe the game has started: its result can be fetched,
+// once, in the frame it was started.
 struct ShapeTest {
     int32_t handle = 0;
     ProbeAnswer answer;
@@ -331,6 +361,11 @@ struct FlightCounts {
 
     void CountCall(const CallRecord& call);
 };
+
+// How the game itself may be made to crash, for the tests of what a crash
+// leaves behind: by touching memory that is not there, or by running out of
+// the stack it answers on (the script's fibre's).
+enum class GameCrash { None, Fault, StackOverflow };
 
 // A frame's length until a script sets its own: about 60 frames a second.
 constexpr uint32_t kDefaultFrameMs = 16;
@@ -385,7 +420,9 @@ struct World {
     std::deque<std::optional<float>> waterAnswers;
     std::deque<ProbeAnswer> probeAnswers;
 
-    // Shape tests: the probes started, fetched by their handle.
+    // Shape tests: the probes started this frame and not yet read, fetched by
+    // their handle. As in the game, a result is reported once, and a test
+    // left unread for a frame is dropped; handles rise and are never reused.
     std::vector<ShapeTest> shapeTests;
     int32_t nextShapeTest = 0x100;
 
@@ -420,6 +457,11 @@ struct World {
     // plug-in that hands a vector back does so within a few calls.
     VectorFillers leftByGame[8];
     size_t leftByGameNext = 0;
+
+    // A switch only the tests of a crash turn: the game crashes as it answers
+    // the call of this sequence number.
+    GameCrash crash = GameCrash::None;
+    uint64_t crashAtCall = 0;
 
     // Hooks: for tests that need a world changing under the plug-in's feet.
     std::function<void(World&)> onFrame;
@@ -460,6 +502,19 @@ SimVehicle& AddBomber(int32_t handle, Vec position, float heading, float speed);
 std::string FloatText(float value);
 // One line of the call trace: frame, clock, native, decoded arguments, result.
 std::string DescribeCall(const CallRecord& call);
+// The start of a trace line, "frame F  T ms  ", as made last: a flight's
+// calls come a few to a frame, and a line of each costs less when the start
+// is made once for them all.
+struct TracePrefix {
+    uint64_t frame = 0;
+    uint64_t clockMs = 0;
+    size_t size = 0;  // none made yet
+    char text[64];    // at most 6 + 20 + 2 + 20 + 5 characters
+};
+// Writes DescribeCall's line and a line end from `at`, straight into the
+// caller's buffer; the end of what it wrote, or null (and a line unfinished)
+// when it does not fit before `end`.
+char* WriteTraceLine(char* at, char* end, TracePrefix& prefix, const CallRecord& call);
 
 // The report of a flight, in two parts with room for a front end's own
 // between them: the platform's Skyhatch.log under its name; and the summary

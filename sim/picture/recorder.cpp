@@ -7,7 +7,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
-#include <map>
+#include <unordered_map>
 #include <utility>
 
 #include "sim/picture/layout.h"
@@ -254,12 +254,26 @@ MarkShape PlacementShape(const SortiePlacement& placement) {
 // A panel, a kind, and the cells of a mark's points in it.
 using CellKey = std::array<int64_t, 8>;
 
+// The sieve asks for each key once or twice and never walks them in order:
+// hashed, not sorted. Each word is mixed in by a multiply and a shift.
+struct CellKeyHash {
+    size_t operator()(const CellKey& key) const {
+        uint64_t hash = 0x9E3779B97F4A7C15ull;
+        for (int64_t word : key) {
+            hash = (hash ^ static_cast<uint64_t>(word)) * 0xBF58476D1CE4E5B9ull;
+            hash ^= hash >> 31;
+        }
+        return static_cast<size_t>(hash);
+    }
+};
+
 // The marks to keep: the first kDrawnOver of those that draw in the same
 // cells in every panel that may show them, the fixed ones and the recent ones.
 template <typename Mark, typename ShapeOf>
 std::vector<bool> Sieved(const std::vector<Mark>& marks, size_t recentFrom, const std::vector<Sight>& sights,
                          const SortieCoarseness& coarseness, ShapeOf shapeOf) {
-    std::map<CellKey, unsigned> seen;
+    std::unordered_map<CellKey, unsigned, CellKeyHash> seen;
+    seen.reserve(marks.size() * 2);
     std::vector<bool> keep(marks.size(), false);
     std::vector<CellKey> keys;
     for (size_t i = 0; i < marks.size(); ++i) {

@@ -1,6 +1,6 @@
 // The simulated script host: what ScriptHookV.dll does for the plug-in, on
 // either platform. The fibre the script runs on is platform code
-// (script_fiber_threads.cpp on Linux, script_fiber_win32.cpp in the stand-in DLL).
+// (script_fiber_boost.cpp on Linux, script_fiber_win32.cpp in the stand-in DLL).
 #pragma once
 
 #include <cstdint>

@@ -51,6 +51,7 @@ source "$HERE/checks/sortie_tool.sh"
 source "$HERE/checks/reviewed_copies.sh"
 source "$HERE/checks/runner.sh"
 source "$HERE/checks/long_flights.sh"
+source "$HERE/checks/crash.sh"
 source "$HERE/checks/release.sh"
 
 if [ -n "$list" ]; then
