@@ -1081,40 +1081,155 @@ press 80
 }
 
 // The marks of a class a picture draws inside a frame, each as the numbers
-// that place it: a circle's centre, a line's ends.
+// that place it: a circle's centre, a line's ends, a square's corner, a
+// polygon's points.
 std::vector<std::vector<double>> MarksInside(const std::string& svg, const sim::SortieTextBox& frame,
                                              const std::string& element, const std::string& cls) {
     std::vector<std::vector<double>> marks;
-    const bool circle = element == "circle";
     const std::string start = "<" + element + " class=\"" + cls + "\"";
     for (size_t at = svg.find(start); at != std::string::npos; at = svg.find(start, at + 1)) {
         std::vector<double> mark;
-        for (const char* name : circle ? std::vector<const char*>{"cx", "cy"} : std::vector<const char*>{"x1", "y1", "x2", "y2"})
-            mark.push_back(Number(svg, at, name));
-        const double x = circle ? mark[0] : (mark[0] + mark[2]) / 2, y = circle ? mark[1] : (mark[1] + mark[3]) / 2;
+        if (element == "polygon") {
+            std::istringstream points(Attribute(svg, at, "points"));
+            double x = 0.0, y = 0.0;
+            char comma = ',';
+            while (points >> x >> comma >> y) mark.insert(mark.end(), {x, y});
+        } else {
+            const std::vector<const char*> names = element == "circle" ? std::vector<const char*>{"cx", "cy"}
+                                                   : element == "rect" ? std::vector<const char*>{"x", "y"}
+                                                                       : std::vector<const char*>{"x1", "y1", "x2", "y2"};
+            for (const char* name : names) mark.push_back(Number(svg, at, name));
+        }
+        const double x = element == "line" ? (mark[0] + mark[2]) / 2 : mark[0];
+        const double y = element == "line" ? (mark[1] + mark[3]) / 2 : mark[1];
         if (Within(frame, x, y)) marks.push_back(mark);
     }
     return marks;
 }
 
-// Whether a mark lies among others to within some pixels in every number.
-bool Among(const std::vector<double>& mark, const std::vector<std::vector<double>>& others, double pixels) {
-    for (const std::vector<double>& other : others) {
+// Whether a mark lies among others to within some pixels in every number:
+// the others sorted by their first number.
+bool Among(const std::vector<double>& mark, const std::vector<std::vector<double>>& sorted, double pixels) {
+    auto from = std::lower_bound(sorted.begin(), sorted.end(), mark[0] - pixels,
+                                 [](const std::vector<double>& other, double x) { return other[0] < x; });
+    for (auto other = from; other != sorted.end() && (*other)[0] <= mark[0] + pixels; ++other) {
         bool near = true;
-        for (size_t i = 0; i < mark.size(); ++i) near = near && std::fabs(mark[i] - other[i]) <= pixels;
+        for (size_t i = 0; i < mark.size(); ++i) near = near && std::fabs(mark[i] - (*other)[i]) <= pixels;
         if (near) return true;
     }
     return false;
 }
+
+// 1500 view switches, the bay open all the way: a camera start, an event and
+// a placement each, on a square of 9 km legs at 300 m, 250 ms frames.
+std::string ViewSwitches() {
+    std::string script =
+        "set frame 250ms\nset clock 60000ms\nload\nstart\nadvance 500ms\n"
+        "enter bomber 7 at 0 -9000 300 heading 0 speed 60\nadvance 500ms\npress 47\n";
+    for (int i = 0; i < 750; ++i) {
+        script += "press 80\npress 80\n";
+        if (i % 150 == 149) script += "fly heading " + std::to_string((i / 150 + 1) * 90 % 360) + " speed 60\n";
+    }
+    return script + "press 47\nadvance 1000ms\nunload\n";
+}
+
+// A line of 100 hills 100 m apart flown low and slow along it, 250 ms frames:
+// the chase camera behind meets a hill nearly every tick, about 1500 times.
+std::string HillLine(char along) {
+    std::string script = "set frame 250ms\nset clock 60000ms\nset ground 20\n";
+    for (int i = 0; i < 100; ++i) {
+        const std::string at = std::to_string(-10000 + 100 * i);
+        script += "add hill " + (along == 'x' ? at + " 0" : "0 " + at) + " radius 300 height 109.5\n";
+    }
+    script += along == 'x' ? "load\nstart\nadvance 500ms\nenter bomber 7 at -10300 0 130 heading 270 speed 25\n"
+                           : "load\nstart\nadvance 500ms\nenter bomber 7 at 0 -10300 130 heading 0 speed 25\n";
+    return script + "advance 500ms\npress 47\nadvance 400000ms\npress 47\nadvance 1000ms\nunload\n";
+}
+std::string HillLineAlongX() { return HillLine('x'); }
+std::string HillLineAlongY() { return HillLine('y'); }
+
+// 40 minutes north in zigzags of 20 degrees, a leg of 20 s each way, at 40 m/s
+// and 130 m over 100 hills along the way, 250 ms frames, the bay open all
+// the way and a stick at the end.
+std::string Zigzags() {
+    std::string script = "set frame 250ms\nset clock 60000ms\nset ground 20\n";
+    for (int i = 0; i < 100; ++i) {
+        script += "add hill " + std::to_string(i % 2 == 0 ? -150 : 150) + " " + std::to_string(-48000 + 960 * i) +
+                  " radius 220 height 109.5\n";
+    }
+    script += "load\nstart\nadvance 500ms\nenter bomber 7 at 0 -48500 130 heading 10 speed 40\nadvance 500ms\npress 47\n";
+    for (int leg = 0; leg < 120; ++leg) {
+        script += "advance 20000ms\nfly heading " + std::string(leg % 2 == 0 ? "350" : "10") + " speed 40\n";
+    }
+    return script + "press 69\nadvance 1000ms\npress 47\nadvance 1000ms\nunload\n";
+}
+
+// The labels of time marks drawn inside a frame, in the order placed: the
+// text, and where it stands.
+struct TimeLabel {
+    std::string text;
+    double x, y;
+};
+std::vector<TimeLabel> TimeLabelsInside(const std::string& svg, const sim::SortieTextBox& frame) {
+    std::vector<TimeLabel> labels;
+    for (const DrawnText& text : DrawnTexts(svg)) {
+        const sim::SortieTextBox& box = text.box;
+        if (text.cls == "label" && IsTime(text.text) && Within(frame, (box.left + box.right) / 2, (box.top + box.bottom) / 2))
+            labels.push_back({text.text, box.left, box.top});
+    }
+    return labels;
+}
+
+// A long flight, and how near its bounded picture draws each mark of the
+// picture of every call: as near as today's recorder keeps them on it.
+struct LongFlight {
+    const char* name;
+    std::string (*script)();
+    size_t panels;  // the main views, the ridge's inset and two for each stick
+    size_t sticks;
+    // The least of each kind of mark the calls made: track points, probes,
+    // camera fixes, placements. Some kind past its bound is merged.
+    size_t made[4];
+    // Pixels, in the main views and in the insets, for every mark but the
+    // camera's placements; and for those, in any panel: view starts are
+    // thinned as any other mark once they outgrow their room.
+    double main, inset, placements;
+    bool smaller;  // its picture is less than half the picture of every call
+};
+void PrintTo(const LongFlight& row, std::ostream* os) { *os << row.name; }
+
+using Recorder = sim::SortieFigureRecorder;
+const LongFlight kLongFlights[] = {
+    {"patrol", LongPatrol, 7, 2, {2 * Recorder::kMostTrackPoints, 3 * Recorder::kMostProbes, 0, 0}, 1.8, 0.5, 0.0, true},
+    {"view_switches", ViewSwitches, 2, 0, {0, 0, 0, 1500}, 0.0, 0.5, 177.9, false},
+    {"hill_line_along_x", HillLineAlongX, 3, 0, {0, 0, 0, 1500}, 0.0, 0.5, 19.0, false},
+    {"hill_line_along_y", HillLineAlongY, 3, 0, {0, 0, 0, 1500}, 0.0, 0.5, 19.0, false},
+    {"zigzags", Zigzags, 5, 1, {2 * Recorder::kMostTrackPoints, 2 * Recorder::kMostProbes, 0, 0}, 1.7, 0.6, 0.0, true},
+};
+
+// What the legend counts: the salvos and shots, the blocked probes and the
+// re-attachments, each from the calls the flight made.
+std::vector<std::string> LegendCounts(const sim::SortieFigure& every, const sim::FlightCounts& counts) {
+    size_t salvos = 0, blocked = 0;
+    for (const sim::SortieStick& stick : every.sticks) salvos += stick.salvos.size();
+    for (const sim::SortieProbe& probe : every.probes) blocked += probe.blocked ? 1 : 0;
+    const uint64_t shots = counts.byNative[sim::Index(sim::NativeId::SHOOT_SINGLE_BULLET_BETWEEN_COORDS_IGNORE_ENTITY_NEW)];
+    const uint64_t reattached = counts.byNative[sim::Index(sim::NativeId::GET_OFFSET_FROM_ENTITY_GIVEN_WORLD_COORDS)];
+    return {"aim point T: " + std::to_string(salvos) + " salvos, " + std::to_string(shots) + " shots (SHOOT_SINGLE_BULLET_...)",
+            "blocked probe and its hit point (GET_SHAPE_TEST_RESULT): " + std::to_string(blocked),
+            "re-attachment point: " + std::to_string(reattached) + " (GET_OFFSET_FROM_ENTITY_...)"};
+}
+
+class LongFlights : public SimTest, public ::testing::WithParamInterface<LongFlight> {};
 
 // However long the flight, the recorder keeps a bounded figure, and its
 // picture stays small; yet it shows what the picture of every mark shows:
 // the same panels at the same scales, every event, stick, salvo and time
 // mark named where it was, the legend's counts, and in the insets around
 // the ridge and the sticks, every mark the calls made there.
-TEST_F(SortieSvg, ALongPatrolKeepsABoundedFigureThatShowsWhatEveryMarkWould) {
+TEST_P(LongFlights, KeepABoundedFigureThatShowsWhatEveryMarkWould) {
+    const LongFlight& row = GetParam();
     WriteConfig(kDefaultControls);
-    using Recorder = sim::SortieFigureRecorder;
     Recorder recorder;
     sim::SortieFigureReader reader;
     size_t most[4] = {0, 0, 0, 0};
@@ -1127,15 +1242,19 @@ TEST_F(SortieSvg, ALongPatrolKeepsABoundedFigureThatShowsWhatEveryMarkWould) {
         for (int i = 0; i < 4; ++i) most[i] = std::max(most[i], now[i]);
     };
     std::string error;
-    ASSERT_TRUE(FlySortie(LongPatrol(), error)) << error;
+    ASSERT_TRUE(FlySortie(row.script(), error)) << error;
     EXPECT_TRUE(sim::world.calls.empty());
     const sim::SortieFigure every = EveryMark(reader);
-    ASSERT_GT(every.track.size(), 2 * Recorder::kMostTrackPoints);
-    ASSERT_GT(every.probes.size(), 3 * Recorder::kMostProbes);
-    EXPECT_LE(most[0], Recorder::kMostTrackPoints);
-    EXPECT_LE(most[1], Recorder::kMostProbes);
-    EXPECT_LE(most[2], Recorder::kMostCameraFixes);
-    EXPECT_LE(most[3], Recorder::kMostPlacements);
+    const size_t count[4] = {every.track.size(), every.probes.size(), every.cameraFixes.size(), every.placements.size()};
+    const size_t bound[4] = {Recorder::kMostTrackPoints, Recorder::kMostProbes, Recorder::kMostCameraFixes,
+                             Recorder::kMostPlacements};
+    bool pastABound = false;
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_GE(count[i], row.made[i]) << i;
+        pastABound = pastABound || count[i] > bound[i];
+        EXPECT_LE(most[i], bound[i]) << i;
+    }
+    ASSERT_TRUE(pastABound) << "nothing was merged";
 
     const sim::SortieFigure kept = sim::ExtractSortieFigure(recorder, sim::world);
     ASSERT_EQ(kept.events.size(), every.events.size());
@@ -1144,15 +1263,18 @@ TEST_F(SortieSvg, ALongPatrolKeepsABoundedFigureThatShowsWhatEveryMarkWould) {
         ExpectSame(*kept.events[i].position, *every.events[i].position, "event " + std::to_string(i));
     }
     EXPECT_EQ(kept.hatches.size(), every.hatches.size());
-    ASSERT_EQ(kept.sticks.size(), 2u);
+    ASSERT_EQ(kept.sticks.size(), row.sticks);
     for (size_t i = 0; i < kept.sticks.size(); ++i) EXPECT_EQ(kept.sticks[i].salvos.size(), every.sticks[i].salvos.size());
 
     const std::string svg = sim::RenderSortieSvg(kept), all = sim::RenderSortieSvg(every);
     EXPECT_LT(svg.size(), 3000000u);
-    EXPECT_GT(all.size(), 2 * svg.size());
+    EXPECT_LE(svg.size(), all.size());
+    if (row.smaller) {
+        EXPECT_GT(all.size(), 2 * svg.size());
+    }
     const std::vector<PicturePanel> panels = Panels(svg), allPanels = Panels(all);
     ASSERT_EQ(panels.size(), allPanels.size());
-    ASSERT_EQ(panels.size(), 7u) << "the main views, the ridge's inset and two for each stick";
+    ASSERT_EQ(panels.size(), row.panels) << "the main views, the ridge's inset and two for each stick";
     for (size_t i = 0; i < panels.size(); ++i) {
         const PicturePanel &panel = panels[i], &wanted = allPanels[i];
         EXPECT_EQ(panel.title, wanted.title);
@@ -1172,16 +1294,29 @@ TEST_F(SortieSvg, ALongPatrolKeepsABoundedFigureThatShowsWhatEveryMarkWould) {
             EXPECT_NEAR(terrain[t].points.front().x, allTerrain[t].points.front().x, 1.0) << panel.title;
             EXPECT_NEAR(terrain[t].points.back().x, allTerrain[t].points.back().x, 1.0) << panel.title;
         }
-        if (i < 2) continue;
-        // In an inset, each mark of every call is drawn, or one on the same
-        // pixels; and each one drawn is one of them.
-        const std::pair<const char*, const char*> marks[] = {{"circle", "trackpt"},     {"line", "probe-clear"},
-                                                             {"line", "probe-blocked"}, {"circle", "cam-chase"},
-                                                             {"circle", "cam-reattached"}};
+        // Each time mark's label stands where the every-call picture has it.
+        const std::vector<TimeLabel> times = TimeLabelsInside(svg, panel.frame), allTimes = TimeLabelsInside(all, panel.frame);
+        ASSERT_EQ(times.size(), allTimes.size()) << panel.title;
+        for (size_t t = 0; t < times.size(); ++t) {
+            EXPECT_EQ(times[t].text, allTimes[t].text) << panel.title;
+            EXPECT_NEAR(times[t].x, allTimes[t].x, 0.006) << panel.title << ": " << times[t].text;
+            EXPECT_NEAR(times[t].y, allTimes[t].y, 0.006) << panel.title << ": " << times[t].text;
+        }
+        // Each mark of every call is drawn, or one near it (in an inset, one
+        // on the same pixels); and each one drawn is one of them.
+        const std::pair<const char*, const char*> marks[] = {
+            {"circle", "trackpt"},  {"line", "probe-clear"}, {"line", "probe-blocked"}, {"line", "probe-beyond"},
+            {"line", "hit"},        {"circle", "cam-chase"}, {"circle", "cam-bay"},     {"circle", "cam-reattached"},
+            {"circle", "aim"},      {"line", "time"},        {"circle", "event-view"},  {"circle", "event-bay"},
+            {"rect", "place-chase"}, {"polygon", "place-bay"}, {"polygon", "place-reattached"}};
         for (const auto& [element, cls] : marks) {
-            const auto drawn = MarksInside(svg, panel.frame, element, cls), made = MarksInside(all, panel.frame, element, cls);
+            auto drawn = MarksInside(svg, panel.frame, element, cls), made = MarksInside(all, panel.frame, element, cls);
+            const double near = std::string(cls).rfind("place-", 0) == 0 ? row.placements : i < 2 ? row.main : row.inset;
+            std::sort(drawn.begin(), drawn.end());
+            std::sort(made.begin(), made.end());
             for (const std::vector<double>& mark : made)
-                EXPECT_TRUE(Among(mark, drawn, 0.5 + 0.006)) << panel.title << ": no " << cls << " at " << mark[0] << ", " << mark[1];
+                EXPECT_TRUE(Among(mark, drawn, near + 0.006))
+                    << panel.title << ": no " << cls << " at " << mark[0] << ", " << mark[1];
             for (const std::vector<double>& mark : drawn)
                 EXPECT_TRUE(Among(mark, made, 0.006)) << panel.title << ": " << cls << " at " << mark[0] << ", " << mark[1];
         }
@@ -1190,7 +1325,13 @@ TEST_F(SortieSvg, ALongPatrolKeepsABoundedFigureThatShowsWhatEveryMarkWould) {
     for (const DrawnText& text : DrawnTexts(svg)) if (text.cls == "legend") legend.push_back(text.text);
     for (const DrawnText& text : DrawnTexts(all)) if (text.cls == "legend") allLegend.push_back(text.text);
     EXPECT_EQ(legend, allLegend);
+    // Its counts are the flight's, merged marks included.
+    for (const std::string& line : LegendCounts(every, sim::world.counts))
+        EXPECT_NE(std::find(legend.begin(), legend.end(), line), legend.end()) << line;
 }
+
+INSTANTIATE_TEST_SUITE_P(Flights, LongFlights, ::testing::ValuesIn(kLongFlights),
+                         [](const ::testing::TestParamInfo<LongFlight>& flight) { return std::string(flight.param.name); });
 
 // The terrain line through the hits of blocked probes joins those that lie
 // close along a side view. When many blocked probes are merged, it still runs
