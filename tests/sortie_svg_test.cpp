@@ -13,6 +13,7 @@
 #include "host/entry.h"
 #include "host/natives.h"
 #include "sim/language/sortie.h"
+#include "sim/sortie_record.h"
 #include "tests/sim_fixture.h"
 
 namespace {
@@ -1195,16 +1196,17 @@ struct LongFlight {
     // thinned as any other mark once they outgrow their room.
     double main, inset, placements;
     bool smaller;  // its picture is less than half the picture of every call
+    bool keepWaits;  // as the runner's --check asks
 };
 void PrintTo(const LongFlight& row, std::ostream* os) { *os << row.name; }
 
 using Recorder = sim::SortieFigureRecorder;
 const LongFlight kLongFlights[] = {
-    {"patrol", LongPatrol, 7, 2, {2 * Recorder::kMostTrackPoints, 3 * Recorder::kMostProbes, 0, 0}, 1.8, 0.5, 0.0, true},
-    {"view_switches", ViewSwitches, 2, 0, {0, 0, 0, 1500}, 0.0, 0.5, 177.9, false},
-    {"hill_line_along_x", HillLineAlongX, 3, 0, {0, 0, 0, 1500}, 0.0, 0.5, 19.0, false},
-    {"hill_line_along_y", HillLineAlongY, 3, 0, {0, 0, 0, 1500}, 0.0, 0.5, 19.0, false},
-    {"zigzags", Zigzags, 5, 1, {2 * Recorder::kMostTrackPoints, 2 * Recorder::kMostProbes, 0, 0}, 1.7, 0.6, 0.0, true},
+    {"patrol", LongPatrol, 7, 2, {2 * Recorder::kMostTrackPoints, 3 * Recorder::kMostProbes, 0, 0}, 1.8, 0.5, 0.0, true, false},
+    {"view_switches", ViewSwitches, 2, 0, {0, 0, 0, 1500}, 0.0, 0.5, 177.9, false, true},
+    {"hill_line_along_x", HillLineAlongX, 3, 0, {0, 0, 0, 1500}, 0.0, 0.5, 19.0, false, false},
+    {"hill_line_along_y", HillLineAlongY, 3, 0, {0, 0, 0, 1500}, 0.0, 0.5, 19.0, false, true},
+    {"zigzags", Zigzags, 5, 1, {2 * Recorder::kMostTrackPoints, 2 * Recorder::kMostProbes, 0, 0}, 1.7, 0.6, 0.0, true, false},
 };
 
 // What the legend counts: the salvos and shots, the blocked probes and the
@@ -1222,20 +1224,21 @@ std::vector<std::string> LegendCounts(const sim::SortieFigure& every, const sim:
 
 class LongFlights : public SimTest, public ::testing::WithParamInterface<LongFlight> {};
 
-// However long the flight, the recorder keeps a bounded figure, and its
-// picture stays small; yet it shows what the picture of every mark shows:
-// the same panels at the same scales, every event, stick, salvo and time
-// mark named where it was, the legend's counts, and in the insets around
-// the ridge and the sticks, every mark the calls made there.
+// However long the flight, a front end's record keeps no call, no wait
+// unless asked, and a bounded figure, and its picture stays small; yet it
+// shows what the picture of every mark shows: the same panels at the same
+// scales, every event, stick, salvo and time mark named where it was, the
+// legend's counts, and each mark the calls made, drawn or one near it.
 TEST_P(LongFlights, KeepABoundedFigureThatShowsWhatEveryMarkWould) {
     const LongFlight& row = GetParam();
     WriteConfig(kDefaultControls);
-    Recorder recorder;
+    sim::SortieRecord record;
+    record.Begin(true, row.keepWaits);
+    const Recorder& recorder = *record.Picture();
     sim::SortieFigureReader reader;
     size_t most[4] = {0, 0, 0, 0};
-    sim::world.keepCall = [](const sim::CallRecord&) { return false; };
-    sim::world.onCall = [&](const sim::CallRecord& call) {
-        recorder.Take(call);
+    sim::world.onCall = [&, traced = sim::world.onCall](const sim::CallRecord& call) {
+        traced(call);
         reader.Read(call);
         const sim::SortieFigure& kept = recorder.Kept();
         const size_t now[4] = {kept.track.size(), kept.probes.size(), kept.cameraFixes.size(), kept.placements.size()};
@@ -1243,7 +1246,11 @@ TEST_P(LongFlights, KeepABoundedFigureThatShowsWhatEveryMarkWould) {
     };
     std::string error;
     ASSERT_TRUE(FlySortie(row.script(), error)) << error;
+    ASSERT_TRUE(record.End());
     EXPECT_TRUE(sim::world.calls.empty());
+    ASSERT_GT(sim::world.counts.waits, 1000u);
+    EXPECT_EQ(sim::world.waits.size(), row.keepWaits ? sim::world.counts.waits : 0u);
+    EXPECT_LE(sim::world.playerPath.points.size(), sim::PlayerPath::kMostPathPoints);
     const sim::SortieFigure every = EveryMark(reader);
     const size_t count[4] = {every.track.size(), every.probes.size(), every.cameraFixes.size(), every.placements.size()};
     const size_t bound[4] = {Recorder::kMostTrackPoints, Recorder::kMostProbes, Recorder::kMostCameraFixes,
