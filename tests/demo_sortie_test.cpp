@@ -606,6 +606,9 @@ TEST_F(InputAction, TheAircraftFliesWhereItsActionsSendIt) {
         // A climb at a rate: 0.16 m a frame at 10 m/s, flying on at 60 m/s.
         {"a climb, frame by frame, to its altitude exactly", "climb to 300.5 at 10\n",
          {{0, 0.96f, 300.16f}, {0, 1.92f, 300.32f}, {0, 2.88f, 300.48f}, {0, 3.84f, 300.5f}, {0, 4.8f, 300.5f}}},
+        // At 50ms frames, 0.5 m a frame and 3 m along.
+        {"a climb at another frame length, frame by frame, to its altitude exactly",
+         "set frame 50ms\nclimb to 301.2 at 10\n", {{0, 3, 300.5f}, {0, 6, 301}, {0, 9, 301.2f}, {0, 12, 301.2f}}},
         {"a dive, frame by frame, to its altitude exactly", "climb to 299.7 at 10\n",
          {{0, 0.96f, 299.84f}, {0, 1.92f, 299.7f}, {0, 2.88f, 299.7f}}},
         {"a turn in a climb: the climb goes on", "climb to 300.5 at 10\nfly heading 90 speed 50\n",
