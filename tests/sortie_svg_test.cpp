@@ -1050,6 +1050,57 @@ TEST_F(SortieSvg, ThePathKeepsItsCornersInBoundedRoom) {
     ExpectSame(path.back().position, bomber.position, "where it is now");
 }
 
+// The path's edges: a U-turn is a corner, though the line back lies on the
+// line out; with more runs than the path holds, the newest stay; and 900 km
+// on, back and forth, it still begins where the aircraft was entered.
+TEST_F(SortieSvg, ThePathKeepsAUTurnTheNewestRunsAndWhereItBegan) {
+    const std::vector<sim::PathPoint>& path = sim::world.playerPath.points;
+    auto fly = [](int frames) {
+        for (int i = 0; i < frames; ++i) sim::RunGameFrame();
+    };
+    sim::SimVehicle* bomber = &EnterBomber(kBomber, {0.0f, -1000.0f, 130.0f}, 0.0f, 60.0f);
+    bomber->flying = true;
+    const sim::Vec entered = bomber->position;
+    fly(150);
+    const sim::Vec turned = bomber->position;
+    bomber->heading = 180.0f;
+    fly(100);
+    ASSERT_EQ(path.size(), 3u);
+    ExpectSame(path[0].position, entered, "entered");
+    ExpectSame(path[1].position, turned, "the U-turn");
+    ExpectSame(path[2].position, bomber->position, "now");
+
+    sim::ResetWorld();
+    bomber = &EnterBomber(kBomber, {0.0f, 0.0f, 130.0f}, 0.0f, 0.0f);
+    const size_t runs = sim::PlayerPath::kMostPathPoints + 1000;
+    for (size_t run = 0; run < runs; ++run) {
+        EnterAircraft(kBomber);
+        fly(1);
+        LeaveAircraft();
+        fly(1);
+    }
+    ASSERT_LE(path.size(), sim::PlayerPath::kMostPathPoints);
+    ASSERT_GT(path.size(), sim::PlayerPath::kMostPathPoints / 2);
+    EXPECT_EQ(path.back().run, runs);
+    for (size_t i = 1; i < path.size(); ++i) EXPECT_LE(path[i].run, path[i - 1].run + 1) << i << ": a run left out";
+
+    sim::ResetWorld();
+    sim::world.frameMs = 1000;
+    bomber = &EnterBomber(kBomber, {0.0f, -90000.0f, 130.0f}, 0.0f, 300.0f);
+    bomber->flying = true;
+    const sim::Vec start = bomber->position;
+    for (int leg = 0; leg < 5; ++leg) {  // 180 km each
+        bomber->heading = leg % 2 == 0 ? 0.0f : 180.0f;
+        fly(600);
+    }
+    ASSERT_LE(path.size(), sim::PlayerPath::kMostPathPoints);
+    ExpectSame(path.front().position, start, "where it was entered, 900 km back");
+    ExpectSame(path.back().position, bomber->position, "where it is now");
+    size_t turns = 0;
+    for (size_t i = 1; i + 1 < path.size(); ++i) turns += std::fabs(path[i].position.y) == 90000.0f;
+    EXPECT_EQ(turns, 4u);
+}
+
 // A patrol of 100 minutes at 130 m and 60 m/s, turning a quarter every ten
 // minutes: 2.5 laps of a square, the bay open all the way, over two ridges
 // that block the chase camera twice a lap, the bomb type and views switched, a
