@@ -667,6 +667,10 @@ TEST_P(SortieSvgLabels, NoTwoTextsOverlap) {
     const sim::SortieLayout layout = sim::LayOutSortieFigure(sim::ExtractSortieFigure(sim::world));
     const std::vector<DrawnText> texts = DrawnTexts(svg);
     ASSERT_GT(texts.size(), 50u);
+    // Below the lowest text, the gap after a panel's footer and the bottom margin.
+    double lowest = 0.0;
+    for (const DrawnText& text : texts) lowest = std::max(lowest, text.box.bottom);
+    EXPECT_GE(layout.height - lowest, sim::picture::kPanelFooter.gap + 40.0);
     for (size_t i = 0; i < texts.size(); ++i) {
         const sim::SortieTextBox& a = texts[i].box;
         EXPECT_TRUE(a.left >= 0.0 && a.top >= 0.0 && a.right <= layout.width && a.bottom <= layout.height)
@@ -1435,6 +1439,283 @@ TEST_F(SortieSvg, MergedBlockedProbesKeepTheTerrainLinesRuns) {
     }
     // And the legend counts every blocked probe.
     EXPECT_NE(svg.find("blocked probe and its hit point (GET_SHAPE_TEST_RESULT): 8010"), std::string::npos);
+}
+
+// ---- the layout's edges, on figures made by hand
+
+// A track through the points, a second apart.
+sim::SortieFigure TrackThrough(const std::vector<sim::Vec>& points) {
+    sim::SortieFigure figure;
+    for (size_t i = 0; i < points.size(); ++i)
+        figure.track.push_back({i, kBomber, points[i], i, 60000 + 1000 * static_cast<uint64_t>(i)});
+    return figure;
+}
+
+// A stick of ten salvos north from y, a release point each side of the
+// track 30 m apart salvo by salvo, each salvo aimed 100 m ahead.
+sim::SortieStick StickAt(float x, float y, uint64_t clockMs, float apart = 4.0f) {
+    sim::SortieStick stick;
+    stick.bombType = "regular";
+    for (int i = 0; i < 10; ++i) {
+        const float along = y + 30.0f * static_cast<float>(i);
+        sim::SortieSalvo salvo;
+        for (float side : {-apart / 2.0f, apart / 2.0f})
+            salvo.shots.push_back({0, clockMs + 50 * static_cast<uint64_t>(i), {x + side, along, 130.0f}, {x, along + 100.0f, 20.0f}, 0});
+        stick.salvos.push_back(salvo);
+    }
+    return stick;
+}
+
+// The main views run along x only when the flight spans clearly more of x
+// than of y, so that a flight near a diagonal keeps y; without a track,
+// along what the path the world kept spans.
+TEST_F(SortieSvg, TheMainViewsAxisNearADiagonalAndWithoutATrack) {
+    struct Row {
+        const char* shows;
+        std::vector<sim::Vec> track;
+        std::vector<sim::Vec> path;
+        bool alongX;
+    } rows[] = {
+        {"near the diagonal, a little more of x: along y", {{0, 0, 130}, {1050, 1000, 130}}, {}, false},
+        {"clearly more of x: along x", {{0, 0, 130}, {1200, 1000, 130}}, {}, true},
+        {"clearly more of y: along y", {{0, 0, 130}, {1000, 1200, 130}}, {}, false},
+        {"no track: along the path, east", {}, {{0, 0, 130}, {5000, 100, 130}}, true},
+        {"the track decides, not the path", {{0, 0, 130}, {0, 1000, 130}}, {{0, 0, 130}, {5000, 100, 130}}, false},
+    };
+    for (const Row& row : rows) {
+        sim::SortieFigure figure = TrackThrough(row.track);
+        for (const sim::Vec& p : row.path) figure.path.push_back({1, p, 0});
+        const sim::SortieLayout layout = sim::LayOutSortieFigure(figure);
+        EXPECT_EQ(layout.top.axes.alongX, row.alongX) << row.shows;
+        EXPECT_EQ(layout.side.axes.alongX, row.alongX) << row.shows;
+    }
+}
+
+// The side view shows 4 per cent more than the heights span, above and
+// below, and from the side the water over the ground under the aircraft,
+// above it when it flies under water.
+TEST_F(SortieSvg, TheSideViewPadsItsHeightsAndShowsTheWaterAbove) {
+    sim::SortieFigure climb = TrackThrough({{0, 0, 100}, {0, 2000, 200}});
+    const sim::SortiePanel side = sim::LayOutSortieFigure(climb).side;
+    EXPECT_LE(side.vLow, 96.0);
+    EXPECT_GE(side.vHigh, 204.0);
+
+    sim::SortieFigure underWater = TrackThrough({{0, 0, -30}, {0, 2000, -25}});
+    underWater.terrain = sim::Terrain{};
+    underWater.terrain->groundBase = -40.0f;
+    underWater.terrain->waterLevel = 0.0f;
+    const sim::SortiePanel wet = sim::LayOutSortieFigure(underWater).side;
+    EXPECT_LE(wet.vLow, -40.0) << "the ground under it";
+    EXPECT_GE(wet.vHigh, 0.0) << "the water over it";
+}
+
+// The ridge's inset is as tall as its room allows, at the finest scale at
+// which the blocked probes' heights, a metre more each way, fit.
+TEST_F(SortieSvg, TheRidgesInsetFitsItsHeightsInItsOwnRoom) {
+    sim::SortieFigure figure = TrackThrough({{0, 0, 130}, {0, 2000, 130}});
+    for (float y : {500.0f, 520.0f, 540.0f}) {
+        sim::SortieProbe probe;
+        probe.from = {0, y, 130};
+        probe.to = {0, y - 50, 125};
+        probe.resultSeen = probe.blocked = true;
+        probe.hit = {0, y - 30, y == 520.0f ? 110.0f : 115.0f};
+        figure.probes.push_back(probe);
+    }
+    const sim::SortieLayout layout = sim::LayOutSortieFigure(figure);
+    ASSERT_TRUE(layout.ridge.has_value());
+    const sim::SortiePanel& ridge = *layout.ridge;
+    EXPECT_LE(ridge.vLow, 109.0);
+    EXPECT_GE(ridge.vHigh, 131.0);
+    EXPECT_LE(ridge.height, sim::picture::kInsetUpRoom.mostPixels);
+    EXPECT_GT(ridge.height, sim::picture::kInsetUpRoom.mostPixels / 2.5) << "a finer scale would fit";
+}
+
+// Rows of insets run as far as the picture is wide, or 1500 px when it is
+// narrower; an inset goes on the next row only when it would run past that.
+TEST_F(SortieSvg, InsetRowsWrapAtThePicturesWidthOrAt1500Px) {
+    struct Row {
+        const char* shows;
+        bool diagonal;  // the main views narrow: the picture less than 1500 px wide
+    } rows[] = {{"a flight north, its picture wider than 1500 px", false},
+                {"a flight to the north-west, its picture narrower", true}};
+    for (const Row& row : rows) {
+        std::vector<sim::Vec> track;
+        sim::SortieFigure figure;
+        for (int s = 0; s < 7; ++s) {
+            const float y = 2000.0f * static_cast<float>(s), x = row.diagonal ? -y : 0.0f;
+            track.push_back({x, y, 130});
+            figure.sticks.push_back(StickAt(x, y, 70000 + 10000 * static_cast<uint64_t>(s)));
+        }
+        figure.track = TrackThrough(track).track;
+        for (const sim::Vec& p : track) figure.path.push_back({1, p, 0});  // its legend row the widest
+        const std::string svg = sim::RenderSortieSvg(figure);
+        const std::vector<PicturePanel> panels = Panels(svg);
+        sim::SortieTextBox legend{1e300, 1e300, -1e300, -1e300};
+        for (const DrawnText& text : DrawnTexts(svg)) {
+            if (text.cls == "legend" || text.text == "Legend (source call in brackets)") legend = Union(legend, text.box);
+        }
+        double right = legend.right;
+        std::vector<sim::SortieTextBox> columns;  // each stick's two insets
+        for (const PicturePanel& panel : panels) {
+            if (panel.title.rfind("Inset ", 0) != 0) {
+                right = std::max(right, panel.extent.right);
+            } else if (panel.title.find("top view") != std::string::npos) {
+                columns.push_back(panel.extent);
+            } else {
+                columns.back() = Union(columns.back(), panel.extent);
+            }
+        }
+        EXPECT_EQ(right < 1500.0, row.diagonal) << row.shows << ": " << right;
+        const double width = std::max(right, 1500.0);
+        ASSERT_EQ(columns.size(), 7u) << row.shows;
+        size_t rowsOfInsets = 1;
+        for (size_t i = 1; i < columns.size(); ++i) {
+            const sim::SortieTextBox &before = columns[i - 1], &column = columns[i];
+            if (column.top > before.top + 1.0) {
+                ++rowsOfInsets;
+                EXPECT_GT(before.right + 40.0 + (column.right - column.left), width - 1.0)
+                    << row.shows << ": inset " << i + 1 << " would have fitted in the row before";
+            } else {
+                EXPECT_LE(column.right, width + 1.0) << row.shows << ": inset " << i + 1 << " runs past the row";
+            }
+        }
+        EXPECT_GE(rowsOfInsets, 2u) << row.shows;
+    }
+}
+
+// A side view whose height has the scale of its length says it is true to
+// scale, and the scales and ratios print as finely as four decimals.
+TEST_F(SortieSvg, ScaleLinesSayHeightTrueToScaleAndPrintFourDecimals) {
+    struct Row {
+        const char* shows;
+        std::vector<sim::Vec> track;
+        const char* sideScale;
+    } rows[] = {
+        {"2 m a pixel both ways", {{0, 0, 100}, {0, 2000, 500}}, "1 px = 2 m along y, 2 m in z: height true to scale"},
+        {"a flight of 2.25 m", {{0, 0, 100}, {0, 2.25f, 140}}, "1 px = 0.0025 m along y, 0.2 m in z: height \u00D70.0125"},
+    };
+    for (const Row& row : rows) {
+        const std::vector<PicturePanel> panels = Panels(sim::RenderSortieSvg(TrackThrough(row.track)));
+        const PicturePanel* side = PanelTitled(panels, "Side view");
+        ASSERT_NE(side, nullptr) << row.shows;
+        ASSERT_FALSE(side->scaleLines.empty()) << row.shows;
+        EXPECT_EQ(side->scaleLines[0], row.sideScale) << row.shows;
+    }
+}
+
+// The legend names the path behind only when there is one.
+TEST_F(SortieSvg, NoPathRowInTheLegendWithoutAPath) {
+    const std::string row = "the game moved it, from where it was entered";
+    sim::SortieFigure figure = TrackThrough({{0, 0, 130}, {0, 2000, 130}});
+    EXPECT_EQ(sim::RenderSortieSvg(figure).find(row), std::string::npos);
+    figure.path.push_back({1, {0, 0, 130}, 0});
+    figure.path.push_back({1, {0, 2000, 130}, 0});
+    EXPECT_NE(sim::RenderSortieSvg(figure).find(row), std::string::npos);
+}
+
+// Where a label stands: the box of a label with this text in a panel, and
+// the nearest of some points to it.
+size_t NearestTo(const sim::SortieTextBox& box, const std::vector<sim::picture::Pixel>& points) {
+    size_t nearest = 0;
+    double least = 1e300;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const double dx = std::max({box.left - points[i].x, 0.0, points[i].x - box.right});
+        const double dy = std::max({box.top - points[i].y, 0.0, points[i].y - box.bottom});
+        if (std::hypot(dx, dy) < least) {
+            least = std::hypot(dx, dy);
+            nearest = i;
+        }
+    }
+    return nearest;
+}
+std::vector<sim::SortieTextBox> LabelsInside(const std::string& svg, const sim::SortieTextBox& frame, const std::string& text) {
+    std::vector<sim::SortieTextBox> boxes;
+    for (const DrawnText& drawn : DrawnTexts(svg)) {
+        const sim::SortieTextBox& b = drawn.box;
+        if (drawn.text == text && Within(frame, (b.left + b.right) / 2, (b.top + b.bottom) / 2)) boxes.push_back(b);
+    }
+    return boxes;
+}
+
+// The ridge is named at its lowest hit, from the side; a stick by its last
+// aim point.
+TEST_F(SortieSvg, TheRidgeIsNamedAtItsLowestHitAndAStickAtItsLastAim) {
+    sim::SortieFigure figure = TrackThrough({{0, 0, 130}, {0, 3000, 130}});
+    const float heights[] = {112.0f, 104.0f, 118.0f};
+    for (int i = 0; i < 3; ++i) {
+        sim::SortieProbe probe;
+        probe.from = {0, 400.0f + 200.0f * static_cast<float>(i), 130};
+        probe.to = {0, probe.from.y - 50, 125};
+        probe.resultSeen = probe.blocked = true;
+        probe.hit = {0, probe.from.y - 30, heights[i]};
+        figure.probes.push_back(probe);
+    }
+    figure.sticks.push_back(StickAt(0, 1500, 80000));
+    const std::string svg = sim::RenderSortieSvg(figure);
+    const sim::SortieLayout layout = sim::LayOutSortieFigure(figure);
+    for (const sim::SortiePanel* panel : {&layout.side, &*layout.ridge}) {
+        std::vector<sim::picture::Pixel> hits;
+        for (const sim::SortieProbe& probe : figure.probes) hits.push_back(sim::picture::PixelOf(*panel, probe.hit));
+        const sim::SortieTextBox frame{panel->left, panel->top, panel->left + panel->width, panel->top + panel->height};
+        const auto labels = LabelsInside(svg, frame, "ridge: probes blocked here");
+        ASSERT_EQ(labels.size(), 1u);
+        EXPECT_EQ(NearestTo(labels[0], hits), 1u) << "not at the lowest hit";
+    }
+    for (const sim::SortiePanel* panel : {&layout.top, &layout.side}) {
+        std::vector<sim::picture::Pixel> aims;
+        for (const sim::SortieSalvo& salvo : figure.sticks[0].salvos) aims.push_back(sim::picture::PixelOf(*panel, salvo.shots[0].to));
+        const sim::SortieTextBox frame{panel->left, panel->top, panel->left + panel->width, panel->top + panel->height};
+        const auto labels = LabelsInside(svg, frame, "regular bombs, 80.0 s");
+        ASSERT_EQ(labels.size(), 1u);
+        EXPECT_EQ(NearestTo(labels[0], aims), aims.size() - 1) << "not at the last aim point";
+    }
+}
+
+// Events of one frame at one place share a label; of different frames at
+// one place, each keeps its own.
+TEST_F(SortieSvg, EventsOfDifferentFramesAtOnePlaceKeepTheirLabels) {
+    sim::SortieFigure figure = TrackThrough({{0, 0, 130}, {0, 2000, 130}});
+    using K = sim::SortieEventKind;
+    const sim::Vec here{0, 1000, 130};
+    figure.events = {{1, 10, 70000, K::BayOpened, "", here}, {2, 10, 70000, K::ChaseView, "", here},
+                     {3, 12, 70032, K::BayView, "", here}};
+    const std::vector<PicturePanel> panels = Panels(sim::RenderSortieSvg(figure));
+    for (const char* view : {"Top view", "Side view"}) {
+        const PicturePanel* panel = PanelTitled(panels, view);
+        ASSERT_NE(panel, nullptr);
+        std::vector<std::string> labels = panel->labels;
+        std::erase_if(labels, IsTime);
+        EXPECT_EQ(labels, (std::vector<std::string>{"bay opened, chase view", "bay view"})) << view;
+    }
+}
+
+// The note that A and B coincide comes only in a view of the stick where
+// every salvo's two release points draw on one place.
+TEST_F(SortieSvg, ANoteThatAAndBCoincideOnlyWhenTheyDo) {
+    struct Row {
+        const char* shows;
+        sim::Vec b;  // B's offset from A
+        bool fromAbove, fromTheSide;  // the note, in the stick's top and side view
+    } rows[] = {
+        {"side by side across the track: one place from the side", {4, 0, 0}, false, true},
+        {"one behind the other along the track: apart in both", {0, 4, 0}, false, false},
+        {"one above the other: one place from above", {0, 0, -2}, true, false},
+    };
+    const std::string note = "A and B coincide in this view: they lie side by side across the track";
+    for (const Row& row : rows) {
+        sim::SortieFigure figure = TrackThrough({{0, 0, 130}, {0, 2000, 130}});
+        figure.sticks.push_back(StickAt(0, 1004, 80000, 0.0f));  // a stick top view 400 px wide, room for the note
+        for (sim::SortieSalvo& salvo : figure.sticks[0].salvos) {
+            sim::Vec& b = salvo.shots[1].from;
+            b = {b.x + row.b.x, b.y + row.b.y, b.z + row.b.z};
+        }
+        const std::string svg = sim::RenderSortieSvg(figure);
+        const std::vector<PicturePanel> panels = Panels(svg);
+        ASSERT_EQ(panels.size(), 4u) << row.shows;
+        EXPECT_EQ(LabelsInside(svg, panels[2].frame, note).size(), row.fromAbove ? 1u : 0u) << row.shows;
+        EXPECT_EQ(LabelsInside(svg, panels[3].frame, note).size(), row.fromTheSide ? 1u : 0u) << row.shows;
+        EXPECT_EQ(svg.find("coincide") != std::string::npos, row.fromAbove || row.fromTheSide) << row.shows;
+    }
 }
 
 TEST_F(SortieSvg, NumbersAreFixedTwoDecimals) {
