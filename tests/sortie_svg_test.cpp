@@ -1536,15 +1536,20 @@ TEST_F(SortieSvg, InsetRowsWrapAtThePicturesWidthOrAt1500Px) {
     struct Row {
         const char* shows;
         bool diagonal;  // the main views narrow: the picture less than 1500 px wide
-    } rows[] = {{"a flight north, its picture wider than 1500 px", false},
-                {"a flight to the north-west, its picture narrower", true}};
+        // What the sticks fire, as their insets' titles name it: a weapon the
+        // catalogue does not know makes them wider, so that two run past
+        // 1500 px but not past the wider picture's width.
+        const char* bombType;
+    } rows[] = {{"a flight north, its picture wider than 1500 px", false, "inert bomb dummies"},
+                {"a flight to the north-west, its picture narrower", true, "regular"}};
     for (const Row& row : rows) {
         std::vector<sim::Vec> track;
         sim::SortieFigure figure;
         for (int s = 0; s < 7; ++s) {
             const float y = 2000.0f * static_cast<float>(s), x = row.diagonal ? -y : 0.0f;
             track.push_back({x, y, 130});
-            figure.sticks.push_back(StickAt(x, y, 70000 + 10000 * static_cast<uint64_t>(s)));
+            figure.sticks.push_back(StickAt(x, y + 4.0f, 70000 + 10000 * static_cast<uint64_t>(s)));
+            figure.sticks.back().bombType = row.bombType;
         }
         figure.track = TrackThrough(track).track;
         for (const sim::Vec& p : track) figure.path.push_back({1, p, 0});  // its legend row the widest
