@@ -55,6 +55,8 @@ public:
     // The picture of the flight, from what the recorder kept and the world's
     // terrain; false if the file cannot be written.
     bool WritePicture(const std::filesystem::path& path) const;
+    // What the picture's recorder keeps (none when no picture is drawn).
+    const SortieFigureRecorder* Picture() const { return picture.get(); }
 
 private:
     void Trace(const CallRecord& call);

@@ -213,6 +213,8 @@ TEST_F(SortieTool, RefusesWhatItCannotFlyTrulyWithTheLineAndWhyBeforeAnythingFli
          "line 1: unknown action '\\x7FELF\\x02\\x01\\x01\\x00\\xFF'; " + allActions},
         {"a byte-order mark past the very start", "load\n\xEF\xBB\xBFstart\n",
          "line 2: unknown action '\\xEF\\xBB\\xBFstart'; " + allActions},
+        {"a byte-order mark cut short: its bytes shown", "\xEF\xBBload\n",
+         "line 1: unknown action '\\xEF\\xBBload'; " + allActions},
         {"a second byte-order mark after the first", "\xEF\xBB\xBF\xEF\xBB\xBFload\n",
          "line 1: unknown action '\\xEF\\xBB\\xBFload'; " + allActions},
         {"a long word, cut short", std::string(100, 'j') + "\n",
@@ -385,6 +387,7 @@ TEST_F(SortieTool, FliesInAFolderOfItsOwnWithTheShippedOrTheNamedIni) {
         std::vector<std::string> summaryEnds;
         std::set<std::string> left;  // besides fly.sortie and the modder's own Skyhatch.ini and Skyhatch.log
         int status = 0;
+        const char* error = "";  // stderr
     } rows[] = {
         {"no option: the shipped Skyhatch.ini, nothing written",
          "load\nstart\nadvance 100ms\nunload\n", "fly.sortie", "control toggle bombing 47\n",
@@ -402,7 +405,23 @@ TEST_F(SortieTool, FliesInAFolderOfItsOwnWithTheShippedOrTheNamedIni) {
          {"read              the shipped Skyhatch.ini", "Skyhatch.log      none: the plug-in's script never started",
           "written           nothing (--trace, --svg and --log name files to write)"},
          {}},
-        {"an --ini FILE that is not there", "load\n", "fly.sortie --ini missing.ini", "", {}, {}, 2},
+        {"only --log: the copy alone is written", "load\nstart\nadvance 100ms\nunload\n", "fly.sortie --log a.log",
+         "control toggle bombing 47\n",
+         {"read              the shipped Skyhatch.ini", "written           a.log (a copy of Skyhatch.log)"},
+         {"a.log"}},
+        // The flight flies first: a missing folder is found only when the
+        // file is written after it.
+        {"a picture that cannot be written: said after the flight, exit status 1", "load\nstart\nadvance 100ms\nunload\n",
+         "fly.sortie --svg none/a.svg --log a.log", "control toggle bombing 47\n",
+         {"read              the shipped Skyhatch.ini", "written           a.log (a copy of Skyhatch.log)"},
+         {"a.log"}, 1, "none/a.svg: cannot be written\n"},
+        {"a copy of the log that cannot be written: said after the flight, exit status 1",
+         "load\nstart\nadvance 100ms\nunload\n", "fly.sortie --log none/a.log", "control toggle bombing 47\n",
+         {"read              the shipped Skyhatch.ini",
+          "written           nothing (--trace, --svg and --log name files to write)"},
+         {}, 1, "none/a.log: cannot be written\n"},
+        {"an --ini FILE that is not there", "load\n", "fly.sortie --ini missing.ini", "", {}, {}, 2,
+         "missing.ini: cannot be read\n"},
     };
     for (const Row& row : rows) {
         for (const auto& entry : std::filesystem::directory_iterator(scratch)) std::filesystem::remove_all(entry);
@@ -415,10 +434,8 @@ TEST_F(SortieTool, FliesInAFolderOfItsOwnWithTheShippedOrTheNamedIni) {
         left.insert({"fly.sortie", "Skyhatch.ini", "Skyhatch.log", "my.ini"});
         EXPECT_EQ(Left(), left) << row.shows;
         EXPECT_EQ(ReadFile(scratch / "Skyhatch.log"), "control toggle bombing 1\r\n") << row.shows;
-        if (row.status != 0) {
-            EXPECT_EQ(err, "missing.ini: cannot be read\n") << row.shows;
-            continue;
-        }
+        EXPECT_EQ(err, row.error) << row.shows;
+        if (row.status == 2) continue;
         if (row.logBegins.empty()) {
             EXPECT_EQ(LogShown(), "") << row.shows;
         } else {
@@ -453,6 +470,8 @@ TEST_F(SortieTool, TakesTheUsagesFormsAndNoOutputOverAnInput) {
         {"an option twice", "fly.sortie --svg a.svg --svg b.svg", usage},
         {"the runner's own option", "fly.sortie --check", usage},
         {"an unknown option", "fly.sortie --quiet", usage},
+        {"--help with more words", "--help fly.sortie", usage},
+        {"an output named by an empty word", "fly.sortie --svg \"\"", usage},
         {"two scripts", "fly.sortie other.sortie", usage},
         {"the picture over the script", "fly.sortie --svg fly.sortie",
          "fly.sortie: named as the picture (--svg) and as the script\n"},
@@ -461,7 +480,19 @@ TEST_F(SortieTool, TakesTheUsagesFormsAndNoOutputOverAnInput) {
         {"two outputs in one file", "fly.sortie --svg a.svg --log a.svg",
          "a.svg: named as the picture (--svg) and as the log (--log)\n"},
         {"an output that is a folder", "fly.sortie --svg a.svg --log tmp", "tmp: is a folder, not a file to write\n"},
+        {"the picture over a symbolic link to the script", "fly.sortie --svg link.svg",
+         "link.svg: named as the picture (--svg) and as the script\n"},
+        {"the trace over a hard link to the ini", "fly.sortie --ini my.ini --trace hard.txt",
+         "hard.txt: named as the trace (--trace) and as Skyhatch.ini (--ini)\n"},
+        {"a folder as the script", "tmp", "tmp: cannot be read\n"},
+        {"a folder as the ini", "fly.sortie --ini tmp", "tmp: cannot be read\n"},
+        {"a trace that cannot be written, before the flight", "fly.sortie --trace none/t.txt",
+         "none/t.txt: cannot be written\n"},
     };
+    Write("fly.sortie", "load\n");
+    Write("my.ini", "5 6 7 8\r\n");
+    std::filesystem::create_symlink("fly.sortie", scratch / "link.svg");
+    std::filesystem::create_hard_link(scratch / "my.ini", scratch / "hard.txt");
     for (const Row& row : rows) {
         Write("fly.sortie", "load\n");
         Write("my.ini", "5 6 7 8\r\n");
@@ -609,6 +640,9 @@ TEST_F(InputAction, TheAircraftFliesWhereItsActionsSendIt) {
         // A climb at a rate: 0.16 m a frame at 10 m/s, flying on at 60 m/s.
         {"a climb, frame by frame, to its altitude exactly", "climb to 300.5 at 10\n",
          {{0, 0.96f, 300.16f}, {0, 1.92f, 300.32f}, {0, 2.88f, 300.48f}, {0, 3.84f, 300.5f}, {0, 4.8f, 300.5f}}},
+        // At 50ms frames, 0.5 m a frame and 3 m along.
+        {"a climb at another frame length, frame by frame, to its altitude exactly",
+         "set frame 50ms\nclimb to 301.2 at 10\n", {{0, 3, 300.5f}, {0, 6, 301}, {0, 9, 301.2f}, {0, 12, 301.2f}}},
         {"a dive, frame by frame, to its altitude exactly", "climb to 299.7 at 10\n",
          {{0, 0.96f, 299.84f}, {0, 1.92f, 299.7f}, {0, 2.88f, 299.7f}}},
         {"a turn in a climb: the climb goes on", "climb to 300.5 at 10\nfly heading 90 speed 50\n",
@@ -621,6 +655,8 @@ TEST_F(InputAction, TheAircraftFliesWhereItsActionsSendIt) {
         {"entering again places it level",
          "climb to 310 at 10\nadvance 32ms\nenter bomber 7 at 0 0 300 heading 0 speed 60\n",
          {{0, 0.96f, 300}, {0, 1.92f, 300}}},
+        {"a car entered again mid-climb is level",
+         "enter car 8 at 0 0 20\nclimb to 30 at 10\nadvance 32ms\nenter car 8 at 0 0 20\n", {{0, 0, 20}, {0, 0, 20}}, 8},
         {"a car climbs too, standing", "enter car 8 at 0 0 20\nclimb to 20.2 at 10\n",
          {{0, 0, 20.16f}, {0, 0, 20.2f}}, 8},
         // 0.1 mm a frame is less than a float resolves at 9999 m, yet in 10 s the aircraft is 1 m up.
@@ -719,6 +755,12 @@ TEST_F(SortieTool, NotesAnAircraftBelowTheGroundOrPastThePositionRangeAndFliesOn
          {"line 3: at 0 ms aircraft 7 is below the ground (z 10, ground 20)",
           "line 5: at 0 ms aircraft 7 is below the ground (z 10, ground 20)"}},
         {"on the ground is not below it", ground + "enter bomber 7 at 0 0 20 heading 0 speed 60\nadvance 100ms\n", {}},
+        {"a height of -0 noted as 0", ground + "enter bomber 7 at 0 0 -0 heading 0 speed 60\nadvance 100ms\n",
+         {"line 2: at 0 ms aircraft 7 is below the ground (z 0, ground 20)"}},
+        {"exactly at the range's ends is inside it",
+         "enter bomber 7 at 100000 -100000 130 heading 0 speed 60\nenter bomber 8 at -100000 100000 130 heading 180 "
+         "speed 0\nadvance 1000ms\n",
+         {}},
         {"past the position range: once, though it flies on beyond",
          "enter bomber 7 at 0 99990 130 heading 0 speed 100\nadvance 1000ms\n",
          {"line 2: at 112 ms aircraft 7 is past the position range, -100000 to 100000 m (x 0, y 100001.21)"}},
@@ -781,6 +823,35 @@ TEST_F(SortieTool, TheWrittenReferenceIsTheOneTheToolPrintsFromItsTable) {
     EXPECT_EQ(err, "");
     ASSERT_GE(out.size(), sim::SortieReference().size());
     EXPECT_EQ(out.substr(out.size() - sim::SortieReference().size()), sim::SortieReference());
+    const std::string help = out;
+    EXPECT_EQ(Run("-h"), 0);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(out, help) << "-h is --help";
+}
+
+// The help's text after the usage ends by the 80th column, and each
+// option's text begins in the 17th, its lines after the first under it.
+TEST_F(SortieTool, TheHelpKeepsItsColumns) {
+    ASSERT_EQ(Run("--help"), 0);
+    const std::string help = out.substr(0, out.size() - sim::SortieReference().size());
+    std::istringstream lines(help.substr(help.find("\n\n") + 2));
+    std::vector<std::string> options;
+    bool inOption = false;
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(line.size(), 80u) << line;
+        if (line.rfind("  --", 0) == 0) {
+            std::string option = line.substr(2, 14);
+            option.erase(option.find_last_not_of(' ') + 1);
+            options.push_back(option);
+            EXPECT_EQ(line.find_first_not_of(' ', 2 + option.size()), 16u) << line;
+            inOption = true;
+        } else if (inOption && !line.empty()) {
+            EXPECT_EQ(line.find_first_not_of(' '), 16u) << line;
+        } else {
+            inOption = false;
+        }
+    }
+    EXPECT_EQ(options, (std::vector<std::string>{"--ini FILE", "--svg FILE", "--trace FILE", "--log FILE"}));
 }
 
 }  // namespace

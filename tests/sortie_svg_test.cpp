@@ -13,6 +13,7 @@
 #include "host/entry.h"
 #include "host/natives.h"
 #include "sim/language/sortie.h"
+#include "sim/sortie_record.h"
 #include "tests/sim_fixture.h"
 
 namespace {
@@ -666,6 +667,10 @@ TEST_P(SortieSvgLabels, NoTwoTextsOverlap) {
     const sim::SortieLayout layout = sim::LayOutSortieFigure(sim::ExtractSortieFigure(sim::world));
     const std::vector<DrawnText> texts = DrawnTexts(svg);
     ASSERT_GT(texts.size(), 50u);
+    // Below the lowest text, the gap after a panel's footer and the bottom margin.
+    double lowest = 0.0;
+    for (const DrawnText& text : texts) lowest = std::max(lowest, text.box.bottom);
+    EXPECT_GE(layout.height - lowest, sim::picture::kPanelFooter.gap + 40.0);
     for (size_t i = 0; i < texts.size(); ++i) {
         const sim::SortieTextBox& a = texts[i].box;
         EXPECT_TRUE(a.left >= 0.0 && a.top >= 0.0 && a.right <= layout.width && a.bottom <= layout.height)
@@ -1049,6 +1054,57 @@ TEST_F(SortieSvg, ThePathKeepsItsCornersInBoundedRoom) {
     ExpectSame(path.back().position, bomber.position, "where it is now");
 }
 
+// The path's edges: a U-turn is a corner, though the line back lies on the
+// line out; with more runs than the path holds, the newest stay; and 900 km
+// on, back and forth, it still begins where the aircraft was entered.
+TEST_F(SortieSvg, ThePathKeepsAUTurnTheNewestRunsAndWhereItBegan) {
+    const std::vector<sim::PathPoint>& path = sim::world.playerPath.points;
+    auto fly = [](int frames) {
+        for (int i = 0; i < frames; ++i) sim::RunGameFrame();
+    };
+    sim::SimVehicle* bomber = &EnterBomber(kBomber, {0.0f, -1000.0f, 130.0f}, 0.0f, 60.0f);
+    bomber->flying = true;
+    const sim::Vec entered = bomber->position;
+    fly(150);
+    const sim::Vec turned = bomber->position;
+    bomber->heading = 180.0f;
+    fly(100);
+    ASSERT_EQ(path.size(), 3u);
+    ExpectSame(path[0].position, entered, "entered");
+    ExpectSame(path[1].position, turned, "the U-turn");
+    ExpectSame(path[2].position, bomber->position, "now");
+
+    sim::ResetWorld();
+    bomber = &EnterBomber(kBomber, {0.0f, 0.0f, 130.0f}, 0.0f, 0.0f);
+    const size_t runs = sim::PlayerPath::kMostPathPoints + 1000;
+    for (size_t run = 0; run < runs; ++run) {
+        EnterAircraft(kBomber);
+        fly(1);
+        LeaveAircraft();
+        fly(1);
+    }
+    ASSERT_LE(path.size(), sim::PlayerPath::kMostPathPoints);
+    ASSERT_GT(path.size(), sim::PlayerPath::kMostPathPoints / 2);
+    EXPECT_EQ(path.back().run, runs);
+    for (size_t i = 1; i < path.size(); ++i) EXPECT_LE(path[i].run, path[i - 1].run + 1) << i << ": a run left out";
+
+    sim::ResetWorld();
+    sim::world.frameMs = 1000;
+    bomber = &EnterBomber(kBomber, {0.0f, -90000.0f, 130.0f}, 0.0f, 300.0f);
+    bomber->flying = true;
+    const sim::Vec start = bomber->position;
+    for (int leg = 0; leg < 5; ++leg) {  // 180 km each
+        bomber->heading = leg % 2 == 0 ? 0.0f : 180.0f;
+        fly(600);
+    }
+    ASSERT_LE(path.size(), sim::PlayerPath::kMostPathPoints);
+    ExpectSame(path.front().position, start, "where it was entered, 900 km back");
+    ExpectSame(path.back().position, bomber->position, "where it is now");
+    size_t turns = 0;
+    for (size_t i = 1; i + 1 < path.size(); ++i) turns += std::fabs(path[i].position.y) == 90000.0f;
+    EXPECT_EQ(turns, 4u);
+}
+
 // A patrol of 100 minutes at 130 m and 60 m/s, turning a quarter every ten
 // minutes: 2.5 laps of a square, the bay open all the way, over two ridges
 // that block the chase camera twice a lap, the bomb type and views switched, a
@@ -1081,61 +1137,186 @@ press 80
 }
 
 // The marks of a class a picture draws inside a frame, each as the numbers
-// that place it: a circle's centre, a line's ends.
+// that place it: a circle's centre, a line's ends, a square's corner, a
+// polygon's points.
 std::vector<std::vector<double>> MarksInside(const std::string& svg, const sim::SortieTextBox& frame,
                                              const std::string& element, const std::string& cls) {
     std::vector<std::vector<double>> marks;
-    const bool circle = element == "circle";
     const std::string start = "<" + element + " class=\"" + cls + "\"";
     for (size_t at = svg.find(start); at != std::string::npos; at = svg.find(start, at + 1)) {
         std::vector<double> mark;
-        for (const char* name : circle ? std::vector<const char*>{"cx", "cy"} : std::vector<const char*>{"x1", "y1", "x2", "y2"})
-            mark.push_back(Number(svg, at, name));
-        const double x = circle ? mark[0] : (mark[0] + mark[2]) / 2, y = circle ? mark[1] : (mark[1] + mark[3]) / 2;
+        if (element == "polygon") {
+            std::istringstream points(Attribute(svg, at, "points"));
+            double x = 0.0, y = 0.0;
+            char comma = ',';
+            while (points >> x >> comma >> y) mark.insert(mark.end(), {x, y});
+        } else {
+            const std::vector<const char*> names = element == "circle" ? std::vector<const char*>{"cx", "cy"}
+                                                   : element == "rect" ? std::vector<const char*>{"x", "y"}
+                                                                       : std::vector<const char*>{"x1", "y1", "x2", "y2"};
+            for (const char* name : names) mark.push_back(Number(svg, at, name));
+        }
+        const double x = element == "line" ? (mark[0] + mark[2]) / 2 : mark[0];
+        const double y = element == "line" ? (mark[1] + mark[3]) / 2 : mark[1];
         if (Within(frame, x, y)) marks.push_back(mark);
     }
     return marks;
 }
 
-// Whether a mark lies among others to within some pixels in every number.
-bool Among(const std::vector<double>& mark, const std::vector<std::vector<double>>& others, double pixels) {
-    for (const std::vector<double>& other : others) {
+// Whether a mark lies among others to within some pixels in every number:
+// the others sorted by their first number.
+bool Among(const std::vector<double>& mark, const std::vector<std::vector<double>>& sorted, double pixels) {
+    auto from = std::lower_bound(sorted.begin(), sorted.end(), mark[0] - pixels,
+                                 [](const std::vector<double>& other, double x) { return other[0] < x; });
+    for (auto other = from; other != sorted.end() && (*other)[0] <= mark[0] + pixels; ++other) {
         bool near = true;
-        for (size_t i = 0; i < mark.size(); ++i) near = near && std::fabs(mark[i] - other[i]) <= pixels;
+        for (size_t i = 0; i < mark.size(); ++i) near = near && std::fabs(mark[i] - (*other)[i]) <= pixels;
         if (near) return true;
     }
     return false;
 }
 
-// However long the flight, the recorder keeps a bounded figure, and its
-// picture stays small; yet it shows what the picture of every mark shows:
-// the same panels at the same scales, every event, stick, salvo and time
-// mark named where it was, the legend's counts, and in the insets around
-// the ridge and the sticks, every mark the calls made there.
-TEST_F(SortieSvg, ALongPatrolKeepsABoundedFigureThatShowsWhatEveryMarkWould) {
+// 1500 view switches, the bay open all the way: a camera start, an event and
+// a placement each, on a square of 9 km legs at 300 m, 250 ms frames.
+std::string ViewSwitches() {
+    std::string script =
+        "set frame 250ms\nset clock 60000ms\nload\nstart\nadvance 500ms\n"
+        "enter bomber 7 at 0 -9000 300 heading 0 speed 60\nadvance 500ms\npress 47\n";
+    for (int i = 0; i < 750; ++i) {
+        script += "press 80\npress 80\n";
+        if (i % 150 == 149) script += "fly heading " + std::to_string((i / 150 + 1) * 90 % 360) + " speed 60\n";
+    }
+    return script + "press 47\nadvance 1000ms\nunload\n";
+}
+
+// A line of 100 hills 100 m apart flown low and slow along it, 250 ms frames:
+// the chase camera behind meets a hill nearly every tick, about 1500 times.
+std::string HillLine(char along) {
+    std::string script = "set frame 250ms\nset clock 60000ms\nset ground 20\n";
+    for (int i = 0; i < 100; ++i) {
+        const std::string at = std::to_string(-10000 + 100 * i);
+        script += "add hill " + (along == 'x' ? at + " 0" : "0 " + at) + " radius 300 height 109.5\n";
+    }
+    script += along == 'x' ? "load\nstart\nadvance 500ms\nenter bomber 7 at -10300 0 130 heading 270 speed 25\n"
+                           : "load\nstart\nadvance 500ms\nenter bomber 7 at 0 -10300 130 heading 0 speed 25\n";
+    return script + "advance 500ms\npress 47\nadvance 400000ms\npress 47\nadvance 1000ms\nunload\n";
+}
+std::string HillLineAlongX() { return HillLine('x'); }
+std::string HillLineAlongY() { return HillLine('y'); }
+
+// 40 minutes north in zigzags of 20 degrees, a leg of 20 s each way, at 40 m/s
+// and 130 m over 100 hills along the way, 250 ms frames, the bay open all
+// the way and a stick at the end.
+std::string Zigzags() {
+    std::string script = "set frame 250ms\nset clock 60000ms\nset ground 20\n";
+    for (int i = 0; i < 100; ++i) {
+        script += "add hill " + std::to_string(i % 2 == 0 ? -150 : 150) + " " + std::to_string(-48000 + 960 * i) +
+                  " radius 220 height 109.5\n";
+    }
+    script += "load\nstart\nadvance 500ms\nenter bomber 7 at 0 -48500 130 heading 10 speed 40\nadvance 500ms\npress 47\n";
+    for (int leg = 0; leg < 120; ++leg) {
+        script += "advance 20000ms\nfly heading " + std::string(leg % 2 == 0 ? "350" : "10") + " speed 40\n";
+    }
+    return script + "press 69\nadvance 1000ms\npress 47\nadvance 1000ms\nunload\n";
+}
+
+// The labels of time marks drawn inside a frame, in the order placed: the
+// text, and where it stands.
+struct TimeLabel {
+    std::string text;
+    double x, y;
+};
+std::vector<TimeLabel> TimeLabelsInside(const std::string& svg, const sim::SortieTextBox& frame) {
+    std::vector<TimeLabel> labels;
+    for (const DrawnText& text : DrawnTexts(svg)) {
+        const sim::SortieTextBox& box = text.box;
+        if (text.cls == "label" && IsTime(text.text) && Within(frame, (box.left + box.right) / 2, (box.top + box.bottom) / 2))
+            labels.push_back({text.text, box.left, box.top});
+    }
+    return labels;
+}
+
+// A long flight, and how near its bounded picture draws each mark of the
+// picture of every call: as near as today's recorder keeps them on it.
+struct LongFlight {
+    const char* name;
+    std::string (*script)();
+    size_t panels;  // the main views, the ridge's inset and two for each stick
+    size_t sticks;
+    // The least of each kind of mark the calls made: track points, probes,
+    // camera fixes, placements. Some kind past its bound is merged.
+    size_t made[4];
+    // Pixels, in the main views and in the insets, for every mark but the
+    // camera's placements; and for those, in any panel: view starts are
+    // thinned as any other mark once they outgrow their room.
+    double main, inset, placements;
+    bool smaller;  // its picture is less than half the picture of every call
+    bool keepWaits;  // as the runner's --check asks
+};
+void PrintTo(const LongFlight& row, std::ostream* os) { *os << row.name; }
+
+using Recorder = sim::SortieFigureRecorder;
+const LongFlight kLongFlights[] = {
+    {"patrol", LongPatrol, 7, 2, {2 * Recorder::kMostTrackPoints, 3 * Recorder::kMostProbes, 0, 0}, 1.8, 0.5, 0.0, true, false},
+    {"view_switches", ViewSwitches, 2, 0, {0, 0, 0, 1500}, 0.0, 0.5, 177.9, false, true},
+    {"hill_line_along_x", HillLineAlongX, 3, 0, {0, 0, 0, 1500}, 0.0, 0.5, 19.0, false, false},
+    {"hill_line_along_y", HillLineAlongY, 3, 0, {0, 0, 0, 1500}, 0.0, 0.5, 19.0, false, true},
+    {"zigzags", Zigzags, 5, 1, {2 * Recorder::kMostTrackPoints, 2 * Recorder::kMostProbes, 0, 0}, 1.7, 0.6, 0.0, true, false},
+};
+
+// What the legend counts: the salvos and shots, the blocked probes and the
+// re-attachments, each from the calls the flight made.
+std::vector<std::string> LegendCounts(const sim::SortieFigure& every, const sim::FlightCounts& counts) {
+    size_t salvos = 0, blocked = 0;
+    for (const sim::SortieStick& stick : every.sticks) salvos += stick.salvos.size();
+    for (const sim::SortieProbe& probe : every.probes) blocked += probe.blocked ? 1 : 0;
+    const uint64_t shots = counts.byNative[sim::Index(sim::NativeId::SHOOT_SINGLE_BULLET_BETWEEN_COORDS_IGNORE_ENTITY_NEW)];
+    const uint64_t reattached = counts.byNative[sim::Index(sim::NativeId::GET_OFFSET_FROM_ENTITY_GIVEN_WORLD_COORDS)];
+    return {"aim point T: " + std::to_string(salvos) + " salvos, " + std::to_string(shots) + " shots (SHOOT_SINGLE_BULLET_...)",
+            "blocked probe and its hit point (GET_SHAPE_TEST_RESULT): " + std::to_string(blocked),
+            "re-attachment point: " + std::to_string(reattached) + " (GET_OFFSET_FROM_ENTITY_...)"};
+}
+
+class LongFlights : public SimTest, public ::testing::WithParamInterface<LongFlight> {};
+
+// However long the flight, a front end's record keeps no call, no wait
+// unless asked, and a bounded figure, and its picture stays small; yet it
+// shows what the picture of every mark shows: the same panels at the same
+// scales, every event, stick, salvo and time mark named where it was, the
+// legend's counts, and each mark the calls made, drawn or one near it.
+TEST_P(LongFlights, KeepABoundedFigureThatShowsWhatEveryMarkWould) {
+    const LongFlight& row = GetParam();
     WriteConfig(kDefaultControls);
-    using Recorder = sim::SortieFigureRecorder;
-    Recorder recorder;
+    sim::SortieRecord record;
+    record.Begin(true, row.keepWaits);
+    const Recorder& recorder = *record.Picture();
     sim::SortieFigureReader reader;
     size_t most[4] = {0, 0, 0, 0};
-    sim::world.keepCall = [](const sim::CallRecord&) { return false; };
-    sim::world.onCall = [&](const sim::CallRecord& call) {
-        recorder.Take(call);
+    sim::world.onCall = [&, traced = sim::world.onCall](const sim::CallRecord& call) {
+        traced(call);
         reader.Read(call);
         const sim::SortieFigure& kept = recorder.Kept();
         const size_t now[4] = {kept.track.size(), kept.probes.size(), kept.cameraFixes.size(), kept.placements.size()};
         for (int i = 0; i < 4; ++i) most[i] = std::max(most[i], now[i]);
     };
     std::string error;
-    ASSERT_TRUE(FlySortie(LongPatrol(), error)) << error;
+    ASSERT_TRUE(FlySortie(row.script(), error)) << error;
+    ASSERT_TRUE(record.End());
     EXPECT_TRUE(sim::world.calls.empty());
+    ASSERT_GT(sim::world.counts.waits, 1000u);
+    EXPECT_EQ(sim::world.waits.size(), row.keepWaits ? sim::world.counts.waits : 0u);
+    EXPECT_LE(sim::world.playerPath.points.size(), sim::PlayerPath::kMostPathPoints);
     const sim::SortieFigure every = EveryMark(reader);
-    ASSERT_GT(every.track.size(), 2 * Recorder::kMostTrackPoints);
-    ASSERT_GT(every.probes.size(), 3 * Recorder::kMostProbes);
-    EXPECT_LE(most[0], Recorder::kMostTrackPoints);
-    EXPECT_LE(most[1], Recorder::kMostProbes);
-    EXPECT_LE(most[2], Recorder::kMostCameraFixes);
-    EXPECT_LE(most[3], Recorder::kMostPlacements);
+    const size_t count[4] = {every.track.size(), every.probes.size(), every.cameraFixes.size(), every.placements.size()};
+    const size_t bound[4] = {Recorder::kMostTrackPoints, Recorder::kMostProbes, Recorder::kMostCameraFixes,
+                             Recorder::kMostPlacements};
+    bool pastABound = false;
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_GE(count[i], row.made[i]) << i;
+        pastABound = pastABound || count[i] > bound[i];
+        EXPECT_LE(most[i], bound[i]) << i;
+    }
+    ASSERT_TRUE(pastABound) << "nothing was merged";
 
     const sim::SortieFigure kept = sim::ExtractSortieFigure(recorder, sim::world);
     ASSERT_EQ(kept.events.size(), every.events.size());
@@ -1144,15 +1325,18 @@ TEST_F(SortieSvg, ALongPatrolKeepsABoundedFigureThatShowsWhatEveryMarkWould) {
         ExpectSame(*kept.events[i].position, *every.events[i].position, "event " + std::to_string(i));
     }
     EXPECT_EQ(kept.hatches.size(), every.hatches.size());
-    ASSERT_EQ(kept.sticks.size(), 2u);
+    ASSERT_EQ(kept.sticks.size(), row.sticks);
     for (size_t i = 0; i < kept.sticks.size(); ++i) EXPECT_EQ(kept.sticks[i].salvos.size(), every.sticks[i].salvos.size());
 
     const std::string svg = sim::RenderSortieSvg(kept), all = sim::RenderSortieSvg(every);
     EXPECT_LT(svg.size(), 3000000u);
-    EXPECT_GT(all.size(), 2 * svg.size());
+    EXPECT_LE(svg.size(), all.size());
+    if (row.smaller) {
+        EXPECT_GT(all.size(), 2 * svg.size());
+    }
     const std::vector<PicturePanel> panels = Panels(svg), allPanels = Panels(all);
     ASSERT_EQ(panels.size(), allPanels.size());
-    ASSERT_EQ(panels.size(), 7u) << "the main views, the ridge's inset and two for each stick";
+    ASSERT_EQ(panels.size(), row.panels) << "the main views, the ridge's inset and two for each stick";
     for (size_t i = 0; i < panels.size(); ++i) {
         const PicturePanel &panel = panels[i], &wanted = allPanels[i];
         EXPECT_EQ(panel.title, wanted.title);
@@ -1172,16 +1356,29 @@ TEST_F(SortieSvg, ALongPatrolKeepsABoundedFigureThatShowsWhatEveryMarkWould) {
             EXPECT_NEAR(terrain[t].points.front().x, allTerrain[t].points.front().x, 1.0) << panel.title;
             EXPECT_NEAR(terrain[t].points.back().x, allTerrain[t].points.back().x, 1.0) << panel.title;
         }
-        if (i < 2) continue;
-        // In an inset, each mark of every call is drawn, or one on the same
-        // pixels; and each one drawn is one of them.
-        const std::pair<const char*, const char*> marks[] = {{"circle", "trackpt"},     {"line", "probe-clear"},
-                                                             {"line", "probe-blocked"}, {"circle", "cam-chase"},
-                                                             {"circle", "cam-reattached"}};
+        // Each time mark's label stands where the every-call picture has it.
+        const std::vector<TimeLabel> times = TimeLabelsInside(svg, panel.frame), allTimes = TimeLabelsInside(all, panel.frame);
+        ASSERT_EQ(times.size(), allTimes.size()) << panel.title;
+        for (size_t t = 0; t < times.size(); ++t) {
+            EXPECT_EQ(times[t].text, allTimes[t].text) << panel.title;
+            EXPECT_NEAR(times[t].x, allTimes[t].x, 0.006) << panel.title << ": " << times[t].text;
+            EXPECT_NEAR(times[t].y, allTimes[t].y, 0.006) << panel.title << ": " << times[t].text;
+        }
+        // Each mark of every call is drawn, or one near it (in an inset, one
+        // on the same pixels); and each one drawn is one of them.
+        const std::pair<const char*, const char*> marks[] = {
+            {"circle", "trackpt"},  {"line", "probe-clear"}, {"line", "probe-blocked"}, {"line", "probe-beyond"},
+            {"line", "hit"},        {"circle", "cam-chase"}, {"circle", "cam-bay"},     {"circle", "cam-reattached"},
+            {"circle", "aim"},      {"line", "time"},        {"circle", "event-view"},  {"circle", "event-bay"},
+            {"rect", "place-chase"}, {"polygon", "place-bay"}, {"polygon", "place-reattached"}};
         for (const auto& [element, cls] : marks) {
-            const auto drawn = MarksInside(svg, panel.frame, element, cls), made = MarksInside(all, panel.frame, element, cls);
+            auto drawn = MarksInside(svg, panel.frame, element, cls), made = MarksInside(all, panel.frame, element, cls);
+            const double near = std::string(cls).rfind("place-", 0) == 0 ? row.placements : i < 2 ? row.main : row.inset;
+            std::sort(drawn.begin(), drawn.end());
+            std::sort(made.begin(), made.end());
             for (const std::vector<double>& mark : made)
-                EXPECT_TRUE(Among(mark, drawn, 0.5 + 0.006)) << panel.title << ": no " << cls << " at " << mark[0] << ", " << mark[1];
+                EXPECT_TRUE(Among(mark, drawn, near + 0.006))
+                    << panel.title << ": no " << cls << " at " << mark[0] << ", " << mark[1];
             for (const std::vector<double>& mark : drawn)
                 EXPECT_TRUE(Among(mark, made, 0.006)) << panel.title << ": " << cls << " at " << mark[0] << ", " << mark[1];
         }
@@ -1190,7 +1387,13 @@ TEST_F(SortieSvg, ALongPatrolKeepsABoundedFigureThatShowsWhatEveryMarkWould) {
     for (const DrawnText& text : DrawnTexts(svg)) if (text.cls == "legend") legend.push_back(text.text);
     for (const DrawnText& text : DrawnTexts(all)) if (text.cls == "legend") allLegend.push_back(text.text);
     EXPECT_EQ(legend, allLegend);
+    // Its counts are the flight's, merged marks included.
+    for (const std::string& line : LegendCounts(every, sim::world.counts))
+        EXPECT_NE(std::find(legend.begin(), legend.end(), line), legend.end()) << line;
 }
+
+INSTANTIATE_TEST_SUITE_P(Flights, LongFlights, ::testing::ValuesIn(kLongFlights),
+                         [](const ::testing::TestParamInfo<LongFlight>& flight) { return std::string(flight.param.name); });
 
 // The terrain line through the hits of blocked probes joins those that lie
 // close along a side view. When many blocked probes are merged, it still runs
@@ -1236,6 +1439,288 @@ TEST_F(SortieSvg, MergedBlockedProbesKeepTheTerrainLinesRuns) {
     }
     // And the legend counts every blocked probe.
     EXPECT_NE(svg.find("blocked probe and its hit point (GET_SHAPE_TEST_RESULT): 8010"), std::string::npos);
+}
+
+// ---- the layout's edges, on figures made by hand
+
+// A track through the points, a second apart.
+sim::SortieFigure TrackThrough(const std::vector<sim::Vec>& points) {
+    sim::SortieFigure figure;
+    for (size_t i = 0; i < points.size(); ++i)
+        figure.track.push_back({i, kBomber, points[i], i, 60000 + 1000 * static_cast<uint64_t>(i)});
+    return figure;
+}
+
+// A stick of ten salvos north from y, a release point each side of the
+// track 30 m apart salvo by salvo, each salvo aimed 100 m ahead.
+sim::SortieStick StickAt(float x, float y, uint64_t clockMs, float apart = 4.0f) {
+    sim::SortieStick stick;
+    stick.bombType = "regular";
+    for (int i = 0; i < 10; ++i) {
+        const float along = y + 30.0f * static_cast<float>(i);
+        sim::SortieSalvo salvo;
+        for (float side : {-apart / 2.0f, apart / 2.0f})
+            salvo.shots.push_back({0, clockMs + 50 * static_cast<uint64_t>(i), {x + side, along, 130.0f}, {x, along + 100.0f, 20.0f}, 0});
+        stick.salvos.push_back(salvo);
+    }
+    return stick;
+}
+
+// The main views run along x only when the flight spans clearly more of x
+// than of y, so that a flight near a diagonal keeps y; without a track,
+// along what the path the world kept spans.
+TEST_F(SortieSvg, TheMainViewsAxisNearADiagonalAndWithoutATrack) {
+    struct Row {
+        const char* shows;
+        std::vector<sim::Vec> track;
+        std::vector<sim::Vec> path;
+        bool alongX;
+    } rows[] = {
+        {"near the diagonal, a little more of x: along y", {{0, 0, 130}, {1050, 1000, 130}}, {}, false},
+        {"clearly more of x: along x", {{0, 0, 130}, {1200, 1000, 130}}, {}, true},
+        {"clearly more of y: along y", {{0, 0, 130}, {1000, 1200, 130}}, {}, false},
+        {"no track: along the path, east", {}, {{0, 0, 130}, {5000, 100, 130}}, true},
+        {"the track decides, not the path", {{0, 0, 130}, {0, 1000, 130}}, {{0, 0, 130}, {5000, 100, 130}}, false},
+    };
+    for (const Row& row : rows) {
+        sim::SortieFigure figure = TrackThrough(row.track);
+        for (const sim::Vec& p : row.path) figure.path.push_back({1, p, 0});
+        const sim::SortieLayout layout = sim::LayOutSortieFigure(figure);
+        EXPECT_EQ(layout.top.axes.alongX, row.alongX) << row.shows;
+        EXPECT_EQ(layout.side.axes.alongX, row.alongX) << row.shows;
+    }
+}
+
+// The side view shows 4 per cent more than the heights span, above and
+// below, and from the side the water over the ground under the aircraft,
+// above it when it flies under water.
+TEST_F(SortieSvg, TheSideViewPadsItsHeightsAndShowsTheWaterAbove) {
+    sim::SortieFigure climb = TrackThrough({{0, 0, 100}, {0, 2000, 200}});
+    const sim::SortiePanel side = sim::LayOutSortieFigure(climb).side;
+    EXPECT_LE(side.vLow, 96.0);
+    EXPECT_GE(side.vHigh, 204.0);
+
+    sim::SortieFigure underWater = TrackThrough({{0, 0, -30}, {0, 2000, -25}});
+    underWater.terrain = sim::Terrain{};
+    underWater.terrain->groundBase = -40.0f;
+    underWater.terrain->waterLevel = 0.0f;
+    const sim::SortiePanel wet = sim::LayOutSortieFigure(underWater).side;
+    EXPECT_LE(wet.vLow, -40.0) << "the ground under it";
+    EXPECT_GE(wet.vHigh, 0.0) << "the water over it";
+}
+
+// The ridge's inset is as tall as its room allows, at the finest scale at
+// which the blocked probes' heights, a metre more each way, fit.
+TEST_F(SortieSvg, TheRidgesInsetFitsItsHeightsInItsOwnRoom) {
+    sim::SortieFigure figure = TrackThrough({{0, 0, 130}, {0, 2000, 130}});
+    for (float y : {500.0f, 520.0f, 540.0f}) {
+        sim::SortieProbe probe;
+        probe.from = {0, y, 130};
+        probe.to = {0, y - 50, 125};
+        probe.resultSeen = probe.blocked = true;
+        probe.hit = {0, y - 30, y == 520.0f ? 110.0f : 115.0f};
+        figure.probes.push_back(probe);
+    }
+    const sim::SortieLayout layout = sim::LayOutSortieFigure(figure);
+    ASSERT_TRUE(layout.ridge.has_value());
+    const sim::SortiePanel& ridge = *layout.ridge;
+    EXPECT_LE(ridge.vLow, 109.0);
+    EXPECT_GE(ridge.vHigh, 131.0);
+    EXPECT_LE(ridge.height, sim::picture::kInsetUpRoom.mostPixels);
+    EXPECT_GT(ridge.height, sim::picture::kInsetUpRoom.mostPixels / 2.5) << "a finer scale would fit";
+}
+
+// Rows of insets run as far as the picture is wide, or 1500 px when it is
+// narrower; an inset goes on the next row only when it would run past that.
+TEST_F(SortieSvg, InsetRowsWrapAtThePicturesWidthOrAt1500Px) {
+    struct Row {
+        const char* shows;
+        bool diagonal;  // the main views narrow: the picture less than 1500 px wide
+        // What the sticks fire, as their insets' titles name it: a weapon the
+        // catalogue does not know makes them wider, so that two run past
+        // 1500 px but not past the wider picture's width.
+        const char* bombType;
+    } rows[] = {{"a flight north, its picture wider than 1500 px", false, "inert bomb dummies"},
+                {"a flight to the north-west, its picture narrower", true, "regular"}};
+    for (const Row& row : rows) {
+        std::vector<sim::Vec> track;
+        sim::SortieFigure figure;
+        for (int s = 0; s < 7; ++s) {
+            const float y = 2000.0f * static_cast<float>(s), x = row.diagonal ? -y : 0.0f;
+            track.push_back({x, y, 130});
+            figure.sticks.push_back(StickAt(x, y + 4.0f, 70000 + 10000 * static_cast<uint64_t>(s)));
+            figure.sticks.back().bombType = row.bombType;
+        }
+        figure.track = TrackThrough(track).track;
+        for (const sim::Vec& p : track) figure.path.push_back({1, p, 0});  // its legend row the widest
+        const std::string svg = sim::RenderSortieSvg(figure);
+        const std::vector<PicturePanel> panels = Panels(svg);
+        sim::SortieTextBox legend{1e300, 1e300, -1e300, -1e300};
+        for (const DrawnText& text : DrawnTexts(svg)) {
+            if (text.cls == "legend" || text.text == "Legend (source call in brackets)") legend = Union(legend, text.box);
+        }
+        double right = legend.right;
+        std::vector<sim::SortieTextBox> columns;  // each stick's two insets
+        for (const PicturePanel& panel : panels) {
+            if (panel.title.rfind("Inset ", 0) != 0) {
+                right = std::max(right, panel.extent.right);
+            } else if (panel.title.find("top view") != std::string::npos) {
+                columns.push_back(panel.extent);
+            } else {
+                columns.back() = Union(columns.back(), panel.extent);
+            }
+        }
+        EXPECT_EQ(right < 1500.0, row.diagonal) << row.shows << ": " << right;
+        const double width = std::max(right, 1500.0);
+        ASSERT_EQ(columns.size(), 7u) << row.shows;
+        size_t rowsOfInsets = 1;
+        for (size_t i = 1; i < columns.size(); ++i) {
+            const sim::SortieTextBox &before = columns[i - 1], &column = columns[i];
+            if (column.top > before.top + 1.0) {
+                ++rowsOfInsets;
+                EXPECT_GT(before.right + 40.0 + (column.right - column.left), width - 1.0)
+                    << row.shows << ": inset " << i + 1 << " would have fitted in the row before";
+            } else {
+                EXPECT_LE(column.right, width + 1.0) << row.shows << ": inset " << i + 1 << " runs past the row";
+            }
+        }
+        EXPECT_GE(rowsOfInsets, 2u) << row.shows;
+    }
+}
+
+// A side view whose height has the scale of its length says it is true to
+// scale, and the scales and ratios print as finely as four decimals.
+TEST_F(SortieSvg, ScaleLinesSayHeightTrueToScaleAndPrintFourDecimals) {
+    struct Row {
+        const char* shows;
+        std::vector<sim::Vec> track;
+        const char* sideScale;
+    } rows[] = {
+        {"2 m a pixel both ways", {{0, 0, 100}, {0, 2000, 500}}, "1 px = 2 m along y, 2 m in z: height true to scale"},
+        {"a flight of 2.25 m", {{0, 0, 100}, {0, 2.25f, 140}}, "1 px = 0.0025 m along y, 0.2 m in z: height \u00D70.0125"},
+    };
+    for (const Row& row : rows) {
+        const std::vector<PicturePanel> panels = Panels(sim::RenderSortieSvg(TrackThrough(row.track)));
+        const PicturePanel* side = PanelTitled(panels, "Side view");
+        ASSERT_NE(side, nullptr) << row.shows;
+        ASSERT_FALSE(side->scaleLines.empty()) << row.shows;
+        EXPECT_EQ(side->scaleLines[0], row.sideScale) << row.shows;
+    }
+}
+
+// The legend names the path behind only when there is one.
+TEST_F(SortieSvg, NoPathRowInTheLegendWithoutAPath) {
+    const std::string row = "the game moved it, from where it was entered";
+    sim::SortieFigure figure = TrackThrough({{0, 0, 130}, {0, 2000, 130}});
+    EXPECT_EQ(sim::RenderSortieSvg(figure).find(row), std::string::npos);
+    figure.path.push_back({1, {0, 0, 130}, 0});
+    figure.path.push_back({1, {0, 2000, 130}, 0});
+    EXPECT_NE(sim::RenderSortieSvg(figure).find(row), std::string::npos);
+}
+
+// Where a label stands: the box of a label with this text in a panel, and
+// the nearest of some points to it.
+size_t NearestTo(const sim::SortieTextBox& box, const std::vector<sim::picture::Pixel>& points) {
+    size_t nearest = 0;
+    double least = 1e300;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const double dx = std::max({box.left - points[i].x, 0.0, points[i].x - box.right});
+        const double dy = std::max({box.top - points[i].y, 0.0, points[i].y - box.bottom});
+        if (std::hypot(dx, dy) < least) {
+            least = std::hypot(dx, dy);
+            nearest = i;
+        }
+    }
+    return nearest;
+}
+std::vector<sim::SortieTextBox> LabelsInside(const std::string& svg, const sim::SortieTextBox& frame, const std::string& text) {
+    std::vector<sim::SortieTextBox> boxes;
+    for (const DrawnText& drawn : DrawnTexts(svg)) {
+        const sim::SortieTextBox& b = drawn.box;
+        if (drawn.text == text && Within(frame, (b.left + b.right) / 2, (b.top + b.bottom) / 2)) boxes.push_back(b);
+    }
+    return boxes;
+}
+
+// The ridge is named at its lowest hit, from the side; a stick by its last
+// aim point.
+TEST_F(SortieSvg, TheRidgeIsNamedAtItsLowestHitAndAStickAtItsLastAim) {
+    sim::SortieFigure figure = TrackThrough({{0, 0, 130}, {0, 3000, 130}});
+    const float heights[] = {112.0f, 104.0f, 118.0f};
+    for (int i = 0; i < 3; ++i) {
+        sim::SortieProbe probe;
+        probe.from = {0, 400.0f + 200.0f * static_cast<float>(i), 130};
+        probe.to = {0, probe.from.y - 50, 125};
+        probe.resultSeen = probe.blocked = true;
+        probe.hit = {0, probe.from.y - 30, heights[i]};
+        figure.probes.push_back(probe);
+    }
+    figure.sticks.push_back(StickAt(0, 1500, 80000));
+    const std::string svg = sim::RenderSortieSvg(figure);
+    const sim::SortieLayout layout = sim::LayOutSortieFigure(figure);
+    for (const sim::SortiePanel* panel : {&layout.side, &*layout.ridge}) {
+        std::vector<sim::picture::Pixel> hits;
+        for (const sim::SortieProbe& probe : figure.probes) hits.push_back(sim::picture::PixelOf(*panel, probe.hit));
+        const sim::SortieTextBox frame{panel->left, panel->top, panel->left + panel->width, panel->top + panel->height};
+        const auto labels = LabelsInside(svg, frame, "ridge: probes blocked here");
+        ASSERT_EQ(labels.size(), 1u);
+        EXPECT_EQ(NearestTo(labels[0], hits), 1u) << "not at the lowest hit";
+    }
+    for (const sim::SortiePanel* panel : {&layout.top, &layout.side}) {
+        std::vector<sim::picture::Pixel> aims;
+        for (const sim::SortieSalvo& salvo : figure.sticks[0].salvos) aims.push_back(sim::picture::PixelOf(*panel, salvo.shots[0].to));
+        const sim::SortieTextBox frame{panel->left, panel->top, panel->left + panel->width, panel->top + panel->height};
+        const auto labels = LabelsInside(svg, frame, "regular bombs, 80.0 s");
+        ASSERT_EQ(labels.size(), 1u);
+        EXPECT_EQ(NearestTo(labels[0], aims), aims.size() - 1) << "not at the last aim point";
+    }
+}
+
+// Events of one frame at one place share a label; of different frames at
+// one place, each keeps its own.
+TEST_F(SortieSvg, EventsOfDifferentFramesAtOnePlaceKeepTheirLabels) {
+    sim::SortieFigure figure = TrackThrough({{0, 0, 130}, {0, 2000, 130}});
+    using K = sim::SortieEventKind;
+    const sim::Vec here{0, 1000, 130};
+    figure.events = {{1, 10, 70000, K::BayOpened, "", here}, {2, 10, 70000, K::ChaseView, "", here},
+                     {3, 12, 70032, K::BayView, "", here}};
+    const std::vector<PicturePanel> panels = Panels(sim::RenderSortieSvg(figure));
+    for (const char* view : {"Top view", "Side view"}) {
+        const PicturePanel* panel = PanelTitled(panels, view);
+        ASSERT_NE(panel, nullptr);
+        std::vector<std::string> labels = panel->labels;
+        std::erase_if(labels, IsTime);
+        EXPECT_EQ(labels, (std::vector<std::string>{"bay opened, chase view", "bay view"})) << view;
+    }
+}
+
+// The note that A and B coincide comes only in a view of the stick where
+// every salvo's two release points draw on one place.
+TEST_F(SortieSvg, ANoteThatAAndBCoincideOnlyWhenTheyDo) {
+    struct Row {
+        const char* shows;
+        sim::Vec b;  // B's offset from A
+        bool fromAbove, fromTheSide;  // the note, in the stick's top and side view
+    } rows[] = {
+        {"side by side across the track: one place from the side", {4, 0, 0}, false, true},
+        {"one behind the other along the track: apart in both", {0, 4, 0}, false, false},
+        {"one above the other: one place from above", {0, 0, -2}, true, false},
+    };
+    const std::string note = "A and B coincide in this view: they lie side by side across the track";
+    for (const Row& row : rows) {
+        sim::SortieFigure figure = TrackThrough({{0, 0, 130}, {0, 2000, 130}});
+        figure.sticks.push_back(StickAt(0, 1004, 80000, 0.0f));  // a stick top view 400 px wide, room for the note
+        for (sim::SortieSalvo& salvo : figure.sticks[0].salvos) {
+            sim::Vec& b = salvo.shots[1].from;
+            b = {b.x + row.b.x, b.y + row.b.y, b.z + row.b.z};
+        }
+        const std::string svg = sim::RenderSortieSvg(figure);
+        const std::vector<PicturePanel> panels = Panels(svg);
+        ASSERT_EQ(panels.size(), 4u) << row.shows;
+        EXPECT_EQ(LabelsInside(svg, panels[2].frame, note).size(), row.fromAbove ? 1u : 0u) << row.shows;
+        EXPECT_EQ(LabelsInside(svg, panels[3].frame, note).size(), row.fromTheSide ? 1u : 0u) << row.shows;
+        EXPECT_EQ(svg.find("coincide") != std::string::npos, row.fromAbove || row.fromTheSide) << row.shows;
+    }
 }
 
 TEST_F(SortieSvg, NumbersAreFixedTwoDecimals) {

@@ -113,6 +113,17 @@ TEST_F(Trace, OutParametersShowWhatTheGameWroteThroughThem) {
         {"a probe that misses over flat land: the flag and zeros",
          ProbeAndFetch,
          "GET_SHAPE_TEST_RESULT(256, &out=false, &out=(0, 0, 0), &out=(0, 0, 0), &out=0)"},
+        {"a probe to a camera exactly at the ground's height: blocked there",
+         [] {
+             sim::world.terrain.groundBase = 20.0f;
+             int32_t hit = 0;
+             Vector3 end, normal;
+             Entity entity = 7;
+             GET_SHAPE_TEST_RESULT(START_EXPENSIVE_SYNCHRONOUS_SHAPE_TEST_LOS_PROBE(0.0f, 0.0f, 100.0f, 0.0f, -50.0f,
+                                                                                    20.0f, -1, 7, 0),
+                                   &hit, &end, &normal, &entity);
+         },
+         "GET_SHAPE_TEST_RESULT(256, &out=true, &out=(0, -50, 20), &out=(0, 0, 1), &out=0)"},
         {"the ground found below: its height",
          [] {
              sim::world.terrain.groundBase = 20.25f;
@@ -127,6 +138,21 @@ TEST_F(Trace, OutParametersShowWhatTheGameWroteThroughThem) {
              GET_GROUND_Z_FOR_3D_COORD(0.0f, -1400.5f, 20.0f, &ground, false, true);
          },
          "GET_GROUND_Z_FOR_3D_COORD(0, -1400.5, 20, &out, false, true) -> false"},
+        {"the ground exactly at the probe's height: found",
+         [] {
+             sim::world.terrain.groundBase = 20.25f;
+             float ground = 0.0f;
+             GET_GROUND_Z_FOR_3D_COORD(0.0f, -1400.5f, 20.25f, &ground, false, true);
+         },
+         "GET_GROUND_Z_FOR_3D_COORD(0, -1400.5, 20.25, &out=20.25, false, true) -> true"},
+        {"the coast line itself: land, not the sea bed beyond it",
+         [] {
+             sim::world.terrain.groundBase = 20.0f;
+             sim::world.terrain.seaBeyondY = 100.5f;
+             float ground = 0.0f;
+             GET_GROUND_Z_FOR_3D_COORD(0.0f, 100.5f, 130.0f, &ground, false, true);
+         },
+         "GET_GROUND_Z_FOR_3D_COORD(0, 100.5, 130, &out=20, false, true) -> true"},
         {"the water's height over the ground below it",
          [] {
              sim::world.terrain.waterLevel = 5.5f;
@@ -136,6 +162,14 @@ TEST_F(Trace, OutParametersShowWhatTheGameWroteThroughThem) {
          "GET_WATER_HEIGHT_NO_WAVES(0, 1, 2, &out=5.5) -> true"},
         {"no water: nothing written",
          [] {
+             float height = 0.0f;
+             GET_WATER_HEIGHT_NO_WAVES(0.0f, 1.0f, 2.0f, &height);
+         },
+         "GET_WATER_HEIGHT_NO_WAVES(0, 1, 2, &out) -> false"},
+        {"ground exactly at the water's height: no water",
+         [] {
+             sim::world.terrain.groundBase = 5.5f;
+             sim::world.terrain.waterLevel = 5.5f;
              float height = 0.0f;
              GET_WATER_HEIGHT_NO_WAVES(0.0f, 1.0f, 2.0f, &height);
          },
