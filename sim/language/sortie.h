@@ -20,12 +20,14 @@
 
 namespace sim {
 
-struct SortieAction;  // one action of the language
+namespace language {
+struct Action;  // one action of the language, known only to the language
+}
 
 struct SortieStep {
     int line = 0;
     std::vector<std::string> words;
-    const SortieAction* action = nullptr;  // what the words are, as the check matched them
+    const language::Action* action = nullptr;  // what the words are, as the check matched them
     // The most frames flying this step can take, known from the script alone.
     uint64_t mostFrames = 0;
 };
