@@ -1,0 +1,285 @@
+// skyhatch_sortie, the Linux build's front end: the record it keeps of a
+// flight, its trace and summary, the folder it flies in and the Skyhatch.ini
+// it reads, its command line, and its help's columns.
+#include <algorithm>
+#include <map>
+#include <sstream>
+
+#include "sim/picture/sortie_svg.h"
+#include "tests/sortie_tool.h"
+
+namespace {
+
+class FlightRecord : public SimTest {};
+
+// What a whole flight recorded: its calls as the trace describes them, the
+// counts, and the picture.
+struct WholeRecord {
+    std::string trace;
+    std::vector<uint64_t> pictureReads;  // the sequence numbers of the calls the picture reads
+    sim::FlightCounts counts;
+    std::vector<sim::WaitRecord> waits;
+    std::string picture;
+};
+WholeRecord Recorded(const sim::World& game) {
+    WholeRecord whole;
+    for (const sim::CallRecord& call : game.calls) {
+        whole.trace += sim::DescribeCall(call) + "\n";
+        if (sim::SortiePictureReads(call)) whole.pictureReads.push_back(call.sequence);
+    }
+    whole.counts = game.counts;
+    whole.waits = game.waits;
+    whole.picture = sim::RenderSortieSvg(game);
+    return whole;
+}
+
+// A front end's record of a flight keeps no more than the picture reads and
+// counts and traces every call as the flight goes: the same trace, counts and
+// picture as the whole record gives, for every script in the tree.
+TEST_F(FlightRecord, AFlatRecordTracesAndCountsEveryCallAndKeepsOnlyWhatThePictureReads) {
+    const std::filesystem::path source = SKYHATCH_SOURCE_DIR;
+    const std::string ini = ReadFile(source / "release/Skyhatch.ini");
+    auto reset = [&] {
+        sim::StopScript();
+        sim::ResetHost();
+        sim::ResetWorld();
+        ResetPlugin();
+        WriteConfig(ini);
+    };
+    auto fly = [&](const std::filesystem::path& script) {
+        std::string error;
+        EXPECT_TRUE(FlySortie(ReadFile(script), error)) << script << ": " << error;
+    };
+    int flown = 0;
+    for (const char* folder : {"sim/sorties", "tests/wine"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(source / folder)) {
+            if (entry.path().extension() != ".sortie") continue;
+            const std::string name = entry.path().filename().string();
+            reset();
+            fly(entry.path());
+            const WholeRecord whole = Recorded(sim::world);
+            ASSERT_EQ(whole.counts.calls, sim::world.calls.size()) << name;
+            std::map<uint32_t, uint64_t> waitsByLength;
+            for (const sim::WaitRecord& wait : whole.waits) waitsByLength[wait.milliseconds] += 1;
+            EXPECT_EQ(whole.counts.waitsByLength, waitsByLength) << name;
+            EXPECT_EQ(whole.counts.waits, whole.waits.size()) << name;
+
+            std::string streamed;
+            reset();
+            sim::world.onCall = [&streamed](const sim::CallRecord& call) { streamed += sim::DescribeCall(call) + "\n"; };
+            sim::world.keepCall = sim::SortiePictureReads;
+            sim::world.keepWaits = false;
+            fly(entry.path());
+            EXPECT_EQ(streamed, whole.trace) << name;
+            std::vector<uint64_t> kept;
+            for (const sim::CallRecord& call : sim::world.calls) kept.push_back(call.sequence);
+            EXPECT_EQ(kept, whole.pictureReads) << name;
+            EXPECT_LT(kept.size() * 3, whole.counts.calls) << name << ": the picture reads a few calls of many";
+            EXPECT_TRUE(sim::world.waits.empty()) << name;
+            EXPECT_EQ(sim::world.counts.calls, whole.counts.calls) << name;
+            EXPECT_TRUE(std::equal(std::begin(sim::world.counts.byNative), std::end(sim::world.counts.byNative),
+                                   std::begin(whole.counts.byNative)))
+                << name;
+            EXPECT_EQ(sim::world.counts.waitsByLength, whole.counts.waitsByLength) << name;
+            EXPECT_EQ(sim::RenderSortieSvg(sim::world), whole.picture) << name;
+            flown += 1;
+        }
+    }
+    EXPECT_GE(flown, 3);
+}
+
+// The tool's trace file and summary: the demo's every call as the whole
+// record describes and counts it, and the whole record's picture.
+TEST_F(SortieTool, WritesTheTraceAsItFliesAndCountsEveryCall) {
+    const std::filesystem::path source = SKYHATCH_SOURCE_DIR;
+    const std::filesystem::path demo = source / "sim/sorties/demo.sortie";
+    WriteConfig(ReadFile(source / "release/Skyhatch.ini"));
+    std::string error;
+    ASSERT_TRUE(FlySortie(ReadFile(demo), error)) << error;
+    const WholeRecord whole = Recorded(sim::world);
+    // The summary as it was made from the whole record, once it was flown.
+    std::map<std::string, uint64_t> byName;
+    for (const sim::CallRecord& call : sim::world.calls) byName[call.Name()] += 1;
+    std::map<uint32_t, uint64_t> waits;
+    for (const sim::WaitRecord& wait : sim::world.waits) waits[wait.milliseconds] += 1;
+    std::ostringstream summary;
+    summary << "=== summary ===\nframes            " << sim::world.frame << "\nticks             "
+            << sim::world.ticksStarted << "\nprocessed ticks   " << sim::world.ProcessedTicks()
+            << "\nnative calls      " << sim::world.calls.size() << "\n";
+    for (const auto& [name, count] : byName) summary << "  " << name << " " << count << "\n";
+    summary << "shots             " << byName[kShoot] << "\nwaits            ";
+    for (const auto& [ms, count] : waits) summary << " " << count << " x " << ms << " ms;";
+    summary << "\nsound calls       " << sim::world.sounds.size() << "\n";
+    std::filesystem::remove(scratch / "Skyhatch.ini");
+    std::filesystem::remove(scratch / "Skyhatch.log");
+
+    std::string arguments = "\"";  // appended to, as GCC 12 warns falsely of "\"" + a path's string
+    arguments += demo.string();
+    arguments += "\" --svg a.svg --trace a.txt";
+    ASSERT_EQ(Run(arguments), 0) << err;
+    EXPECT_EQ(ReadFile(scratch / "a.txt"), whole.trace);
+    EXPECT_EQ(ReadFile(scratch / "a.svg"), whole.picture);
+    const size_t from = out.find("=== summary ===\n");
+    ASSERT_NE(from, std::string::npos) << out;
+    EXPECT_EQ(out.substr(from, out.find("read ", from) - from), summary.str());
+}
+
+// Where it flies: a scratch folder of its own with the shipped Skyhatch.ini
+// or the one named, whatever the current folder holds; it leaves there only
+// what it was asked to write, and shows no log it did not see written.
+TEST_F(SortieTool, FliesInAFolderOfItsOwnWithTheShippedOrTheNamedIni) {
+    const std::string shipped = ReadFile(std::filesystem::path(SKYHATCH_SOURCE_DIR) / "release/Skyhatch.ini");
+    ASSERT_EQ(shipped.rfind("47 80 74 79", 0), 0u);
+    struct Row {
+        const char* shows;
+        const char* script;
+        std::string arguments;
+        std::string logBegins;  // "" when the plug-in wrote no log
+        std::vector<std::string> summaryEnds;
+        std::set<std::string> left;  // besides fly.sortie and the modder's own Skyhatch.ini and Skyhatch.log
+        int status = 0;
+        const char* error = "";  // stderr
+    } rows[] = {
+        {"no option: the shipped Skyhatch.ini, nothing written",
+         "load\nstart\nadvance 100ms\nunload\n", "fly.sortie", "control toggle bombing 47\n",
+         {"read              the shipped Skyhatch.ini",
+          "written           nothing (--trace, --svg and --log name files to write)"},
+         {}},
+        {"--ini FILE, and every output named",
+         "load\nstart\nadvance 100ms\nunload\n", "fly.sortie --ini my.ini --svg a.svg --trace a.txt --log a.log",
+         "control toggle bombing 5\n",
+         {"read              my.ini as Skyhatch.ini", "written           a.txt (the trace)",
+          "written           a.svg (the picture)", "written           a.log (a copy of Skyhatch.log)"},
+         {"my.ini", "a.svg", "a.txt", "a.log"}},
+        {"a script that never starts the plug-in shows no log, not even the one in the current folder",
+         "load\nadvance 100ms\nunload\n", "fly.sortie --log a.log", "",
+         {"read              the shipped Skyhatch.ini", "Skyhatch.log      none: the plug-in's script never started",
+          "written           nothing (--trace, --svg and --log name files to write)"},
+         {}},
+        {"only --log: the copy alone is written", "load\nstart\nadvance 100ms\nunload\n", "fly.sortie --log a.log",
+         "control toggle bombing 47\n",
+         {"read              the shipped Skyhatch.ini", "written           a.log (a copy of Skyhatch.log)"},
+         {"a.log"}},
+        // The flight flies first: a missing folder is found only when the
+        // file is written after it.
+        {"a picture that cannot be written: said after the flight, exit status 1", "load\nstart\nadvance 100ms\nunload\n",
+         "fly.sortie --svg none/a.svg --log a.log", "control toggle bombing 47\n",
+         {"read              the shipped Skyhatch.ini", "written           a.log (a copy of Skyhatch.log)"},
+         {"a.log"}, 1, "none/a.svg: cannot be written\n"},
+        {"a copy of the log that cannot be written: said after the flight, exit status 1",
+         "load\nstart\nadvance 100ms\nunload\n", "fly.sortie --log none/a.log", "control toggle bombing 47\n",
+         {"read              the shipped Skyhatch.ini",
+          "written           nothing (--trace, --svg and --log name files to write)"},
+         {}, 1, "none/a.log: cannot be written\n"},
+        {"an --ini FILE that is not there", "load\n", "fly.sortie --ini missing.ini", "", {}, {}, 2,
+         "missing.ini: cannot be read\n"},
+    };
+    for (const Row& row : rows) {
+        for (const auto& entry : std::filesystem::directory_iterator(scratch)) std::filesystem::remove_all(entry);
+        Write("fly.sortie", row.script);
+        Write("Skyhatch.ini", "1 2 3 4\r\n");
+        Write("Skyhatch.log", "control toggle bombing 1\r\n");
+        Write("my.ini", "5 6 7 8\r\n");
+        EXPECT_EQ(Run(row.arguments), row.status) << row.shows << ": " << err;
+        std::set<std::string> left = row.left;
+        left.insert({"fly.sortie", "Skyhatch.ini", "Skyhatch.log", "my.ini"});
+        EXPECT_EQ(Left(), left) << row.shows;
+        EXPECT_EQ(ReadFile(scratch / "Skyhatch.log"), "control toggle bombing 1\r\n") << row.shows;
+        EXPECT_EQ(err, row.error) << row.shows;
+        if (row.status == 2) continue;
+        if (row.logBegins.empty()) {
+            EXPECT_EQ(LogShown(), "") << row.shows;
+        } else {
+            EXPECT_EQ(LogShown().substr(0, row.logBegins.size()), row.logBegins) << row.shows;
+        }
+        std::string ending;
+        for (const std::string& line : row.summaryEnds) ending += line + "\n";
+        ASSERT_GE(out.size(), ending.size()) << row.shows;
+        EXPECT_EQ(out.substr(out.size() - ending.size()), ending) << row.shows;
+        if (std::filesystem::exists(scratch / "a.log")) {
+            EXPECT_EQ(ReadFile(scratch / "a.log"), LogShown()) << row.shows << ": the copy is the log shown";
+        }
+    }
+}
+
+// The command line: the usage's forms only, and no output that would
+// overwrite an input or another output; refused before anything is removed.
+TEST_F(SortieTool, TakesTheUsagesFormsAndNoOutputOverAnInput) {
+    const std::string usage =
+        "usage: skyhatch_sortie SCRIPT [--ini FILE] [--svg FILE] [--trace FILE] [--log FILE]\n"
+        "       skyhatch_sortie --help\n";
+    struct Row {
+        const char* shows;
+        const char* arguments;
+        std::string error;
+    } rows[] = {
+        {"no script", "", usage},
+        {"no script, an option only", "--svg a.svg", usage},
+        {"a picture as a second word, as before the options", "fly.sortie a.svg", usage},
+        {"an option without its file", "fly.sortie --trace", usage},
+        {"an option followed by another", "fly.sortie --trace --svg a.svg", usage},
+        {"an option twice", "fly.sortie --svg a.svg --svg b.svg", usage},
+        {"the runner's own option", "fly.sortie --check", usage},
+        {"an unknown option", "fly.sortie --quiet", usage},
+        {"--help with more words", "--help fly.sortie", usage},
+        {"an output named by an empty word", "fly.sortie --svg \"\"", usage},
+        {"two scripts", "fly.sortie other.sortie", usage},
+        {"the picture over the script", "fly.sortie --svg fly.sortie",
+         "fly.sortie: named as the picture (--svg) and as the script\n"},
+        {"the trace over the ini, by another name", "fly.sortie --ini my.ini --trace ./my.ini",
+         "./my.ini: named as the trace (--trace) and as Skyhatch.ini (--ini)\n"},
+        {"two outputs in one file", "fly.sortie --svg a.svg --log a.svg",
+         "a.svg: named as the picture (--svg) and as the log (--log)\n"},
+        {"an output that is a folder", "fly.sortie --svg a.svg --log tmp", "tmp: is a folder, not a file to write\n"},
+        {"the picture over a symbolic link to the script", "fly.sortie --svg link.svg",
+         "link.svg: named as the picture (--svg) and as the script\n"},
+        {"the trace over a hard link to the ini", "fly.sortie --ini my.ini --trace hard.txt",
+         "hard.txt: named as the trace (--trace) and as Skyhatch.ini (--ini)\n"},
+        {"a folder as the script", "tmp", "tmp: cannot be read\n"},
+        {"a folder as the ini", "fly.sortie --ini tmp", "tmp: cannot be read\n"},
+        {"a trace that cannot be written, before the flight", "fly.sortie --trace none/t.txt",
+         "none/t.txt: cannot be written\n"},
+    };
+    Write("fly.sortie", "load\n");
+    Write("my.ini", "5 6 7 8\r\n");
+    std::filesystem::create_symlink("fly.sortie", scratch / "link.svg");
+    std::filesystem::create_hard_link(scratch / "my.ini", scratch / "hard.txt");
+    for (const Row& row : rows) {
+        Write("fly.sortie", "load\n");
+        Write("my.ini", "5 6 7 8\r\n");
+        Write("a.svg", "from an earlier run\n");
+        EXPECT_EQ(Run(row.arguments), 2) << row.shows;
+        EXPECT_EQ(err, row.error) << row.shows;
+        EXPECT_EQ(out, "") << row.shows;
+        EXPECT_EQ(ReadFile(scratch / "fly.sortie"), "load\n") << row.shows;
+        EXPECT_EQ(ReadFile(scratch / "my.ini"), "5 6 7 8\r\n") << row.shows;
+        EXPECT_EQ(ReadFile(scratch / "a.svg"), "from an earlier run\n") << row.shows << ": nothing removed";
+    }
+}
+
+// The help's text after the usage ends by the 80th column, and each
+// option's text begins in the 17th, its lines after the first under it.
+TEST_F(SortieTool, TheHelpKeepsItsColumns) {
+    ASSERT_EQ(Run("--help"), 0);
+    const std::string help = out.substr(0, out.size() - sim::SortieReference().size());
+    std::istringstream lines(help.substr(help.find("\n\n") + 2));
+    std::vector<std::string> options;
+    bool inOption = false;
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(line.size(), 80u) << line;
+        if (line.rfind("  --", 0) == 0) {
+            std::string option = line.substr(2, 14);
+            option.erase(option.find_last_not_of(' ') + 1);
+            options.push_back(option);
+            EXPECT_EQ(line.find_first_not_of(' ', 2 + option.size()), 16u) << line;
+            inOption = true;
+        } else if (inOption && !line.empty()) {
+            EXPECT_EQ(line.find_first_not_of(' '), 16u) << line;
+        } else {
+            inOption = false;
+        }
+    }
+    EXPECT_EQ(options, (std::vector<std::string>{"--ini FILE", "--svg FILE", "--trace FILE", "--log FILE"}));
+}
+
+}  // namespace
