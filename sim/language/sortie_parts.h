@@ -19,9 +19,8 @@ namespace sim::language {
 
 // ---- words and kinds (words.cpp)
 
+// A line's words, as blanks separate them.
 std::vector<std::string> Split(const std::string& text);
-// "250ms": digits, then "ms".
-bool ReadDuration(const std::string& word, uint64_t& ms);
 
 // What a placeholder takes. Every range admits what a real flight needs and
 // keeps the simulated game's arithmetic finite: positions stay where a float

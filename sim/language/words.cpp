@@ -57,10 +57,8 @@ bool ReadsAsDouble(const std::string& word, double& value) {
     return end == word.c_str() + word.size();
 }
 
-}  // namespace
-
-// Values past any range are held at one more than the largest, so that no
-// number of digits overflows.
+// "250ms": digits, then "ms". Values past any range are held at one more than
+// the largest, so that no number of digits overflows.
 bool ReadDuration(const std::string& word, uint64_t& ms) {
     constexpr uint64_t kPastAnyRange = 10000000000000ull;
     if (word.size() < 3 || word.compare(word.size() - 2, 2, "ms") != 0) return false;
@@ -72,8 +70,6 @@ bool ReadDuration(const std::string& word, uint64_t& ms) {
     }
     return true;
 }
-
-namespace {
 
 constexpr double kAnyWhole = 1e308;
 // Constant, so that the table's patterns, compiled as the program starts,
