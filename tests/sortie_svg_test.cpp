@@ -216,6 +216,19 @@ unload
 
 std::filesystem::path Source(const char* file) { return std::filesystem::path(SKYHATCH_SOURCE_DIR) / file; }
 
+// The picture of a list of calls, as a front end's recorder would take them.
+std::string RenderSortieSvg(const std::vector<sim::CallRecord>& calls) {
+    return sim::RenderSortieSvg(sim::ExtractSortieFigure(calls));
+}
+
+// A text's box as the picture's style measures it, from what the SVG says of it.
+sim::SortieTextBox TextExtent(double x, double y, const std::string& text, const std::string& cls,
+                              const std::string& anchor, double rotate) {
+    using sim::picture::Anchor;
+    const Anchor side = anchor == "middle" ? Anchor::Middle : anchor == "end" ? Anchor::End : Anchor::Start;
+    return sim::picture::TextBox(sim::picture::SvgText{{x, y}, text, cls.c_str(), side, rotate});
+}
+
 // Every text in an SVG as the picture's own estimate boxes it.
 struct DrawnText {
     std::string text;
@@ -249,7 +262,7 @@ std::vector<DrawnText> DrawnTexts(const std::string& svg) {
         std::string text = Unescaped(svg.substr(from, svg.find("</text>", from) - from));
         std::string transform = Attribute(svg, at, "transform");  // rotate(ANGLE X Y)
         double rotate = transform.empty() ? 0.0 : std::stod(transform.substr(7));
-        texts.push_back({text, sim::SortieTextExtent(std::stod(Attribute(svg, at, "x")), std::stod(Attribute(svg, at, "y")),
+        texts.push_back({text, TextExtent(std::stod(Attribute(svg, at, "x")), std::stod(Attribute(svg, at, "y")),
                                                      text, Attribute(svg, at, "class"),
                                                      Attribute(svg, at, "text-anchor"), rotate),
                          Attribute(svg, at, "class")});
@@ -396,7 +409,7 @@ std::vector<PicturePanel> Panels(const std::string& svg) {
                 panels.back().title = text;
             }
             if (cls == "label") {
-                labels.push_back({text, sim::SortieTextExtent(Number(svg, at, "x"), Number(svg, at, "y"), text, cls,
+                labels.push_back({text, TextExtent(Number(svg, at, "x"), Number(svg, at, "y"), text, cls,
                                                               Attribute(svg, at, "text-anchor"), 0.0), cls});
             }
             if (panels.empty() || (panels.back().framed && cls != "axis")) continue;
@@ -555,7 +568,7 @@ TEST_F(SortieSvg, FigureHoldsTheTracePointsAndTheSvgMarksEveryAim) {
 
     // The SVG: an aim marker at each T's place in every view that shows the stick.
     const std::string svg = sim::RenderSortieSvg(figure);
-    EXPECT_EQ(svg, sim::RenderSortieSvg(sim::world.calls));
+    EXPECT_EQ(svg, RenderSortieSvg(sim::world.calls));
     EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
     EXPECT_NE(svg.find("xmlns=\"http://www.w3.org/2000/svg\""), std::string::npos);
     EXPECT_NE(svg.find("viewBox=\"0 0 "), std::string::npos);
@@ -956,7 +969,7 @@ TEST_F(SortieSvg, AnAxisWhoseDataExactlyFitsIsTakenAsItIs) {
     GET_ENTITY_COORDS(kBomber, true);
     bomber.position.y = 2000.0f;
     GET_ENTITY_COORDS(kBomber, true);
-    const std::vector<PicturePanel> panels = Panels(sim::RenderSortieSvg(sim::world.calls));
+    const std::vector<PicturePanel> panels = Panels(RenderSortieSvg(sim::world.calls));
     const PicturePanel* top = PanelTitled(panels, "Top view");
     ASSERT_NE(top, nullptr);
     EXPECT_EQ(top->frame.right - top->frame.left, 1000.0);
@@ -1736,7 +1749,7 @@ TEST_F(SortieSvg, NumbersAreFixedTwoDecimals) {
 }
 
 TEST_F(SortieSvg, AnEmptyTraceStillGivesADocument) {
-    const std::string svg = sim::RenderSortieSvg(std::vector<sim::CallRecord>{});
+    const std::string svg = RenderSortieSvg(std::vector<sim::CallRecord>{});
     EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
     EXPECT_NE(svg.find("<svg xmlns=\"http://www.w3.org/2000/svg\""), std::string::npos);
     EXPECT_NE(svg.find("No positions were recorded."), std::string::npos);

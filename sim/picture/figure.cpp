@@ -317,34 +317,6 @@ std::optional<Vec> PositionAt(const std::vector<SortieTrackPoint>& track, const 
 
 }  // namespace
 
-// The natives FigureReader::Read takes something from, named again here: a
-// native it reads belongs on this list too.
-bool SortiePictureReads(const CallRecord& call) {
-    if (!Accepted(call)) return false;
-    switch (call.Id()) {
-        case NativeId::GET_ENTITY_BONE_INDEX_BY_NAME:
-        case NativeId::GET_WORLD_POSITION_OF_ENTITY_BONE:
-        case NativeId::GET_GROUND_Z_FOR_3D_COORD:
-        case NativeId::GET_WATER_HEIGHT_NO_WAVES:
-        case NativeId::GET_HASH_KEY:
-        case NativeId::SHOOT_SINGLE_BULLET_BETWEEN_COORDS_IGNORE_ENTITY_NEW:
-        case NativeId::GET_ENTITY_COORDS:
-        case NativeId::CREATE_CAM:
-        case NativeId::START_EXPENSIVE_SYNCHRONOUS_SHAPE_TEST_LOS_PROBE:
-        case NativeId::GET_SHAPE_TEST_RESULT:
-        case NativeId::GET_OFFSET_FROM_ENTITY_GIVEN_WORLD_COORDS:
-        case NativeId::ATTACH_CAM_TO_VEHICLE_BONE:
-        case NativeId::GET_CAM_COORD:
-        case NativeId::OPEN_BOMB_BAY_DOORS:
-        case NativeId::CLOSE_BOMB_BAY_DOORS:
-        case NativeId::RENDER_SCRIPT_CAMS:
-        case NativeId::BEGIN_TEXT_COMMAND_DISPLAY_HELP:
-        case NativeId::ADD_TEXT_COMPONENT_SUBSTRING_PLAYER_NAME:
-        case NativeId::END_TEXT_COMMAND_DISPLAY_HELP: return true;
-        default: return false;
-    }
-}
-
 SortieFigureReader::SortieFigureReader() : state(std::make_unique<State>()) {}
 SortieFigureReader::~SortieFigureReader() = default;
 SortieFigureReader::SortieFigureReader(const SortieFigureReader& other)

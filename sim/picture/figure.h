@@ -141,10 +141,6 @@ struct SortieFigure {
     SortieMerged merged;
 };
 
-// Whether the figure takes anything from this call: the figure of only the
-// calls it takes is the figure of all (World::keepCall).
-bool SortiePictureReads(const CallRecord& call);
-
 // Reads the calls, in order, into the figure. What a call shows can hang on
 // the calls before it: which bone index is which hatch, which hatch positions
 // a salvo was fired from, whether a camera start read the hatches. It finds

@@ -17,10 +17,6 @@ std::string RenderSortieSvg(const SortieFigure& figure) {
     return picture::WriteSvg(document);
 }
 
-std::string RenderSortieSvg(const std::vector<CallRecord>& calls) {
-    return RenderSortieSvg(ExtractSortieFigure(calls));
-}
-
 std::string RenderSortieSvg(const World& game) { return RenderSortieSvg(ExtractSortieFigure(game)); }
 
 std::string RenderSortieSvg(const SortieFigureRecorder& recorder, const World& game) {

@@ -30,7 +30,6 @@ namespace sim {
 
 // A standalone SVG document (UTF-8, deterministic for a given trace).
 std::string RenderSortieSvg(const SortieFigure& figure);
-std::string RenderSortieSvg(const std::vector<CallRecord>& calls);
 std::string RenderSortieSvg(const World& game);  // with the world's terrain behind
 // What a recorder took as the game answered, with the world's terrain behind.
 std::string RenderSortieSvg(const SortieFigureRecorder& recorder, const World& game);

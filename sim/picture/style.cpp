@@ -127,7 +127,6 @@ SortieTextBox Extent(Pixel at, double width, const TextStyle& style, Anchor anch
 }  // namespace
 
 const char* ClassName(TextClass cls) { return StyleOf(cls).name; }
-double FontSize(TextClass cls) { return StyleOf(cls).size; }
 double Ascent(TextClass cls) { return StyleOf(cls).size * kFace.ascent; }
 double LineHeight(TextClass cls) { return StyleOf(cls).size * (kFace.ascent + kFace.descent); }
 double TextWidth(const std::string& text, TextClass cls) { return Width(text, StyleOf(cls)); }
@@ -150,13 +149,5 @@ std::string StyleSheet() {
 }
 
 }  // namespace picture
-
-SortieTextBox SortieTextExtent(double x, double y, const std::string& text, const std::string& cls,
-                               const std::string& anchor, double rotate) {
-    const picture::Anchor side = anchor == "middle" ? picture::Anchor::Middle
-                                 : anchor == "end"  ? picture::Anchor::End
-                                                    : picture::Anchor::Start;
-    return picture::TextBox(picture::SvgText{{x, y}, text, cls.c_str(), side, rotate});
-}
 
 }  // namespace sim

@@ -19,15 +19,12 @@ struct SortieTextBox {
         return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
     }
 };
-SortieTextBox SortieTextExtent(double x, double y, const std::string& text, const std::string& cls,
-                               const std::string& anchor, double rotate);
 
 namespace picture {
 
 enum class TextClass { Heading, Subheading, Title, Scale, Tick, Axis, Label, Legend };
 
 const char* ClassName(TextClass cls);
-double FontSize(TextClass cls);
 // Above the baseline, and the whole line: ascent and descent.
 double Ascent(TextClass cls);
 double LineHeight(TextClass cls);
