@@ -74,7 +74,7 @@ WholeRecord Recorded(const sim::World& game) {
     }
     whole.counts = game.counts;
     whole.waits = game.waits;
-    whole.picture = sim::RenderSortieSvg(game);
+    whole.picture = sim::picture::RenderSortieSvg(game);
     return whole;
 }
 
@@ -111,11 +111,11 @@ TEST_F(DemoSortie, AFlatRecordTracesAndCountsEveryCallAndKeepsOnlyWhatThePicture
             EXPECT_EQ(whole.counts.waits, whole.waits.size()) << name;
 
             std::string streamed;
-            sim::SortieFigureRecorder picture;
+            sim::picture::FigureRecorder recorder;
             reset();
             sim::world.onCall = [&](const sim::CallRecord& call) {
                 streamed += sim::DescribeCall(call) + "\n";
-                picture.Take(call);
+                recorder.Take(call);
             };
             sim::world.keepCall = [](const sim::CallRecord&) { return false; };
             sim::world.keepWaits = false;
@@ -128,7 +128,7 @@ TEST_F(DemoSortie, AFlatRecordTracesAndCountsEveryCallAndKeepsOnlyWhatThePicture
                                    std::begin(whole.counts.byNative)))
                 << name;
             EXPECT_EQ(sim::world.counts.waitsByLength, whole.counts.waitsByLength) << name;
-            EXPECT_EQ(sim::RenderSortieSvg(picture, sim::world), whole.picture) << name;
+            EXPECT_EQ(sim::picture::RenderSortieSvg(recorder, sim::world), whole.picture) << name;
             flown += 1;
         }
     }
