@@ -1,5 +1,15 @@
-// The sortie picture: a short flight through the real plug-in, then the
-// figure's points and the SVG's aim markers checked against the call trace.
+// The sortie picture: flights through the real plug-in, the figure's points
+// and the SVG's marks checked against the call trace, the SVG read as a
+// viewer finds it (tests/svg_reader.h), and the layout's edges on figures
+// made by hand.
+//
+// Index of this file:
+//   a flight over a ridge and out to sea: the figure and the events from their calls
+//   the labels and panels of many flights, a row each
+//   single flights and traces: the scales, the bomb types
+//   the path the game keeps
+//   long flights: a bounded figure that shows what every mark would
+//   the layout's edges, on figures made by hand
 #include "sim/picture/sortie_svg.h"
 
 #include <algorithm>
@@ -7,7 +17,6 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
-#include <cstring>
 #include <sstream>
 
 #include "host/entry.h"
@@ -15,10 +24,13 @@
 #include "sim/language/sortie.h"
 #include "sim/sortie_record.h"
 #include "tests/sim_fixture.h"
+#include "tests/svg_reader.h"
 
 namespace {
 
 namespace picture = sim::picture;
+
+// ---- a flight over a ridge and out to sea: the figure and the events from their calls
 
 // Over a ridge that blocks the chase camera, then out to sea for one stick.
 const char* const kSortie = R"(
@@ -42,6 +54,187 @@ advance 400ms
 unload
 )";
 
+std::filesystem::path Source(const char* file) { return std::filesystem::path(SKYHATCH_SOURCE_DIR) / file; }
+
+// The picture of a list of calls, as a front end's recorder would take them.
+std::string RenderSortieSvg(const std::vector<sim::CallRecord>& calls) {
+    return picture::RenderSortieSvg(picture::ExtractFigure(calls));
+}
+
+void ExpectSame(sim::Vec actual, sim::Vec expected, const std::string& what) {
+    EXPECT_EQ(actual.x, expected.x) << what;
+    EXPECT_EQ(actual.y, expected.y) << what;
+    EXPECT_EQ(actual.z, expected.z) << what;
+}
+
+// Where two pictures first differ, and a little of each there; empty when alike.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+    if (a == b) return "";
+    size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+    const size_t from = at < 40 ? 0 : at - 40;
+    return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()) + ", from byte " +
+           std::to_string(at) + ":\n  " + a.substr(from, 120) + "\n  " + b.substr(from, 120);
+}
+
+// The figure of every call, nothing merged, with the world behind.
+picture::Figure EveryMark(const picture::FigureReader& reader) {
+    picture::Figure figure = reader.Finished();
+    figure.terrain = sim::world.terrain;
+    figure.path = sim::world.playerPath.points;
+    return figure;
+}
+
+class SortieSvg : public SimTest {
+protected:
+    void Fly() {
+        WriteConfig(kDefaultControls);
+        std::string error;
+        ASSERT_TRUE(FlySortie(kSortie, error)) << error;
+    }
+};
+
+TEST_F(SortieSvg, FigureHoldsTheTracePointsAndTheSvgMarksEveryAim) {
+    Fly();
+    const picture::Figure figure = picture::ExtractFigure(sim::world.calls);
+
+    // Every shot, salvo by salvo: A and B from the start arguments, T from the end.
+    auto shootCalls = CallsNamed(kShoot);
+    ASSERT_EQ(shootCalls.size(), 20u);
+    ASSERT_EQ(figure.sticks.size(), 1u);
+    const picture::Stick& stick = figure.sticks[0];
+    ASSERT_EQ(stick.salvos.size(), 10u);
+    size_t next = 0;
+    for (const picture::Salvo& salvo : stick.salvos) {
+        ASSERT_EQ(salvo.shots.size(), 2u);
+        for (const picture::Shot& shot : salvo.shots) {
+            const sim::CallRecord& call = *shootCalls[next++];
+            EXPECT_EQ(shot.sequence, call.sequence);
+            ExpectSame(shot.from, call.ArgVec(0), "release point of shot " + std::to_string(next));
+            ExpectSame(shot.to, call.ArgVec(3), "aim point of shot " + std::to_string(next));
+        }
+    }
+
+    // The ground and water the game wrote agree with what the plug-in went on
+    // to pass: the ground as the water query's height, the water as T.z.
+    auto water = CallsNamed("GET_WATER_HEIGHT_NO_WAVES");
+    ASSERT_EQ(water.size(), 1u);
+    ASSERT_TRUE(stick.ground.has_value());
+    ASSERT_TRUE(stick.water.has_value());
+    EXPECT_EQ(*stick.ground, water[0]->Float(2));
+    for (const sim::CallRecord* call : shootCalls) EXPECT_EQ(*stick.water, call->Float(5));
+
+    // The track is every GET_ENTITY_COORDS result.
+    auto coords = CallsNamed("GET_ENTITY_COORDS");
+    ASSERT_EQ(figure.track.size(), coords.size());
+    for (size_t i = 0; i < coords.size(); ++i) {
+        const sim::CallRecord& call = *coords[i];
+        ExpectSame(figure.track[i].position, call.ResultVec(), "track point " + std::to_string(i));
+    }
+
+    // Probe lines: endpoints from the probe's arguments, blocked and hit from
+    // the result fetched for that probe's handle.
+    std::map<int32_t, const sim::CallRecord*> resultOf;
+    for (const sim::CallRecord* call : CallsNamed("GET_SHAPE_TEST_RESULT")) resultOf.emplace(call->Int(0), call);
+    auto probeCalls = CallsNamed("START_EXPENSIVE_SYNCHRONOUS_SHAPE_TEST_LOS_PROBE");
+    ASSERT_EQ(figure.probes.size(), probeCalls.size());
+    size_t blocked = 0;
+    for (size_t i = 0; i < probeCalls.size(); ++i) {
+        const sim::CallRecord& call = *probeCalls[i];
+        const picture::Probe& probe = figure.probes[i];
+        std::string what = "probe " + std::to_string(i);
+        ExpectSame(probe.from, call.ArgVec(0), what + " from");
+        ExpectSame(probe.to, call.ArgVec(3), what + " to");
+        const sim::CallRecord& result = *resultOf.at(call.ResultInt());
+        ASSERT_EQ(result.outFloats.size(), 4u) << what;
+        EXPECT_EQ(probe.blocked, result.outFloats[0] == 1.0f) << what;
+        if (probe.blocked) {
+            ++blocked;
+            ExpectSame(probe.hit, {result.outFloats[1], result.outFloats[2], result.outFloats[3]}, what + " hit");
+        }
+    }
+    EXPECT_GT(blocked, 0u) << "the ridge should block the chase camera";
+    EXPECT_LT(blocked, probeCalls.size());
+
+    // Re-attachments: the world points handed to GET_OFFSET_FROM_ENTITY_GIVEN_WORLD_COORDS.
+    auto offsets = CallsNamed("GET_OFFSET_FROM_ENTITY_GIVEN_WORLD_COORDS");
+    std::vector<sim::Vec> reattached;
+    for (const picture::Placement& p : figure.placements) {
+        if (p.kind == picture::CameraPlacement::Reattached) {
+            ASSERT_TRUE(p.point.has_value());
+            reattached.push_back(*p.point);
+        }
+    }
+    ASSERT_FALSE(offsets.empty());
+    ASSERT_EQ(reattached.size(), offsets.size());
+    for (size_t i = 0; i < offsets.size(); ++i) {
+        ExpectSame(reattached[i], offsets[i]->ArgVec(1), "re-attachment " + std::to_string(i));
+    }
+
+    // The SVG: an aim marker at each T's place in every view that shows the stick.
+    const std::string svg = picture::RenderSortieSvg(figure);
+    EXPECT_EQ(svg, RenderSortieSvg(sim::world.calls));
+    EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+    EXPECT_NE(svg.find("xmlns=\"http://www.w3.org/2000/svg\""), std::string::npos);
+    EXPECT_NE(svg.find("viewBox=\"0 0 "), std::string::npos);
+    const picture::Layout layout = picture::LayOutFigure(figure);
+    ASSERT_TRUE(layout.sticks.size() == 1 && layout.ridge);
+    struct View {
+        const char* name;
+        const picture::Panel& panel;
+        bool top;
+    } views[] = {{"top", layout.top, true},
+                 {"side", layout.side, false},
+                 {"stick top", layout.sticks[0].top, true},
+                 {"stick side", layout.sticks[0].side, false}};
+    for (const View& view : views) {
+        for (const sim::CallRecord* call : shootCalls) {
+            double x = view.panel.X(call->Float(4));
+            double y = view.panel.Y(view.top ? call->Float(3) : call->Float(5));
+            EXPECT_TRUE(view.panel.Contains(x, y)) << view.name << " view leaves out shot " << call->sequence;
+            std::string marker =
+                "<circle class=\"aim\" cx=\"" + picture::SvgNumber(x) + "\" cy=\"" + picture::SvgNumber(y) + "\"";
+            EXPECT_NE(svg.find(marker), std::string::npos) << view.name << " view: no " << marker;
+        }
+    }
+}
+
+// What a player sees change, in the order of its calls, each at the
+// aircraft's recorded position nearest in time.
+TEST_F(SortieSvg, EventsComeFromTheirCallsAtTheRecordedTrack) {
+    Fly();
+    const picture::Figure figure = picture::ExtractFigure(sim::world);
+    using K = picture::EventKind;
+    struct Expected {
+        K kind;
+        const char* call;
+    } expected[] = {{K::ChaseView, "ATTACH_CAM_TO_VEHICLE_BONE"},
+                    {K::BayOpened, "OPEN_BOMB_BAY_DOORS"},
+                    {K::BayClosed, "CLOSE_BOMB_BAY_DOORS"},
+                    {K::GameCamera, "RENDER_SCRIPT_CAMS"}};
+    ASSERT_EQ(figure.events.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const picture::Event& event = figure.events[i];
+        EXPECT_EQ(event.kind, expected[i].kind) << i;
+        bool fromItsCall = false;
+        for (const sim::CallRecord* call : CallsNamed(expected[i].call)) fromItsCall |= call->sequence == event.sequence;
+        EXPECT_TRUE(fromItsCall) << i << ": not a " << expected[i].call;
+        ASSERT_TRUE(event.position.has_value()) << i;
+        bool onTrack = false;
+        for (const picture::TrackPoint& p : figure.track) {
+            onTrack |= p.position.x == event.position->x && p.position.y == event.position->y &&
+                       p.position.z == event.position->z;
+        }
+        EXPECT_TRUE(onTrack) << i;
+    }
+    ASSERT_TRUE(figure.terrain.has_value());
+    EXPECT_EQ(figure.terrain->groundBase, 20.0f);
+    ASSERT_EQ(figure.terrain->hills.size(), 1u);
+}
+
+// ---- the labels and panels of many flights, a row each
+
+// The flights of the table below that are not in the tree.
 // Crowds the marks: a slow aircraft, the bay, the views and the bomb types
 // switched tick after tick, a turn, sticks, over a ridge by the coast.
 const char* const kCrowdedSortie = R"(
@@ -215,419 +408,6 @@ press 47
 advance 600ms
 unload
 )";
-
-std::filesystem::path Source(const char* file) { return std::filesystem::path(SKYHATCH_SOURCE_DIR) / file; }
-
-// The picture of a list of calls, as a front end's recorder would take them.
-std::string RenderSortieSvg(const std::vector<sim::CallRecord>& calls) {
-    return picture::RenderSortieSvg(picture::ExtractFigure(calls));
-}
-
-// A text's box as the picture's style measures it, from what the SVG says of it.
-picture::TextBox TextExtent(double x, double y, const std::string& text, const std::string& cls,
-                              const std::string& anchor, double rotate) {
-    using picture::Anchor;
-    const Anchor side = anchor == "middle" ? Anchor::Middle : anchor == "end" ? Anchor::End : Anchor::Start;
-    return picture::MeasureText(picture::SvgText{{x, y}, text, cls.c_str(), side, rotate});
-}
-
-// Every text in an SVG as the picture's own estimate boxes it.
-struct DrawnText {
-    std::string text;
-    picture::TextBox box;
-    std::string cls;
-};
-
-std::string Unescaped(std::string text) {
-    const std::pair<const char*, const char*> entities[] = {
-        {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
-    for (const auto& [entity, plain] : entities) {
-        for (size_t at = text.find(entity); at != std::string::npos; at = text.find(entity, at + 1))
-            text.replace(at, std::strlen(entity), plain);
-    }
-    return text;
-}
-
-// An attribute of the element that begins at the given place.
-std::string Attribute(const std::string& svg, size_t element, const std::string& name) {
-    size_t close = svg.find('>', element);
-    size_t at = svg.find(" " + name + "=\"", element);
-    if (at == std::string::npos || at > close) return "";
-    at += name.size() + 3;
-    return svg.substr(at, svg.find('"', at) - at);
-}
-
-std::vector<DrawnText> DrawnTexts(const std::string& svg) {
-    std::vector<DrawnText> texts;
-    for (size_t at = svg.find("<text "); at != std::string::npos; at = svg.find("<text ", at + 1)) {
-        size_t from = svg.find('>', at) + 1;
-        std::string text = Unescaped(svg.substr(from, svg.find("</text>", from) - from));
-        std::string transform = Attribute(svg, at, "transform");  // rotate(ANGLE X Y)
-        double rotate = transform.empty() ? 0.0 : std::stod(transform.substr(7));
-        texts.push_back({text, TextExtent(std::stod(Attribute(svg, at, "x")), std::stod(Attribute(svg, at, "y")),
-                                                     text, Attribute(svg, at, "class"),
-                                                     Attribute(svg, at, "text-anchor"), rotate),
-                         Attribute(svg, at, "class")});
-    }
-    return texts;
-}
-
-double Number(const std::string& svg, size_t element, const char* name) {
-    return std::stod(Attribute(svg, element, name));
-}
-
-picture::TextBox Union(const picture::TextBox& a, const picture::TextBox& b) {
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
-}
-
-bool Within(const picture::TextBox& frame, double x, double y) {
-    return x >= frame.left && x <= frame.right && y >= frame.top && y <= frame.bottom;
-}
-
-// A point of the picture, in pixels.
-struct Point {
-    double x, y;
-};
-
-// A polyline or polygon as drawn: its points, and the frame it is clipped to.
-struct Shape {
-    std::vector<Point> points;
-    picture::TextBox clip{-1e300, -1e300, 1e300, 1e300};
-};
-
-// The frame that clips what is drawn at a place: the rectangle of the clip
-// path its group names, if it is in one.
-picture::TextBox ClipAt(const std::string& svg, size_t at) {
-    const size_t group = svg.rfind("<g clip-path=\"url(#", at), end = svg.rfind("</g>", at);
-    if (group == std::string::npos || (end != std::string::npos && end > group)) return Shape{}.clip;
-    const size_t from = group + 19;
-    const std::string id = svg.substr(from, svg.find(')', from) - from);
-    const size_t rect = svg.find("<rect", svg.find("<clipPath id=\"" + id + "\">"));
-    const double x = Number(svg, rect, "x"), y = Number(svg, rect, "y");
-    return {x, y, x + Number(svg, rect, "width"), y + Number(svg, rect, "height")};
-}
-
-// Every polyline (or polygon) of a class, in the order drawn.
-std::vector<Shape> Shapes(const std::string& svg, const std::string& element, const std::string& cls) {
-    std::vector<Shape> shapes;
-    const std::string start = "<" + element + " class=\"" + cls + "\"";
-    for (size_t at = svg.find(start); at != std::string::npos; at = svg.find(start, at + 1)) {
-        shapes.push_back({{}, ClipAt(svg, at)});
-        std::istringstream points(Attribute(svg, at, "points"));
-        double x = 0.0, y = 0.0;
-        char comma = ',';
-        while (points >> x >> comma >> y) shapes.back().points.push_back({x, y});
-    }
-    return shapes;
-}
-
-// The marks labels keep clear of, each as far as it is drawn: the track's
-// points and its line, the time marks, the event rings, the aim points and
-// the sampled heights.
-struct Line {
-    Point a, b;
-    picture::TextBox clip;  // the frame it is drawn in
-};
-struct Marks {
-    std::vector<picture::TextBox> boxes;
-    std::vector<Line> lines;
-};
-
-Marks KeptClearMarks(const std::string& svg) {
-    Marks marks;
-    for (size_t at = svg.find('<'); at != std::string::npos; at = svg.find('<', at + 1)) {
-        const std::string cls = Attribute(svg, at, "class");
-        if (svg.compare(at, 8, "<circle ") == 0 &&
-            (cls == "trackpt" || cls == "aim" || cls.rfind("event-", 0) == 0)) {
-            double x = Number(svg, at, "cx"), y = Number(svg, at, "cy"), r = Number(svg, at, "r");
-            marks.boxes.push_back({x - r, y - r, x + r, y + r});
-        } else if (svg.compare(at, 6, "<line ") == 0 && cls == "time") {
-            double x1 = Number(svg, at, "x1"), y1 = Number(svg, at, "y1");
-            double x2 = Number(svg, at, "x2"), y2 = Number(svg, at, "y2");
-            marks.boxes.push_back({std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)});
-        }
-    }
-    for (const char* sample : {"sample-ground", "sample-water"}) {
-        for (const Shape& diamond : Shapes(svg, "polygon", sample)) {
-            picture::TextBox box{1e300, 1e300, -1e300, -1e300};
-            for (const Point& p : diamond.points) box = Union(box, {p.x, p.y, p.x, p.y});
-            marks.boxes.push_back(box);
-        }
-    }
-    for (const Shape& track : Shapes(svg, "polyline", "track")) {
-        for (size_t i = 1; i < track.points.size(); ++i) marks.lines.push_back({track.points[i - 1], track.points[i], track.clip});
-    }
-    return marks;
-}
-
-// How far a point lies from a line between two others.
-double Distance(Point p, Point a, Point b) {
-    const double dx = b.x - a.x, dy = b.y - a.y, length = dx * dx + dy * dy;
-    const double t = length > 0.0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length, 0.0, 1.0) : 0.0;
-    return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
-}
-
-// Whether a line passes through a box where it is drawn: a point of it,
-// taken every tenth of a pixel, inside both the box and its frame.
-bool Crosses(const picture::TextBox& box, const Line& line) {
-    if (!box.Overlaps(line.clip)) return false;
-    const Point a = line.a, b = line.b;
-    const double length = std::hypot(b.x - a.x, b.y - a.y);
-    const int steps = static_cast<int>(std::min(length * 10.0, 100000.0)) + 1;
-    for (int i = 0; i <= steps; ++i) {
-        const double t = static_cast<double>(i) / steps, x = a.x + (b.x - a.x) * t, y = a.y + (b.y - a.y) * t;
-        if (x > box.left && x < box.right && y > box.top && y < box.bottom && Within(line.clip, x, y)) return true;
-    }
-    return false;
-}
-
-// The picture's panels as a reader finds them: a title begins one, and its
-// scale lines, axis titles (along the foot, then up the side), the tick
-// labels under it and its frame follow, and all of them make its extent;
-// the time marks and labels are those drawn inside the frame.
-struct PicturePanel {
-    std::string title;
-    picture::TextBox extent{};  // the frame and every text around it
-    std::vector<std::string> scaleLines;
-    std::vector<std::string> axisTitles;
-    std::vector<std::string> alongTicks;
-    picture::TextBox frame{};
-    bool framed = false;
-    std::vector<picture::TextBox> timeMarks;  // in the order drawn
-    std::vector<std::string> labels;            // in the order placed
-};
-
-std::vector<PicturePanel> Panels(const std::string& svg) {
-    std::vector<PicturePanel> panels;
-    std::vector<picture::TextBox> times;
-    std::vector<DrawnText> labels;
-    for (size_t at = svg.find('<'); at != std::string::npos; at = svg.find('<', at + 1)) {
-        const std::string cls = Attribute(svg, at, "class");
-        if (svg.compare(at, 6, "<text ") == 0) {
-            size_t from = svg.find('>', at) + 1;
-            std::string text = Unescaped(svg.substr(from, svg.find("</text>", from) - from));
-            if (cls == "title") {
-                panels.emplace_back();
-                panels.back().title = text;
-            }
-            if (cls == "label") {
-                labels.push_back({text, TextExtent(Number(svg, at, "x"), Number(svg, at, "y"), text, cls,
-                                                              Attribute(svg, at, "text-anchor"), 0.0), cls});
-            }
-            if (panels.empty() || (panels.back().framed && cls != "axis")) continue;
-            const picture::TextBox box = DrawnTexts(svg.substr(at, svg.find("</text>", at) + 7 - at))[0].box;
-            panels.back().extent = cls == "title" ? box : Union(panels.back().extent, box);
-            if (cls == "scale") panels.back().scaleLines.push_back(text);
-            if (cls == "axis") panels.back().axisTitles.push_back(text);
-            if (cls == "tick" && Attribute(svg, at, "text-anchor") == "middle") panels.back().alongTicks.push_back(text);
-        } else if (svg.compare(at, 6, "<rect ") == 0 && cls == "frame" && !panels.empty()) {
-            double x = Number(svg, at, "x"), y = Number(svg, at, "y");
-            panels.back().frame = {x, y, x + Number(svg, at, "width"), y + Number(svg, at, "height")};
-            panels.back().extent = Union(panels.back().extent, panels.back().frame);
-            panels.back().framed = true;
-        } else if (svg.compare(at, 6, "<line ") == 0 && cls == "time") {
-            double x1 = Number(svg, at, "x1"), y1 = Number(svg, at, "y1");
-            double x2 = Number(svg, at, "x2"), y2 = Number(svg, at, "y2");
-            times.push_back({std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)});
-        }
-    }
-    std::erase_if(panels, [](const PicturePanel& panel) { return !panel.framed; });
-    for (PicturePanel& panel : panels) {
-        for (const picture::TextBox& mark : times) {
-            if (Within(panel.frame, (mark.left + mark.right) / 2.0, (mark.top + mark.bottom) / 2.0))
-                panel.timeMarks.push_back(mark);
-        }
-        for (const DrawnText& label : labels) {
-            if (Within(panel.frame, (label.box.left + label.box.right) / 2.0, (label.box.top + label.box.bottom) / 2.0))
-                panel.labels.push_back(label.text);
-        }
-    }
-    return panels;
-}
-
-const PicturePanel* PanelTitled(const std::vector<PicturePanel>& panels, const std::string& start) {
-    for (const PicturePanel& panel : panels) {
-        if (panel.title.rfind(start, 0) == 0) return &panel;
-    }
-    return nullptr;
-}
-
-// A time mark's label: seconds, perhaps with tenths.
-bool IsTime(const std::string& text) {
-    size_t digits = text.find_first_not_of("0123456789.");
-    return digits != std::string::npos && digits > 0 && text.substr(digits) == " s";
-}
-
-void ExpectSame(sim::Vec actual, sim::Vec expected, const std::string& what) {
-    EXPECT_EQ(actual.x, expected.x) << what;
-    EXPECT_EQ(actual.y, expected.y) << what;
-    EXPECT_EQ(actual.z, expected.z) << what;
-}
-
-// Where two pictures first differ, and a little of each there; empty when alike.
-std::string FirstDifference(const std::string& a, const std::string& b) {
-    if (a == b) return "";
-    size_t at = 0;
-    while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
-    const size_t from = at < 40 ? 0 : at - 40;
-    return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()) + ", from byte " +
-           std::to_string(at) + ":\n  " + a.substr(from, 120) + "\n  " + b.substr(from, 120);
-}
-
-// The figure of every call, nothing merged, with the world behind.
-picture::Figure EveryMark(const picture::FigureReader& reader) {
-    picture::Figure figure = reader.Finished();
-    figure.terrain = sim::world.terrain;
-    figure.path = sim::world.playerPath.points;
-    return figure;
-}
-
-class SortieSvg : public SimTest {
-protected:
-    void Fly() {
-        WriteConfig(kDefaultControls);
-        std::string error;
-        ASSERT_TRUE(FlySortie(kSortie, error)) << error;
-    }
-};
-
-TEST_F(SortieSvg, FigureHoldsTheTracePointsAndTheSvgMarksEveryAim) {
-    Fly();
-    const picture::Figure figure = picture::ExtractFigure(sim::world.calls);
-
-    // Every shot, salvo by salvo: A and B from the start arguments, T from the end.
-    auto shootCalls = CallsNamed(kShoot);
-    ASSERT_EQ(shootCalls.size(), 20u);
-    ASSERT_EQ(figure.sticks.size(), 1u);
-    const picture::Stick& stick = figure.sticks[0];
-    ASSERT_EQ(stick.salvos.size(), 10u);
-    size_t next = 0;
-    for (const picture::Salvo& salvo : stick.salvos) {
-        ASSERT_EQ(salvo.shots.size(), 2u);
-        for (const picture::Shot& shot : salvo.shots) {
-            const sim::CallRecord& call = *shootCalls[next++];
-            EXPECT_EQ(shot.sequence, call.sequence);
-            ExpectSame(shot.from, call.ArgVec(0), "release point of shot " + std::to_string(next));
-            ExpectSame(shot.to, call.ArgVec(3), "aim point of shot " + std::to_string(next));
-        }
-    }
-
-    // The ground and water the game wrote agree with what the plug-in went on
-    // to pass: the ground as the water query's height, the water as T.z.
-    auto water = CallsNamed("GET_WATER_HEIGHT_NO_WAVES");
-    ASSERT_EQ(water.size(), 1u);
-    ASSERT_TRUE(stick.ground.has_value());
-    ASSERT_TRUE(stick.water.has_value());
-    EXPECT_EQ(*stick.ground, water[0]->Float(2));
-    for (const sim::CallRecord* call : shootCalls) EXPECT_EQ(*stick.water, call->Float(5));
-
-    // The track is every GET_ENTITY_COORDS result.
-    auto coords = CallsNamed("GET_ENTITY_COORDS");
-    ASSERT_EQ(figure.track.size(), coords.size());
-    for (size_t i = 0; i < coords.size(); ++i) {
-        const sim::CallRecord& call = *coords[i];
-        ExpectSame(figure.track[i].position, call.ResultVec(), "track point " + std::to_string(i));
-    }
-
-    // Probe lines: endpoints from the probe's arguments, blocked and hit from
-    // the result fetched for that probe's handle.
-    std::map<int32_t, const sim::CallRecord*> resultOf;
-    for (const sim::CallRecord* call : CallsNamed("GET_SHAPE_TEST_RESULT")) resultOf.emplace(call->Int(0), call);
-    auto probeCalls = CallsNamed("START_EXPENSIVE_SYNCHRONOUS_SHAPE_TEST_LOS_PROBE");
-    ASSERT_EQ(figure.probes.size(), probeCalls.size());
-    size_t blocked = 0;
-    for (size_t i = 0; i < probeCalls.size(); ++i) {
-        const sim::CallRecord& call = *probeCalls[i];
-        const picture::Probe& probe = figure.probes[i];
-        std::string what = "probe " + std::to_string(i);
-        ExpectSame(probe.from, call.ArgVec(0), what + " from");
-        ExpectSame(probe.to, call.ArgVec(3), what + " to");
-        const sim::CallRecord& result = *resultOf.at(call.ResultInt());
-        ASSERT_EQ(result.outFloats.size(), 4u) << what;
-        EXPECT_EQ(probe.blocked, result.outFloats[0] == 1.0f) << what;
-        if (probe.blocked) {
-            ++blocked;
-            ExpectSame(probe.hit, {result.outFloats[1], result.outFloats[2], result.outFloats[3]}, what + " hit");
-        }
-    }
-    EXPECT_GT(blocked, 0u) << "the ridge should block the chase camera";
-    EXPECT_LT(blocked, probeCalls.size());
-
-    // Re-attachments: the world points handed to GET_OFFSET_FROM_ENTITY_GIVEN_WORLD_COORDS.
-    auto offsets = CallsNamed("GET_OFFSET_FROM_ENTITY_GIVEN_WORLD_COORDS");
-    std::vector<sim::Vec> reattached;
-    for (const picture::Placement& p : figure.placements) {
-        if (p.kind == picture::CameraPlacement::Reattached) {
-            ASSERT_TRUE(p.point.has_value());
-            reattached.push_back(*p.point);
-        }
-    }
-    ASSERT_FALSE(offsets.empty());
-    ASSERT_EQ(reattached.size(), offsets.size());
-    for (size_t i = 0; i < offsets.size(); ++i) {
-        ExpectSame(reattached[i], offsets[i]->ArgVec(1), "re-attachment " + std::to_string(i));
-    }
-
-    // The SVG: an aim marker at each T's place in every view that shows the stick.
-    const std::string svg = picture::RenderSortieSvg(figure);
-    EXPECT_EQ(svg, RenderSortieSvg(sim::world.calls));
-    EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
-    EXPECT_NE(svg.find("xmlns=\"http://www.w3.org/2000/svg\""), std::string::npos);
-    EXPECT_NE(svg.find("viewBox=\"0 0 "), std::string::npos);
-    const picture::Layout layout = picture::LayOutFigure(figure);
-    ASSERT_TRUE(layout.sticks.size() == 1 && layout.ridge);
-    struct View {
-        const char* name;
-        const picture::Panel& panel;
-        bool top;
-    } views[] = {{"top", layout.top, true},
-                 {"side", layout.side, false},
-                 {"stick top", layout.sticks[0].top, true},
-                 {"stick side", layout.sticks[0].side, false}};
-    for (const View& view : views) {
-        for (const sim::CallRecord* call : shootCalls) {
-            double x = view.panel.X(call->Float(4));
-            double y = view.panel.Y(view.top ? call->Float(3) : call->Float(5));
-            EXPECT_TRUE(view.panel.Contains(x, y)) << view.name << " view leaves out shot " << call->sequence;
-            std::string marker =
-                "<circle class=\"aim\" cx=\"" + picture::SvgNumber(x) + "\" cy=\"" + picture::SvgNumber(y) + "\"";
-            EXPECT_NE(svg.find(marker), std::string::npos) << view.name << " view: no " << marker;
-        }
-    }
-}
-
-// What a player sees change, in the order of its calls, each at the
-// aircraft's recorded position nearest in time.
-TEST_F(SortieSvg, EventsComeFromTheirCallsAtTheRecordedTrack) {
-    Fly();
-    const picture::Figure figure = picture::ExtractFigure(sim::world);
-    using K = picture::EventKind;
-    struct Expected {
-        K kind;
-        const char* call;
-    } expected[] = {{K::ChaseView, "ATTACH_CAM_TO_VEHICLE_BONE"},
-                    {K::BayOpened, "OPEN_BOMB_BAY_DOORS"},
-                    {K::BayClosed, "CLOSE_BOMB_BAY_DOORS"},
-                    {K::GameCamera, "RENDER_SCRIPT_CAMS"}};
-    ASSERT_EQ(figure.events.size(), std::size(expected));
-    for (size_t i = 0; i < std::size(expected); ++i) {
-        const picture::Event& event = figure.events[i];
-        EXPECT_EQ(event.kind, expected[i].kind) << i;
-        bool fromItsCall = false;
-        for (const sim::CallRecord* call : CallsNamed(expected[i].call)) fromItsCall |= call->sequence == event.sequence;
-        EXPECT_TRUE(fromItsCall) << i << ": not a " << expected[i].call;
-        ASSERT_TRUE(event.position.has_value()) << i;
-        bool onTrack = false;
-        for (const picture::TrackPoint& p : figure.track) {
-            onTrack |= p.position.x == event.position->x && p.position.y == event.position->y &&
-                       p.position.z == event.position->z;
-        }
-        EXPECT_TRUE(onTrack) << i;
-    }
-    ASSERT_TRUE(figure.terrain.has_value());
-    EXPECT_EQ(figure.terrain->groundBase, 20.0f);
-    ASSERT_EQ(figure.terrain->hills.size(), 1u);
-}
 
 // No text lies over another, every one inside the picture, as their boxes
 // are estimated from font size and characters; in the demo, the turn and the
@@ -942,6 +722,8 @@ TEST_P(SortieSvgLabels, TakenCallByCallItIsThePictureOfEveryCall) {
 INSTANTIATE_TEST_SUITE_P(Sorties, SortieSvgLabels, ::testing::ValuesIn(kCrowds),
                          [](const ::testing::TestParamInfo<Crowd>& sortie) { return std::string(sortie.param.name); });
 
+// ---- single flights and traces: the scales, the bomb types
+
 // The top views have one scale on both axes, so a turn of 45 degrees to the
 // left is drawn at 45 degrees: north-west is up and to the right.
 TEST_F(SortieSvg, TheTurnIsDrawnTrueToItsHeading) {
@@ -1018,6 +800,8 @@ TEST_F(SortieSvg, ItsBombTypesAreThePluginsCatalogue) {
         EXPECT_EQ(picture::kBombTypes[i].name, label) << i;
     }
 }
+
+// ---- the path the game keeps
 
 // The game keeps the path it moved the player's vehicle along: where it was
 // entered, a point where the line turned, climbed or dived or ran 200 m on,
@@ -1119,6 +903,8 @@ TEST_F(SortieSvg, ThePathKeepsAUTurnTheNewestRunsAndWhereItBegan) {
     for (size_t i = 1; i + 1 < path.size(); ++i) turns += std::fabs(path[i].position.y) == 90000.0f;
     EXPECT_EQ(turns, 4u);
 }
+
+// ---- long flights: a bounded figure that shows what every mark would
 
 // A patrol of 100 minutes at 130 m and 60 m/s, turning a quarter every ten
 // minutes: 2.5 laps of a square, the bay open all the way, over two ridges
@@ -1484,7 +1270,7 @@ picture::Stick StickAt(float x, float y, uint64_t clockMs, float apart = 4.0f) {
 // The main views run along x only when the flight spans clearly more of x
 // than of y, so that a flight near a diagonal keeps y; without a track,
 // along what the path the world kept spans.
-TEST_F(SortieSvg, TheMainViewsAxisNearADiagonalAndWithoutATrack) {
+TEST_F(SortieSvg, TheMainViewsRunAlongXOnlyWhenTheFlightSpansClearlyMoreOfIt) {
     struct Row {
         const char* shows;
         std::vector<sim::Vec> track;

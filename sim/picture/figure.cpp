@@ -1,4 +1,10 @@
 // Reads the recorded native calls, in order, into the figure the picture draws.
+//
+// Index of this file:
+//   what a call shows hangs on: handles and the hatch line
+//   the reader's state, one call at a time
+//   the figure finished
+//   shared with the layout and the recorder
 #include "sim/picture/figure.h"
 
 #include <algorithm>
@@ -11,6 +17,8 @@ namespace sim {
 namespace picture {
 
 namespace {
+
+// ---- what a call shows hangs on: handles and the hatch line
 
 // Only calls the game accepted with the arguments its signature names.
 bool Accepted(const CallRecord& call) {
@@ -69,6 +77,8 @@ void Note(Handles& handles, int32_t handle, HandleNote note) {
 }
 
 }  // namespace
+
+// ---- the reader's state, one call at a time
 
 struct FigureReader::State {
     Figure figure;
@@ -297,6 +307,8 @@ private:
 
 namespace {
 
+// ---- the figure finished
+
 // The recorded aircraft position nearest in time to an event: the track runs
 // in call order, so the points just before and just after it are the
 // candidates, the earlier one on a tie.
@@ -341,6 +353,8 @@ Figure FigureReader::Finished() const {
     for (Event& event : figure.events) event.position = PositionAt(figure.track, event);
     return figure;
 }
+
+// ---- shared with the layout and the recorder
 
 const BombType kBombTypes[4] = {{"VEHICLE_WEAPON_BOMB", "regular"},
                                 {"VEHICLE_WEAPON_BOMB_CLUSTER", "cluster"},

@@ -1,5 +1,14 @@
 // Lays out the picture before it is drawn: axes, scales, panels, time steps,
 // the lines around each panel, and every panel and the legend clear of each other.
+//
+// Index of this file:
+//   the names and titles a panel shows
+//   the exported scales: the main views and the ridge's inset
+//   the world box of what a panel shows
+//   the main views and the insets, and their time steps
+//   the lines around a panel, and what it covers
+//   the insets placed in rows
+//   the layout of a figure
 #include "sim/picture/layout.h"
 
 #include <algorithm>
@@ -13,6 +22,8 @@ namespace sim {
 namespace picture {
 
 Pixel PixelOf(const Panel& panel, Vec p) { return Pixel{panel.X(panel.axes.Along(p)), panel.Y(panel.axes.Up(p))}; }
+
+// ---- the names and titles a panel shows
 
 std::string Seconds(uint64_t ms, uint64_t step) {
     std::string text = std::to_string(ms / 1000);
@@ -37,6 +48,8 @@ std::string UpTitle(const PanelAxes& axes) {
     if (!axes.topView) return "z (m), height";
     return axes.alongX ? "y (m), north \u2191" : "x (m), east \u2193";
 }
+
+// ---- the exported scales: the main views and the ridge's inset
 
 namespace {
 
@@ -71,6 +84,9 @@ const char* const kAbout[] = {
     "pointer, or an argument the plug-in passed.",
     "Behind them, faintly, the world the script set, and the aircraft's path as the game moved it."};
 
+// ---- the world box of what a panel shows
+
+// Metres along and up a panel, as far as its points reach.
 struct Box {
     double hLow = std::numeric_limits<double>::infinity();
     double hHigh = -std::numeric_limits<double>::infinity();
@@ -204,6 +220,8 @@ double Bottom(const Panel& panel) { return panel.top + panel.height; }
 // The top of the next panel down, below this one's footer and the next one's header.
 double Below(const Panel& panel) { return Bottom(panel) + kStyle.footer.Height() + kStyle.header.Height(); }
 
+// ---- the main views and the insets, and their time steps
+
 // The top view above the side view, along one axis: the one the track
 // spans most, so that the flight runs across the page and the marks the
 // calls made spread out along it; without a track, the path the world kept.
@@ -279,6 +297,8 @@ uint64_t ChooseTimeStep(const Panel& panel, const std::vector<TrackPoint>& track
     return kTimeSteps[std::size(kTimeSteps) - 1];
 }
 
+// ---- the lines around a panel, and what it covers
+
 // A ratio of two of the scales, in as few decimals as it needs.
 std::string Ratio(double ratio) {
     std::string text = FormatFixed(ratio, 4);
@@ -349,6 +369,8 @@ void Finish(Layout& layout, PanelPlan& plan, const Figure& figure) {
 Panel& PanelOf(Layout& layout, const PanelRef& ref) {
     return const_cast<Panel&>(static_cast<const Layout&>(layout).At(ref));
 }
+
+// ---- the insets placed in rows
 
 // Insets that stand together, one above the other, and their plans.
 struct InsetColumn {
@@ -421,6 +443,8 @@ double PlaceInsets(Layout& layout, std::vector<InsetColumn>& columns, double row
 }
 
 }  // namespace
+
+// ---- the layout of a figure
 
 StickInset LayOutStickInset(const Stick& stick, size_t index) {
     Box fromAbove;

@@ -1,4 +1,10 @@
-// Draws a panel's content: the world behind, and every mark from the calls.
+// Draws a panel's content: every mark from the calls, with the labels it wants.
+//
+// Index of this file:
+//   marks from the calls: samples, terrain, probes, track
+//   times
+//   events, cameras, hatches, salvos and hits
+//   a panel's content in drawing order
 #include "sim/picture/marks.h"
 
 #include <algorithm>
@@ -24,7 +30,7 @@ MarkClass PlacementClass(CameraPlacement kind, bool fix) {
     return fix ? MarkClass::CamChase : MarkClass::PlaceChase;
 }
 
-// ---- marks from the calls
+// ---- marks from the calls: samples, terrain, probes, track
 
 Vec SamplePoint(const Stick& stick) { return Vec{stick.probeX, stick.probeY, 0.0f}; }
 
@@ -183,7 +189,7 @@ void DrawTimes(Scene& scene, const View& view, const std::vector<TrackPoint>& tr
     }
 }
 
-// ---- events
+// ---- events, cameras, hatches, salvos and hits
 
 MarkClass EventClass(EventKind kind) {
     switch (kind) {
@@ -344,6 +350,8 @@ void DrawHits(Scene& scene, const View& view, const std::vector<Vec>& hits, std:
 }
 
 }  // namespace
+
+// ---- a panel's content in drawing order
 
 std::vector<WantedLabel> DrawContent(Scene& scene, const View& view, const Figure& figure,
                                      const PanelPlan& plan) {

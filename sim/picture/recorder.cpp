@@ -1,5 +1,12 @@
 // Takes the calls into the figure one at a time, and merges the marks of a
 // long flight that would draw on the same pixels.
+//
+// Index of this file:
+//   what a panel may show, at the scales the layout gives
+//   the track's points left out where the line carries on
+//   marks merged on the same pixels
+//   the time marks and the terrain line kept
+//   the recorder
 #include "sim/picture/recorder.h"
 
 #include <algorithm>
@@ -38,6 +45,8 @@ constexpr double kWidestCoarseness = 1048576.0;
 // kept, whatever step the panels' time marks come at.
 constexpr uint64_t kMostTimeMarks = 1024;
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// ---- what a panel may show, at the scales the layout gives
 
 bool Usable(Vec p) {
     return Finite(p) && std::fabs(p.x) <= kFarthest && std::fabs(p.y) <= kFarthest && std::fabs(p.z) <= kFarthest;
@@ -182,6 +191,8 @@ std::vector<Sight> SightsOf(const Figure& figure) {
     return sights;
 }
 
+// ---- the track's points left out where the line carries on
+
 // Whether the line turns at b, from a to c, as a panel draws them.
 bool Turns(Vec ab, Vec ac) {
     const double ux = ab.x, uy = ab.y, vx = static_cast<double>(ac.x) - ab.x, vy = static_cast<double>(ac.y) - ab.y;
@@ -224,6 +235,8 @@ std::vector<bool> ThinnedTrack(const std::vector<TrackPoint>& track, const std::
     for (size_t i : kept) keep[i] = true;
     return keep;
 }
+
+// ---- marks merged on the same pixels
 
 // A mark as the panels draw it: up to three points, and a kind (marks of
 // different kinds are drawn differently, and never merge). A fixed one stays.
@@ -341,6 +354,8 @@ void Compact(std::vector<T>& items, const std::vector<bool>& keep) {
     items.resize(to);
 }
 
+// ---- the time marks and the terrain line kept
+
 // The steps at whose multiples a time mark may go whatever larger step the
 // layout takes: each divides every step of the layout's above it. The first
 // of them that gives at most kMostTimeMarks multiples along the track.
@@ -393,6 +408,8 @@ std::vector<bool> MergedMarks(const Figure& figure, const std::vector<Mark>& mar
 }
 
 }  // namespace
+
+// ---- the recorder
 
 void FigureRecorder::Take(const CallRecord& call) {
     const Figure& figure = reader.SoFar();
