@@ -163,8 +163,8 @@ void AddStickSights(const Figure& figure, std::vector<Sight>& sights) {
 
 // The ridge's inset, a side view along x or y around the blocked probes and
 // the re-attachments so far, at the scale the layout gives them and showing
-// what it shows; what it grows to take in
-// later was merged as the main views show it.
+// what it shows; what it grows to take in later was merged as the main views
+// show it.
 void AddRidgeSights(const Figure& figure, std::vector<Sight>& sights) {
     Extent ridge;
     for (const Probe& probe : figure.probes) {
