@@ -204,7 +204,7 @@ bool SortieRecord::TraceTo(const std::filesystem::path& path) {
 }
 
 void SortieRecord::Begin(bool forPicture, bool keepWaits) {
-    picture = forPicture ? std::make_unique<SortieFigureRecorder>() : nullptr;
+    picture = forPicture ? std::make_unique<picture::FigureRecorder>() : nullptr;
     // The game keeps no call: the trace writes each down as it comes, and the
     // picture's recorder keeps only what it can show.
     world.onCall = [this](const CallRecord& call) {
@@ -271,7 +271,7 @@ bool SortieRecord::End() {
 
 bool SortieRecord::WritePicture(const std::filesystem::path& path) const {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << (picture ? RenderSortieSvg(*picture, world) : RenderSortieSvg(world));
+    out << (picture ? picture::RenderSortieSvg(*picture, world) : picture::RenderSortieSvg(world));
     out.close();
     return !out.fail();
 }

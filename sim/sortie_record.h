@@ -56,7 +56,7 @@ public:
     // terrain; false if the file cannot be written.
     bool WritePicture(const std::filesystem::path& path) const;
     // What the picture's recorder keeps (none when no picture is drawn).
-    const SortieFigureRecorder* Picture() const { return picture.get(); }
+    const picture::FigureRecorder* Picture() const { return picture.get(); }
 
 private:
     void Trace(const CallRecord& call);
@@ -71,7 +71,7 @@ private:
     size_t frameStart = 0;
     uint64_t latestFrame = 0;  // of the last line traced
     TracePrefix prefix;
-    std::unique_ptr<SortieFigureRecorder> picture;
+    std::unique_ptr<picture::FigureRecorder> picture;
 };
 
 // The report on stdout: the log, what the front end adds (perhaps nothing),

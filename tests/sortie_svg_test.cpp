@@ -1,5 +1,15 @@
-// The sortie picture: a short flight through the real plug-in, then the
-// figure's points and the SVG's aim markers checked against the call trace.
+// The sortie picture: flights through the real plug-in, the figure's points
+// and the SVG's marks checked against the call trace, the SVG read as a
+// viewer finds it (tests/svg_reader.h), and the layout's edges on figures
+// made by hand.
+//
+// Index of this file:
+//   a flight over a ridge and out to sea: the figure and the events from their calls
+//   the labels and panels of many flights, a row each
+//   single flights and traces: the scales, the bomb types
+//   the path the game keeps
+//   long flights: a bounded figure that shows what every mark would
+//   the layout's edges, on figures made by hand
 #include "sim/picture/sortie_svg.h"
 
 #include <algorithm>
@@ -7,7 +17,6 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
-#include <cstring>
 #include <sstream>
 
 #include "host/entry.h"
@@ -15,8 +24,13 @@
 #include "sim/language/sortie.h"
 #include "sim/sortie_record.h"
 #include "tests/sim_fixture.h"
+#include "tests/svg_reader.h"
 
 namespace {
+
+namespace picture = sim::picture;
+
+// ---- a flight over a ridge and out to sea: the figure and the events from their calls
 
 // Over a ridge that blocks the chase camera, then out to sea for one stick.
 const char* const kSortie = R"(
@@ -40,6 +54,187 @@ advance 400ms
 unload
 )";
 
+std::filesystem::path Source(const char* file) { return std::filesystem::path(SKYHATCH_SOURCE_DIR) / file; }
+
+// The picture of a list of calls, as a front end's recorder would take them.
+std::string RenderSortieSvg(const std::vector<sim::CallRecord>& calls) {
+    return picture::RenderSortieSvg(picture::ExtractFigure(calls));
+}
+
+void ExpectSame(sim::Vec actual, sim::Vec expected, const std::string& what) {
+    EXPECT_EQ(actual.x, expected.x) << what;
+    EXPECT_EQ(actual.y, expected.y) << what;
+    EXPECT_EQ(actual.z, expected.z) << what;
+}
+
+// Where two pictures first differ, and a little of each there; empty when alike.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+    if (a == b) return "";
+    size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+    const size_t from = at < 40 ? 0 : at - 40;
+    return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()) + ", from byte " +
+           std::to_string(at) + ":\n  " + a.substr(from, 120) + "\n  " + b.substr(from, 120);
+}
+
+// The figure of every call, nothing merged, with the world behind.
+picture::Figure EveryMark(const picture::FigureReader& reader) {
+    picture::Figure figure = reader.Finished();
+    figure.terrain = sim::world.terrain;
+    figure.path = sim::world.playerPath.points;
+    return figure;
+}
+
+class SortieSvg : public SimTest {
+protected:
+    void Fly() {
+        WriteConfig(kDefaultControls);
+        std::string error;
+        ASSERT_TRUE(FlySortie(kSortie, error)) << error;
+    }
+};
+
+TEST_F(SortieSvg, FigureHoldsTheTracePointsAndTheSvgMarksEveryAim) {
+    Fly();
+    const picture::Figure figure = picture::ExtractFigure(sim::world.calls);
+
+    // Every shot, salvo by salvo: A and B from the start arguments, T from the end.
+    auto shootCalls = CallsNamed(kShoot);
+    ASSERT_EQ(shootCalls.size(), 20u);
+    ASSERT_EQ(figure.sticks.size(), 1u);
+    const picture::Stick& stick = figure.sticks[0];
+    ASSERT_EQ(stick.salvos.size(), 10u);
+    size_t next = 0;
+    for (const picture::Salvo& salvo : stick.salvos) {
+        ASSERT_EQ(salvo.shots.size(), 2u);
+        for (const picture::Shot& shot : salvo.shots) {
+            const sim::CallRecord& call = *shootCalls[next++];
+            EXPECT_EQ(shot.sequence, call.sequence);
+            ExpectSame(shot.from, call.ArgVec(0), "release point of shot " + std::to_string(next));
+            ExpectSame(shot.to, call.ArgVec(3), "aim point of shot " + std::to_string(next));
+        }
+    }
+
+    // The ground and water the game wrote agree with what the plug-in went on
+    // to pass: the ground as the water query's height, the water as T.z.
+    auto water = CallsNamed("GET_WATER_HEIGHT_NO_WAVES");
+    ASSERT_EQ(water.size(), 1u);
+    ASSERT_TRUE(stick.ground.has_value());
+    ASSERT_TRUE(stick.water.has_value());
+    EXPECT_EQ(*stick.ground, water[0]->Float(2));
+    for (const sim::CallRecord* call : shootCalls) EXPECT_EQ(*stick.water, call->Float(5));
+
+    // The track is every GET_ENTITY_COORDS result.
+    auto coords = CallsNamed("GET_ENTITY_COORDS");
+    ASSERT_EQ(figure.track.size(), coords.size());
+    for (size_t i = 0; i < coords.size(); ++i) {
+        const sim::CallRecord& call = *coords[i];
+        ExpectSame(figure.track[i].position, call.ResultVec(), "track point " + std::to_string(i));
+    }
+
+    // Probe lines: endpoints from the probe's arguments, blocked and hit from
+    // the result fetched for that probe's handle.
+    std::map<int32_t, const sim::CallRecord*> resultOf;
+    for (const sim::CallRecord* call : CallsNamed("GET_SHAPE_TEST_RESULT")) resultOf.emplace(call->Int(0), call);
+    auto probeCalls = CallsNamed("START_EXPENSIVE_SYNCHRONOUS_SHAPE_TEST_LOS_PROBE");
+    ASSERT_EQ(figure.probes.size(), probeCalls.size());
+    size_t blocked = 0;
+    for (size_t i = 0; i < probeCalls.size(); ++i) {
+        const sim::CallRecord& call = *probeCalls[i];
+        const picture::Probe& probe = figure.probes[i];
+        std::string what = "probe " + std::to_string(i);
+        ExpectSame(probe.from, call.ArgVec(0), what + " from");
+        ExpectSame(probe.to, call.ArgVec(3), what + " to");
+        const sim::CallRecord& result = *resultOf.at(call.ResultInt());
+        ASSERT_EQ(result.outFloats.size(), 4u) << what;
+        EXPECT_EQ(probe.blocked, result.outFloats[0] == 1.0f) << what;
+        if (probe.blocked) {
+            ++blocked;
+            ExpectSame(probe.hit, {result.outFloats[1], result.outFloats[2], result.outFloats[3]}, what + " hit");
+        }
+    }
+    EXPECT_GT(blocked, 0u) << "the ridge should block the chase camera";
+    EXPECT_LT(blocked, probeCalls.size());
+
+    // Re-attachments: the world points handed to GET_OFFSET_FROM_ENTITY_GIVEN_WORLD_COORDS.
+    auto offsets = CallsNamed("GET_OFFSET_FROM_ENTITY_GIVEN_WORLD_COORDS");
+    std::vector<sim::Vec> reattached;
+    for (const picture::Placement& p : figure.placements) {
+        if (p.kind == picture::CameraPlacement::Reattached) {
+            ASSERT_TRUE(p.point.has_value());
+            reattached.push_back(*p.point);
+        }
+    }
+    ASSERT_FALSE(offsets.empty());
+    ASSERT_EQ(reattached.size(), offsets.size());
+    for (size_t i = 0; i < offsets.size(); ++i) {
+        ExpectSame(reattached[i], offsets[i]->ArgVec(1), "re-attachment " + std::to_string(i));
+    }
+
+    // The SVG: an aim marker at each T's place in every view that shows the stick.
+    const std::string svg = picture::RenderSortieSvg(figure);
+    EXPECT_EQ(svg, RenderSortieSvg(sim::world.calls));
+    EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+    EXPECT_NE(svg.find("xmlns=\"http://www.w3.org/2000/svg\""), std::string::npos);
+    EXPECT_NE(svg.find("viewBox=\"0 0 "), std::string::npos);
+    const picture::Layout layout = picture::LayOutFigure(figure);
+    ASSERT_TRUE(layout.sticks.size() == 1 && layout.ridge);
+    struct View {
+        const char* name;
+        const picture::Panel& panel;
+        bool top;
+    } views[] = {{"top", layout.top, true},
+                 {"side", layout.side, false},
+                 {"stick top", layout.sticks[0].top, true},
+                 {"stick side", layout.sticks[0].side, false}};
+    for (const View& view : views) {
+        for (const sim::CallRecord* call : shootCalls) {
+            double x = view.panel.X(call->Float(4));
+            double y = view.panel.Y(view.top ? call->Float(3) : call->Float(5));
+            EXPECT_TRUE(view.panel.Contains(x, y)) << view.name << " view leaves out shot " << call->sequence;
+            std::string marker =
+                "<circle class=\"aim\" cx=\"" + picture::SvgNumber(x) + "\" cy=\"" + picture::SvgNumber(y) + "\"";
+            EXPECT_NE(svg.find(marker), std::string::npos) << view.name << " view: no " << marker;
+        }
+    }
+}
+
+// What a player sees change, in the order of its calls, each at the
+// aircraft's recorded position nearest in time.
+TEST_F(SortieSvg, EventsComeFromTheirCallsAtTheRecordedTrack) {
+    Fly();
+    const picture::Figure figure = picture::ExtractFigure(sim::world);
+    using K = picture::EventKind;
+    struct Expected {
+        K kind;
+        const char* call;
+    } expected[] = {{K::ChaseView, "ATTACH_CAM_TO_VEHICLE_BONE"},
+                    {K::BayOpened, "OPEN_BOMB_BAY_DOORS"},
+                    {K::BayClosed, "CLOSE_BOMB_BAY_DOORS"},
+                    {K::GameCamera, "RENDER_SCRIPT_CAMS"}};
+    ASSERT_EQ(figure.events.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const picture::Event& event = figure.events[i];
+        EXPECT_EQ(event.kind, expected[i].kind) << i;
+        bool fromItsCall = false;
+        for (const sim::CallRecord* call : CallsNamed(expected[i].call)) fromItsCall |= call->sequence == event.sequence;
+        EXPECT_TRUE(fromItsCall) << i << ": not a " << expected[i].call;
+        ASSERT_TRUE(event.position.has_value()) << i;
+        bool onTrack = false;
+        for (const picture::TrackPoint& p : figure.track) {
+            onTrack |= p.position.x == event.position->x && p.position.y == event.position->y &&
+                       p.position.z == event.position->z;
+        }
+        EXPECT_TRUE(onTrack) << i;
+    }
+    ASSERT_TRUE(figure.terrain.has_value());
+    EXPECT_EQ(figure.terrain->groundBase, 20.0f);
+    ASSERT_EQ(figure.terrain->hills.size(), 1u);
+}
+
+// ---- the labels and panels of many flights, a row each
+
+// The flights of the table below that are not in the tree.
 // Crowds the marks: a slow aircraft, the bay, the views and the bomb types
 // switched tick after tick, a turn, sticks, over a ridge by the coast.
 const char* const kCrowdedSortie = R"(
@@ -214,406 +409,6 @@ advance 600ms
 unload
 )";
 
-std::filesystem::path Source(const char* file) { return std::filesystem::path(SKYHATCH_SOURCE_DIR) / file; }
-
-// Every text in an SVG as the picture's own estimate boxes it.
-struct DrawnText {
-    std::string text;
-    sim::SortieTextBox box;
-    std::string cls;
-};
-
-std::string Unescaped(std::string text) {
-    const std::pair<const char*, const char*> entities[] = {
-        {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
-    for (const auto& [entity, plain] : entities) {
-        for (size_t at = text.find(entity); at != std::string::npos; at = text.find(entity, at + 1))
-            text.replace(at, std::strlen(entity), plain);
-    }
-    return text;
-}
-
-// An attribute of the element that begins at the given place.
-std::string Attribute(const std::string& svg, size_t element, const std::string& name) {
-    size_t close = svg.find('>', element);
-    size_t at = svg.find(" " + name + "=\"", element);
-    if (at == std::string::npos || at > close) return "";
-    at += name.size() + 3;
-    return svg.substr(at, svg.find('"', at) - at);
-}
-
-std::vector<DrawnText> DrawnTexts(const std::string& svg) {
-    std::vector<DrawnText> texts;
-    for (size_t at = svg.find("<text "); at != std::string::npos; at = svg.find("<text ", at + 1)) {
-        size_t from = svg.find('>', at) + 1;
-        std::string text = Unescaped(svg.substr(from, svg.find("</text>", from) - from));
-        std::string transform = Attribute(svg, at, "transform");  // rotate(ANGLE X Y)
-        double rotate = transform.empty() ? 0.0 : std::stod(transform.substr(7));
-        texts.push_back({text, sim::SortieTextExtent(std::stod(Attribute(svg, at, "x")), std::stod(Attribute(svg, at, "y")),
-                                                     text, Attribute(svg, at, "class"),
-                                                     Attribute(svg, at, "text-anchor"), rotate),
-                         Attribute(svg, at, "class")});
-    }
-    return texts;
-}
-
-double Number(const std::string& svg, size_t element, const char* name) {
-    return std::stod(Attribute(svg, element, name));
-}
-
-sim::SortieTextBox Union(const sim::SortieTextBox& a, const sim::SortieTextBox& b) {
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
-}
-
-bool Within(const sim::SortieTextBox& frame, double x, double y) {
-    return x >= frame.left && x <= frame.right && y >= frame.top && y <= frame.bottom;
-}
-
-// A point of the picture, in pixels.
-struct Point {
-    double x, y;
-};
-
-// A polyline or polygon as drawn: its points, and the frame it is clipped to.
-struct Shape {
-    std::vector<Point> points;
-    sim::SortieTextBox clip{-1e300, -1e300, 1e300, 1e300};
-};
-
-// The frame that clips what is drawn at a place: the rectangle of the clip
-// path its group names, if it is in one.
-sim::SortieTextBox ClipAt(const std::string& svg, size_t at) {
-    const size_t group = svg.rfind("<g clip-path=\"url(#", at), end = svg.rfind("</g>", at);
-    if (group == std::string::npos || (end != std::string::npos && end > group)) return Shape{}.clip;
-    const size_t from = group + 19;
-    const std::string id = svg.substr(from, svg.find(')', from) - from);
-    const size_t rect = svg.find("<rect", svg.find("<clipPath id=\"" + id + "\">"));
-    const double x = Number(svg, rect, "x"), y = Number(svg, rect, "y");
-    return {x, y, x + Number(svg, rect, "width"), y + Number(svg, rect, "height")};
-}
-
-// Every polyline (or polygon) of a class, in the order drawn.
-std::vector<Shape> Shapes(const std::string& svg, const std::string& element, const std::string& cls) {
-    std::vector<Shape> shapes;
-    const std::string start = "<" + element + " class=\"" + cls + "\"";
-    for (size_t at = svg.find(start); at != std::string::npos; at = svg.find(start, at + 1)) {
-        shapes.push_back({{}, ClipAt(svg, at)});
-        std::istringstream points(Attribute(svg, at, "points"));
-        double x = 0.0, y = 0.0;
-        char comma = ',';
-        while (points >> x >> comma >> y) shapes.back().points.push_back({x, y});
-    }
-    return shapes;
-}
-
-// The marks labels keep clear of, each as far as it is drawn: the track's
-// points and its line, the time marks, the event rings, the aim points and
-// the sampled heights.
-struct Line {
-    Point a, b;
-    sim::SortieTextBox clip;  // the frame it is drawn in
-};
-struct Marks {
-    std::vector<sim::SortieTextBox> boxes;
-    std::vector<Line> lines;
-};
-
-Marks KeptClearMarks(const std::string& svg) {
-    Marks marks;
-    for (size_t at = svg.find('<'); at != std::string::npos; at = svg.find('<', at + 1)) {
-        const std::string cls = Attribute(svg, at, "class");
-        if (svg.compare(at, 8, "<circle ") == 0 &&
-            (cls == "trackpt" || cls == "aim" || cls.rfind("event-", 0) == 0)) {
-            double x = Number(svg, at, "cx"), y = Number(svg, at, "cy"), r = Number(svg, at, "r");
-            marks.boxes.push_back({x - r, y - r, x + r, y + r});
-        } else if (svg.compare(at, 6, "<line ") == 0 && cls == "time") {
-            double x1 = Number(svg, at, "x1"), y1 = Number(svg, at, "y1");
-            double x2 = Number(svg, at, "x2"), y2 = Number(svg, at, "y2");
-            marks.boxes.push_back({std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)});
-        }
-    }
-    for (const char* sample : {"sample-ground", "sample-water"}) {
-        for (const Shape& diamond : Shapes(svg, "polygon", sample)) {
-            sim::SortieTextBox box{1e300, 1e300, -1e300, -1e300};
-            for (const Point& p : diamond.points) box = Union(box, {p.x, p.y, p.x, p.y});
-            marks.boxes.push_back(box);
-        }
-    }
-    for (const Shape& track : Shapes(svg, "polyline", "track")) {
-        for (size_t i = 1; i < track.points.size(); ++i) marks.lines.push_back({track.points[i - 1], track.points[i], track.clip});
-    }
-    return marks;
-}
-
-// How far a point lies from a line between two others.
-double Distance(Point p, Point a, Point b) {
-    const double dx = b.x - a.x, dy = b.y - a.y, length = dx * dx + dy * dy;
-    const double t = length > 0.0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length, 0.0, 1.0) : 0.0;
-    return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
-}
-
-// Whether a line passes through a box where it is drawn: a point of it,
-// taken every tenth of a pixel, inside both the box and its frame.
-bool Crosses(const sim::SortieTextBox& box, const Line& line) {
-    if (!box.Overlaps(line.clip)) return false;
-    const Point a = line.a, b = line.b;
-    const double length = std::hypot(b.x - a.x, b.y - a.y);
-    const int steps = static_cast<int>(std::min(length * 10.0, 100000.0)) + 1;
-    for (int i = 0; i <= steps; ++i) {
-        const double t = static_cast<double>(i) / steps, x = a.x + (b.x - a.x) * t, y = a.y + (b.y - a.y) * t;
-        if (x > box.left && x < box.right && y > box.top && y < box.bottom && Within(line.clip, x, y)) return true;
-    }
-    return false;
-}
-
-// The picture's panels as a reader finds them: a title begins one, and its
-// scale lines, axis titles (along the foot, then up the side), the tick
-// labels under it and its frame follow, and all of them make its extent;
-// the time marks and labels are those drawn inside the frame.
-struct PicturePanel {
-    std::string title;
-    sim::SortieTextBox extent{};  // the frame and every text around it
-    std::vector<std::string> scaleLines;
-    std::vector<std::string> axisTitles;
-    std::vector<std::string> alongTicks;
-    sim::SortieTextBox frame{};
-    bool framed = false;
-    std::vector<sim::SortieTextBox> timeMarks;  // in the order drawn
-    std::vector<std::string> labels;            // in the order placed
-};
-
-std::vector<PicturePanel> Panels(const std::string& svg) {
-    std::vector<PicturePanel> panels;
-    std::vector<sim::SortieTextBox> times;
-    std::vector<DrawnText> labels;
-    for (size_t at = svg.find('<'); at != std::string::npos; at = svg.find('<', at + 1)) {
-        const std::string cls = Attribute(svg, at, "class");
-        if (svg.compare(at, 6, "<text ") == 0) {
-            size_t from = svg.find('>', at) + 1;
-            std::string text = Unescaped(svg.substr(from, svg.find("</text>", from) - from));
-            if (cls == "title") {
-                panels.emplace_back();
-                panels.back().title = text;
-            }
-            if (cls == "label") {
-                labels.push_back({text, sim::SortieTextExtent(Number(svg, at, "x"), Number(svg, at, "y"), text, cls,
-                                                              Attribute(svg, at, "text-anchor"), 0.0), cls});
-            }
-            if (panels.empty() || (panels.back().framed && cls != "axis")) continue;
-            const sim::SortieTextBox box = DrawnTexts(svg.substr(at, svg.find("</text>", at) + 7 - at))[0].box;
-            panels.back().extent = cls == "title" ? box : Union(panels.back().extent, box);
-            if (cls == "scale") panels.back().scaleLines.push_back(text);
-            if (cls == "axis") panels.back().axisTitles.push_back(text);
-            if (cls == "tick" && Attribute(svg, at, "text-anchor") == "middle") panels.back().alongTicks.push_back(text);
-        } else if (svg.compare(at, 6, "<rect ") == 0 && cls == "frame" && !panels.empty()) {
-            double x = Number(svg, at, "x"), y = Number(svg, at, "y");
-            panels.back().frame = {x, y, x + Number(svg, at, "width"), y + Number(svg, at, "height")};
-            panels.back().extent = Union(panels.back().extent, panels.back().frame);
-            panels.back().framed = true;
-        } else if (svg.compare(at, 6, "<line ") == 0 && cls == "time") {
-            double x1 = Number(svg, at, "x1"), y1 = Number(svg, at, "y1");
-            double x2 = Number(svg, at, "x2"), y2 = Number(svg, at, "y2");
-            times.push_back({std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)});
-        }
-    }
-    std::erase_if(panels, [](const PicturePanel& panel) { return !panel.framed; });
-    for (PicturePanel& panel : panels) {
-        for (const sim::SortieTextBox& mark : times) {
-            if (Within(panel.frame, (mark.left + mark.right) / 2.0, (mark.top + mark.bottom) / 2.0))
-                panel.timeMarks.push_back(mark);
-        }
-        for (const DrawnText& label : labels) {
-            if (Within(panel.frame, (label.box.left + label.box.right) / 2.0, (label.box.top + label.box.bottom) / 2.0))
-                panel.labels.push_back(label.text);
-        }
-    }
-    return panels;
-}
-
-const PicturePanel* PanelTitled(const std::vector<PicturePanel>& panels, const std::string& start) {
-    for (const PicturePanel& panel : panels) {
-        if (panel.title.rfind(start, 0) == 0) return &panel;
-    }
-    return nullptr;
-}
-
-// A time mark's label: seconds, perhaps with tenths.
-bool IsTime(const std::string& text) {
-    size_t digits = text.find_first_not_of("0123456789.");
-    return digits != std::string::npos && digits > 0 && text.substr(digits) == " s";
-}
-
-void ExpectSame(sim::Vec actual, sim::Vec expected, const std::string& what) {
-    EXPECT_EQ(actual.x, expected.x) << what;
-    EXPECT_EQ(actual.y, expected.y) << what;
-    EXPECT_EQ(actual.z, expected.z) << what;
-}
-
-// Where two pictures first differ, and a little of each there; empty when alike.
-std::string FirstDifference(const std::string& a, const std::string& b) {
-    if (a == b) return "";
-    size_t at = 0;
-    while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
-    const size_t from = at < 40 ? 0 : at - 40;
-    return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()) + ", from byte " +
-           std::to_string(at) + ":\n  " + a.substr(from, 120) + "\n  " + b.substr(from, 120);
-}
-
-// The figure of every call, nothing merged, with the world behind.
-sim::SortieFigure EveryMark(const sim::SortieFigureReader& reader) {
-    sim::SortieFigure figure = reader.Finished();
-    figure.terrain = sim::world.terrain;
-    figure.path = sim::world.playerPath.points;
-    return figure;
-}
-
-class SortieSvg : public SimTest {
-protected:
-    void Fly() {
-        WriteConfig(kDefaultControls);
-        std::string error;
-        ASSERT_TRUE(FlySortie(kSortie, error)) << error;
-    }
-};
-
-TEST_F(SortieSvg, FigureHoldsTheTracePointsAndTheSvgMarksEveryAim) {
-    Fly();
-    const sim::SortieFigure figure = sim::ExtractSortieFigure(sim::world.calls);
-
-    // Every shot, salvo by salvo: A and B from the start arguments, T from the end.
-    auto shootCalls = CallsNamed(kShoot);
-    ASSERT_EQ(shootCalls.size(), 20u);
-    ASSERT_EQ(figure.sticks.size(), 1u);
-    const sim::SortieStick& stick = figure.sticks[0];
-    ASSERT_EQ(stick.salvos.size(), 10u);
-    size_t next = 0;
-    for (const sim::SortieSalvo& salvo : stick.salvos) {
-        ASSERT_EQ(salvo.shots.size(), 2u);
-        for (const sim::SortieShot& shot : salvo.shots) {
-            const sim::CallRecord& call = *shootCalls[next++];
-            EXPECT_EQ(shot.sequence, call.sequence);
-            ExpectSame(shot.from, call.ArgVec(0), "release point of shot " + std::to_string(next));
-            ExpectSame(shot.to, call.ArgVec(3), "aim point of shot " + std::to_string(next));
-        }
-    }
-
-    // The ground and water the game wrote agree with what the plug-in went on
-    // to pass: the ground as the water query's height, the water as T.z.
-    auto water = CallsNamed("GET_WATER_HEIGHT_NO_WAVES");
-    ASSERT_EQ(water.size(), 1u);
-    ASSERT_TRUE(stick.ground.has_value());
-    ASSERT_TRUE(stick.water.has_value());
-    EXPECT_EQ(*stick.ground, water[0]->Float(2));
-    for (const sim::CallRecord* call : shootCalls) EXPECT_EQ(*stick.water, call->Float(5));
-
-    // The track is every GET_ENTITY_COORDS result.
-    auto coords = CallsNamed("GET_ENTITY_COORDS");
-    ASSERT_EQ(figure.track.size(), coords.size());
-    for (size_t i = 0; i < coords.size(); ++i) {
-        const sim::CallRecord& call = *coords[i];
-        ExpectSame(figure.track[i].position, call.ResultVec(), "track point " + std::to_string(i));
-    }
-
-    // Probe lines: endpoints from the probe's arguments, blocked and hit from
-    // the result fetched for that probe's handle.
-    std::map<int32_t, const sim::CallRecord*> resultOf;
-    for (const sim::CallRecord* call : CallsNamed("GET_SHAPE_TEST_RESULT")) resultOf.emplace(call->Int(0), call);
-    auto probeCalls = CallsNamed("START_EXPENSIVE_SYNCHRONOUS_SHAPE_TEST_LOS_PROBE");
-    ASSERT_EQ(figure.probes.size(), probeCalls.size());
-    size_t blocked = 0;
-    for (size_t i = 0; i < probeCalls.size(); ++i) {
-        const sim::CallRecord& call = *probeCalls[i];
-        const sim::SortieProbe& probe = figure.probes[i];
-        std::string what = "probe " + std::to_string(i);
-        ExpectSame(probe.from, call.ArgVec(0), what + " from");
-        ExpectSame(probe.to, call.ArgVec(3), what + " to");
-        const sim::CallRecord& result = *resultOf.at(call.ResultInt());
-        ASSERT_EQ(result.outFloats.size(), 4u) << what;
-        EXPECT_EQ(probe.blocked, result.outFloats[0] == 1.0f) << what;
-        if (probe.blocked) {
-            ++blocked;
-            ExpectSame(probe.hit, {result.outFloats[1], result.outFloats[2], result.outFloats[3]}, what + " hit");
-        }
-    }
-    EXPECT_GT(blocked, 0u) << "the ridge should block the chase camera";
-    EXPECT_LT(blocked, probeCalls.size());
-
-    // Re-attachments: the world points handed to GET_OFFSET_FROM_ENTITY_GIVEN_WORLD_COORDS.
-    auto offsets = CallsNamed("GET_OFFSET_FROM_ENTITY_GIVEN_WORLD_COORDS");
-    std::vector<sim::Vec> reattached;
-    for (const sim::SortiePlacement& p : figure.placements) {
-        if (p.kind == sim::CameraPlacement::Reattached) {
-            ASSERT_TRUE(p.point.has_value());
-            reattached.push_back(*p.point);
-        }
-    }
-    ASSERT_FALSE(offsets.empty());
-    ASSERT_EQ(reattached.size(), offsets.size());
-    for (size_t i = 0; i < offsets.size(); ++i) {
-        ExpectSame(reattached[i], offsets[i]->ArgVec(1), "re-attachment " + std::to_string(i));
-    }
-
-    // The SVG: an aim marker at each T's place in every view that shows the stick.
-    const std::string svg = sim::RenderSortieSvg(figure);
-    EXPECT_EQ(svg, sim::RenderSortieSvg(sim::world.calls));
-    EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
-    EXPECT_NE(svg.find("xmlns=\"http://www.w3.org/2000/svg\""), std::string::npos);
-    EXPECT_NE(svg.find("viewBox=\"0 0 "), std::string::npos);
-    const sim::SortieLayout layout = sim::LayOutSortieFigure(figure);
-    ASSERT_TRUE(layout.sticks.size() == 1 && layout.ridge);
-    struct View {
-        const char* name;
-        const sim::SortiePanel& panel;
-        bool top;
-    } views[] = {{"top", layout.top, true},
-                 {"side", layout.side, false},
-                 {"stick top", layout.sticks[0].top, true},
-                 {"stick side", layout.sticks[0].side, false}};
-    for (const View& view : views) {
-        for (const sim::CallRecord* call : shootCalls) {
-            double x = view.panel.X(call->Float(4));
-            double y = view.panel.Y(view.top ? call->Float(3) : call->Float(5));
-            EXPECT_TRUE(view.panel.Contains(x, y)) << view.name << " view leaves out shot " << call->sequence;
-            std::string marker =
-                "<circle class=\"aim\" cx=\"" + sim::SvgNumber(x) + "\" cy=\"" + sim::SvgNumber(y) + "\"";
-            EXPECT_NE(svg.find(marker), std::string::npos) << view.name << " view: no " << marker;
-        }
-    }
-}
-
-// What a player sees change, in the order of its calls, each at the
-// aircraft's recorded position nearest in time.
-TEST_F(SortieSvg, EventsComeFromTheirCallsAtTheRecordedTrack) {
-    Fly();
-    const sim::SortieFigure figure = sim::ExtractSortieFigure(sim::world);
-    using K = sim::SortieEventKind;
-    struct Expected {
-        K kind;
-        const char* call;
-    } expected[] = {{K::ChaseView, "ATTACH_CAM_TO_VEHICLE_BONE"},
-                    {K::BayOpened, "OPEN_BOMB_BAY_DOORS"},
-                    {K::BayClosed, "CLOSE_BOMB_BAY_DOORS"},
-                    {K::GameCamera, "RENDER_SCRIPT_CAMS"}};
-    ASSERT_EQ(figure.events.size(), std::size(expected));
-    for (size_t i = 0; i < std::size(expected); ++i) {
-        const sim::SortieEvent& event = figure.events[i];
-        EXPECT_EQ(event.kind, expected[i].kind) << i;
-        bool fromItsCall = false;
-        for (const sim::CallRecord* call : CallsNamed(expected[i].call)) fromItsCall |= call->sequence == event.sequence;
-        EXPECT_TRUE(fromItsCall) << i << ": not a " << expected[i].call;
-        ASSERT_TRUE(event.position.has_value()) << i;
-        bool onTrack = false;
-        for (const sim::SortieTrackPoint& p : figure.track) {
-            onTrack |= p.position.x == event.position->x && p.position.y == event.position->y &&
-                       p.position.z == event.position->z;
-        }
-        EXPECT_TRUE(onTrack) << i;
-    }
-    ASSERT_TRUE(figure.terrain.has_value());
-    EXPECT_EQ(figure.terrain->groundBase, 20.0f);
-    ASSERT_EQ(figure.terrain->hills.size(), 1u);
-}
-
 // No text lies over another, every one inside the picture, as their boxes
 // are estimated from font size and characters; in the demo, the turn and the
 // straight flights no time or event label had to be left out for want of room.
@@ -657,22 +452,22 @@ protected:
         WriteConfig(kDefaultControls);
         std::string error;
         EXPECT_TRUE(FlySortie(row.file ? ReadFile(Source(row.file)) : std::string(row.script), error)) << error;
-        return sim::RenderSortieSvg(sim::world);
+        return picture::RenderSortieSvg(sim::world);
     }
 };
 
 TEST_P(SortieSvgLabels, NoTwoTextsOverlap) {
     const Crowd& row = GetParam();
     const std::string svg = Picture();
-    const sim::SortieLayout layout = sim::LayOutSortieFigure(sim::ExtractSortieFigure(sim::world));
+    const picture::Layout layout = picture::LayOutFigure(picture::ExtractFigure(sim::world));
     const std::vector<DrawnText> texts = DrawnTexts(svg);
     ASSERT_GT(texts.size(), 50u);
     // Below the lowest text, the gap after a panel's footer and the bottom margin.
     double lowest = 0.0;
     for (const DrawnText& text : texts) lowest = std::max(lowest, text.box.bottom);
-    EXPECT_GE(layout.height - lowest, sim::picture::kPanelFooter.gap + 40.0);
+    EXPECT_GE(layout.height - lowest, picture::kStyle.footer.gap + 40.0);
     for (size_t i = 0; i < texts.size(); ++i) {
-        const sim::SortieTextBox& a = texts[i].box;
+        const picture::TextBox& a = texts[i].box;
         EXPECT_TRUE(a.left >= 0.0 && a.top >= 0.0 && a.right <= layout.width && a.bottom <= layout.height)
             << "'" << texts[i].text << "' leaves the picture";
         for (size_t j = i + 1; j < texts.size(); ++j) {
@@ -706,7 +501,7 @@ TEST_P(SortieSvgLabels, LabelsKeepClearOfTheMarks) {
     for (const DrawnText& text : DrawnTexts(svg)) {
         if (text.cls != "label") continue;
         ++labels;
-        for (const sim::SortieTextBox& mark : marks.boxes) {
+        for (const picture::TextBox& mark : marks.boxes) {
             EXPECT_FALSE(text.box.Overlaps(mark))
                 << "'" << text.text << "' lies over a mark at " << mark.left << ", " << mark.top;
         }
@@ -729,7 +524,7 @@ TEST_P(SortieSvgLabels, TheSideViewRunsAlongTheFlight) {
     const std::vector<Shape> tracks = Shapes(svg, "polyline", "track");
     // The track's extent in a panel, as drawn.
     auto extent = [&](const PicturePanel& panel) {
-        sim::SortieTextBox box{1e300, 1e300, -1e300, -1e300};
+        picture::TextBox box{1e300, 1e300, -1e300, -1e300};
         for (const Shape& track : tracks) {
             for (const Point& p : track.points) {
                 if (Within(panel.frame, p.x, p.y)) box = Union(box, {p.x, p.y, p.x, p.y});
@@ -742,7 +537,7 @@ TEST_P(SortieSvgLabels, TheSideViewRunsAlongTheFlight) {
     EXPECT_EQ(top->axisTitles.at(0)[0], row.along) << "top view along " << top->axisTitles.at(0);
     EXPECT_EQ(side->axisTitles.at(0)[0], row.along) << "side view along " << side->axisTitles.at(0);
     EXPECT_NE(side->title.find(std::string("along ") + row.along), std::string::npos) << side->title;
-    const sim::SortieTextBox fromAbove = extent(*top), fromTheSide = extent(*side);
+    const picture::TextBox fromAbove = extent(*top), fromTheSide = extent(*side);
     const double wide = fromTheSide.right - fromTheSide.left;
     EXPECT_NEAR(wide, fromAbove.right - fromAbove.left, 1.0);
     EXPECT_GE(wide, fromAbove.bottom - fromAbove.top) << "the side view squeezes the track";
@@ -764,7 +559,7 @@ TEST_P(SortieSvgLabels, TheSideViewRunsAlongTheFlight) {
 TEST_P(SortieSvgLabels, TheLegendAndThePanelsNeverOverlap) {
     const std::string svg = Picture();
     const std::vector<PicturePanel> panels = Panels(svg);
-    sim::SortieTextBox legend{1e300, 1e300, -1e300, -1e300};
+    picture::TextBox legend{1e300, 1e300, -1e300, -1e300};
     for (const DrawnText& text : DrawnTexts(svg)) {
         if (text.cls == "legend" || text.text == "Legend (source call in brackets)") legend = Union(legend, text.box);
     }
@@ -807,11 +602,11 @@ TEST_P(SortieSvgLabels, EachStickHasItsOwnInsetsNamedForItsTimeAndBombType) {
 TEST_P(SortieSvgLabels, ThePathStartsWhereTheAircraftWasEntered) {
     const Crowd& row = GetParam();
     const std::string svg = Picture();
-    const sim::SortieFigure figure = sim::ExtractSortieFigure(sim::world);
-    const sim::SortieLayout layout = sim::LayOutSortieFigure(figure);
+    const picture::Figure figure = picture::ExtractFigure(sim::world);
+    const picture::Layout layout = picture::LayOutFigure(figure);
     const std::vector<Shape> paths = Shapes(svg, "polyline", "world-path");
-    for (const sim::SortiePanel* panel : {&layout.top, &layout.side}) {
-        const sim::picture::Pixel entered = sim::picture::PixelOf(*panel, row.entered);
+    for (const picture::Panel* panel : {&layout.top, &layout.side}) {
+        const picture::Pixel entered = picture::PixelOf(*panel, row.entered);
         const Point* start = nullptr;
         for (const Shape& path : paths) {
             const bool inPanel = std::fabs(path.clip.left - panel->left) < 0.006 && std::fabs(path.clip.top - panel->top) < 0.006;
@@ -823,7 +618,7 @@ TEST_P(SortieSvgLabels, ThePathStartsWhereTheAircraftWasEntered) {
         EXPECT_NEAR(start->y, entered.y, 0.006) << view;
         // And it passes where the track begins, the bay opened, whether that
         // is soon after or, flying east, 2 km on.
-        const sim::picture::Pixel track = sim::picture::PixelOf(*panel, figure.track.at(0).position);
+        const picture::Pixel track = picture::PixelOf(*panel, figure.track.at(0).position);
         double nearest = 1e300;
         for (const Shape& path : paths) {
             for (size_t i = 1; i < path.points.size(); ++i)
@@ -865,7 +660,7 @@ TEST_P(SortieSvgLabels, TimeMarksStandAbout90PxApartAndAStraightTrackKeepsThemAl
         EXPECT_EQ(labelled, expected) << view;
         ASSERT_EQ(panel->timeMarks.size(), expected.size()) << view;
 
-        const sim::SortieTextBox &first = panel->timeMarks.front(), &last = panel->timeMarks.back();
+        const picture::TextBox &first = panel->timeMarks.front(), &last = panel->timeMarks.back();
         const double dx = (last.left + last.right - first.left - first.right) / 2.0;
         const double dy = (last.top + last.bottom - first.top - first.bottom) / 2.0;
         const double apart = std::sqrt(dx * dx + dy * dy) / static_cast<double>(panel->timeMarks.size() - 1);
@@ -913,19 +708,21 @@ TEST_P(SortieSvgLabels, EventsCarryTheirNames) {
 // flight's picture is the one its kept calls give; and a flight this short
 // keeps every mark its calls made.
 TEST_P(SortieSvgLabels, TakenCallByCallItIsThePictureOfEveryCall) {
-    sim::SortieFigureRecorder recorder;
-    sim::SortieFigureReader reader;
+    picture::FigureRecorder recorder;
+    picture::FigureReader reader;
     sim::world.onCall = [&](const sim::CallRecord& call) {
         recorder.Take(call);
         reader.Read(call);
     };
     const std::string svg = Picture();
-    EXPECT_EQ(FirstDifference(sim::RenderSortieSvg(recorder, sim::world), svg), "") << "taken call by call";
-    EXPECT_EQ(FirstDifference(sim::RenderSortieSvg(EveryMark(reader)), svg), "") << "every mark";
+    EXPECT_EQ(FirstDifference(picture::RenderSortieSvg(recorder, sim::world), svg), "") << "taken call by call";
+    EXPECT_EQ(FirstDifference(picture::RenderSortieSvg(EveryMark(reader)), svg), "") << "every mark";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sorties, SortieSvgLabels, ::testing::ValuesIn(kCrowds),
                          [](const ::testing::TestParamInfo<Crowd>& sortie) { return std::string(sortie.param.name); });
+
+// ---- single flights and traces: the scales, the bomb types
 
 // The top views have one scale on both axes, so a turn of 45 degrees to the
 // left is drawn at 45 degrees: north-west is up and to the right.
@@ -933,10 +730,10 @@ TEST_F(SortieSvg, TheTurnIsDrawnTrueToItsHeading) {
     WriteConfig(kDefaultControls);
     std::string error;
     ASSERT_TRUE(FlySortie(ReadFile(Source("sim/sorties/turn.sortie")), error)) << error;
-    const sim::SortieFigure figure = sim::ExtractSortieFigure(sim::world);
-    const sim::SortieLayout layout = sim::LayOutSortieFigure(figure);
+    const picture::Figure figure = picture::ExtractFigure(sim::world);
+    const picture::Layout layout = picture::LayOutFigure(figure);
     ASSERT_EQ(layout.sticks.size(), 1u);
-    for (const sim::SortiePanel* panel : {&layout.top, &layout.sticks[0].top}) {
+    for (const picture::Panel* panel : {&layout.top, &layout.sticks[0].top}) {
         EXPECT_EQ(panel->hMetresPerPixel, panel->vMetresPerPixel);
     }
     // After the turn: the track's last points, well past it.
@@ -956,7 +753,7 @@ TEST_F(SortieSvg, AnAxisWhoseDataExactlyFitsIsTakenAsItIs) {
     GET_ENTITY_COORDS(kBomber, true);
     bomber.position.y = 2000.0f;
     GET_ENTITY_COORDS(kBomber, true);
-    const std::vector<PicturePanel> panels = Panels(sim::RenderSortieSvg(sim::world.calls));
+    const std::vector<PicturePanel> panels = Panels(RenderSortieSvg(sim::world.calls));
     const PicturePanel* top = PanelTitled(panels, "Top view");
     ASSERT_NE(top, nullptr);
     EXPECT_EQ(top->frame.right - top->frame.left, 1000.0);
@@ -984,7 +781,7 @@ TEST_F(SortieSvg, ATrackBeyondEveryScaleStillGivesADocument) {
             for (size_t slot = 0; slot < 3; ++slot) call.result[slot] = sim::FloatBits(slot == 1 ? y : 130.0f);
             game.calls.push_back(call);
         }
-        const std::string svg = sim::RenderSortieSvg(game);
+        const std::string svg = picture::RenderSortieSvg(game);
         EXPECT_LT(svg.size(), 1000000u) << row.what;
         EXPECT_EQ(svg.compare(svg.size() - 7, 7, "</svg>\n"), 0) << row.what;
     }
@@ -994,15 +791,17 @@ TEST_F(SortieSvg, ATrackBeyondEveryScaleStillGivesADocument) {
 // the same weapons in the same order, each by its label in lower case.
 TEST_F(SortieSvg, ItsBombTypesAreThePluginsCatalogue) {
     const PluginState catalogue;
-    ASSERT_EQ(std::size(sim::picture::kBombTypes), catalogue.bombWeaponNames.size());
+    ASSERT_EQ(std::size(picture::kBombTypes), catalogue.bombWeaponNames.size());
     ASSERT_EQ(catalogue.bombLabels.size(), catalogue.bombWeaponNames.size());
     for (size_t i = 0; i < catalogue.bombWeaponNames.size(); ++i) {
         std::string label = catalogue.bombLabels[i];
         for (char& c : label) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        EXPECT_EQ(sim::picture::kBombTypes[i].weapon, catalogue.bombWeaponNames[i]) << i;
-        EXPECT_EQ(sim::picture::kBombTypes[i].name, label) << i;
+        EXPECT_EQ(picture::kBombTypes[i].weapon, catalogue.bombWeaponNames[i]) << i;
+        EXPECT_EQ(picture::kBombTypes[i].name, label) << i;
     }
 }
+
+// ---- the path the game keeps
 
 // The game keeps the path it moved the player's vehicle along: where it was
 // entered, a point where the line turned, climbed or dived or ran 200 m on,
@@ -1105,6 +904,8 @@ TEST_F(SortieSvg, ThePathKeepsAUTurnTheNewestRunsAndWhereItBegan) {
     EXPECT_EQ(turns, 4u);
 }
 
+// ---- long flights: a bounded figure that shows what every mark would
+
 // A patrol of 100 minutes at 130 m and 60 m/s, turning a quarter every ten
 // minutes: 2.5 laps of a square, the bay open all the way, over two ridges
 // that block the chase camera twice a lap, the bomb type and views switched, a
@@ -1139,7 +940,7 @@ press 80
 // The marks of a class a picture draws inside a frame, each as the numbers
 // that place it: a circle's centre, a line's ends, a square's corner, a
 // polygon's points.
-std::vector<std::vector<double>> MarksInside(const std::string& svg, const sim::SortieTextBox& frame,
+std::vector<std::vector<double>> MarksInside(const std::string& svg, const picture::TextBox& frame,
                                              const std::string& element, const std::string& cls) {
     std::vector<std::vector<double>> marks;
     const std::string start = "<" + element + " class=\"" + cls + "\"";
@@ -1226,10 +1027,10 @@ struct TimeLabel {
     std::string text;
     double x, y;
 };
-std::vector<TimeLabel> TimeLabelsInside(const std::string& svg, const sim::SortieTextBox& frame) {
+std::vector<TimeLabel> TimeLabelsInside(const std::string& svg, const picture::TextBox& frame) {
     std::vector<TimeLabel> labels;
     for (const DrawnText& text : DrawnTexts(svg)) {
-        const sim::SortieTextBox& box = text.box;
+        const picture::TextBox& box = text.box;
         if (text.cls == "label" && IsTime(text.text) && Within(frame, (box.left + box.right) / 2, (box.top + box.bottom) / 2))
             labels.push_back({text.text, box.left, box.top});
     }
@@ -1255,7 +1056,7 @@ struct LongFlight {
 };
 void PrintTo(const LongFlight& row, std::ostream* os) { *os << row.name; }
 
-using Recorder = sim::SortieFigureRecorder;
+using Recorder = picture::FigureRecorder;
 const LongFlight kLongFlights[] = {
     {"patrol", LongPatrol, 7, 2, {2 * Recorder::kMostTrackPoints, 3 * Recorder::kMostProbes, 0, 0}, 1.8, 0.5, 0.0, true, false},
     {"view_switches", ViewSwitches, 2, 0, {0, 0, 0, 1500}, 0.0, 0.5, 177.9, false, true},
@@ -1266,10 +1067,10 @@ const LongFlight kLongFlights[] = {
 
 // What the legend counts: the salvos and shots, the blocked probes and the
 // re-attachments, each from the calls the flight made.
-std::vector<std::string> LegendCounts(const sim::SortieFigure& every, const sim::FlightCounts& counts) {
+std::vector<std::string> LegendCounts(const picture::Figure& every, const sim::FlightCounts& counts) {
     size_t salvos = 0, blocked = 0;
-    for (const sim::SortieStick& stick : every.sticks) salvos += stick.salvos.size();
-    for (const sim::SortieProbe& probe : every.probes) blocked += probe.blocked ? 1 : 0;
+    for (const picture::Stick& stick : every.sticks) salvos += stick.salvos.size();
+    for (const picture::Probe& probe : every.probes) blocked += probe.blocked ? 1 : 0;
     const uint64_t shots = counts.byNative[sim::Index(sim::NativeId::SHOOT_SINGLE_BULLET_BETWEEN_COORDS_IGNORE_ENTITY_NEW)];
     const uint64_t reattached = counts.byNative[sim::Index(sim::NativeId::GET_OFFSET_FROM_ENTITY_GIVEN_WORLD_COORDS)];
     return {"aim point T: " + std::to_string(salvos) + " salvos, " + std::to_string(shots) + " shots (SHOOT_SINGLE_BULLET_...)",
@@ -1290,12 +1091,12 @@ TEST_P(LongFlights, KeepABoundedFigureThatShowsWhatEveryMarkWould) {
     sim::SortieRecord record;
     record.Begin(true, row.keepWaits);
     const Recorder& recorder = *record.Picture();
-    sim::SortieFigureReader reader;
+    picture::FigureReader reader;
     size_t most[4] = {0, 0, 0, 0};
     sim::world.onCall = [&, traced = sim::world.onCall](const sim::CallRecord& call) {
         traced(call);
         reader.Read(call);
-        const sim::SortieFigure& kept = recorder.Kept();
+        const picture::Figure& kept = recorder.Kept();
         const size_t now[4] = {kept.track.size(), kept.probes.size(), kept.cameraFixes.size(), kept.placements.size()};
         for (int i = 0; i < 4; ++i) most[i] = std::max(most[i], now[i]);
     };
@@ -1306,7 +1107,7 @@ TEST_P(LongFlights, KeepABoundedFigureThatShowsWhatEveryMarkWould) {
     ASSERT_GT(sim::world.counts.waits, 1000u);
     EXPECT_EQ(sim::world.waits.size(), row.keepWaits ? sim::world.counts.waits : 0u);
     EXPECT_LE(sim::world.playerPath.points.size(), sim::PlayerPath::kMostPathPoints);
-    const sim::SortieFigure every = EveryMark(reader);
+    const picture::Figure every = EveryMark(reader);
     const size_t count[4] = {every.track.size(), every.probes.size(), every.cameraFixes.size(), every.placements.size()};
     const size_t bound[4] = {Recorder::kMostTrackPoints, Recorder::kMostProbes, Recorder::kMostCameraFixes,
                              Recorder::kMostPlacements};
@@ -1318,7 +1119,7 @@ TEST_P(LongFlights, KeepABoundedFigureThatShowsWhatEveryMarkWould) {
     }
     ASSERT_TRUE(pastABound) << "nothing was merged";
 
-    const sim::SortieFigure kept = sim::ExtractSortieFigure(recorder, sim::world);
+    const picture::Figure kept = picture::ExtractFigure(recorder, sim::world);
     ASSERT_EQ(kept.events.size(), every.events.size());
     for (size_t i = 0; i < kept.events.size(); ++i) {
         ASSERT_TRUE(kept.events[i].position && every.events[i].position) << i;
@@ -1328,7 +1129,7 @@ TEST_P(LongFlights, KeepABoundedFigureThatShowsWhatEveryMarkWould) {
     ASSERT_EQ(kept.sticks.size(), row.sticks);
     for (size_t i = 0; i < kept.sticks.size(); ++i) EXPECT_EQ(kept.sticks[i].salvos.size(), every.sticks[i].salvos.size());
 
-    const std::string svg = sim::RenderSortieSvg(kept), all = sim::RenderSortieSvg(every);
+    const std::string svg = picture::RenderSortieSvg(kept), all = picture::RenderSortieSvg(every);
     EXPECT_LT(svg.size(), 3000000u);
     EXPECT_LE(svg.size(), all.size());
     if (row.smaller) {
@@ -1401,8 +1202,8 @@ INSTANTIATE_TEST_SUITE_P(Flights, LongFlights, ::testing::ValuesIn(kLongFlights)
 // lap after lap, after a brush with a ridge 50 km off that makes the ridge's
 // inset coarse.
 TEST_F(SortieSvg, MergedBlockedProbesKeepTheTerrainLinesRuns) {
-    sim::SortieFigureRecorder recorder;
-    sim::SortieFigureReader reader;
+    picture::FigureRecorder recorder;
+    picture::FigureReader reader;
     uint64_t sequence = 0;
     auto take = [&](sim::NativeId id, std::vector<uint64_t> args, int32_t result, std::vector<float> written) {
         sim::CallRecord call;
@@ -1427,9 +1228,9 @@ TEST_F(SortieSvg, MergedBlockedProbesKeepTheTerrainLinesRuns) {
     for (int lap = 0; lap < 40; ++lap) {
         for (int i = 0; i < 200; ++i) blocked({0.0f, 0.5f * i + 0.01f * lap, 100.0f + static_cast<float>(i % 20)});
     }
-    const sim::SortieFigure kept = recorder.Figure(), every = reader.Finished();
+    const picture::Figure kept = recorder.Finished(), every = reader.Finished();
     ASSERT_LT(kept.probes.size(), every.probes.size() / 2);
-    const std::string svg = sim::RenderSortieSvg(kept), all = sim::RenderSortieSvg(every);
+    const std::string svg = picture::RenderSortieSvg(kept), all = picture::RenderSortieSvg(every);
     const std::vector<Shape> terrain = Shapes(svg, "polyline", "terrain"), allTerrain = Shapes(all, "polyline", "terrain");
     ASSERT_EQ(terrain.size(), allTerrain.size());
     ASSERT_GE(terrain.size(), 2u) << "the side view and the ridge's inset";
@@ -1444,8 +1245,8 @@ TEST_F(SortieSvg, MergedBlockedProbesKeepTheTerrainLinesRuns) {
 // ---- the layout's edges, on figures made by hand
 
 // A track through the points, a second apart.
-sim::SortieFigure TrackThrough(const std::vector<sim::Vec>& points) {
-    sim::SortieFigure figure;
+picture::Figure TrackThrough(const std::vector<sim::Vec>& points) {
+    picture::Figure figure;
     for (size_t i = 0; i < points.size(); ++i)
         figure.track.push_back({i, kBomber, points[i], i, 60000 + 1000 * static_cast<uint64_t>(i)});
     return figure;
@@ -1453,12 +1254,12 @@ sim::SortieFigure TrackThrough(const std::vector<sim::Vec>& points) {
 
 // A stick of ten salvos north from y, a release point each side of the
 // track 30 m apart salvo by salvo, each salvo aimed 100 m ahead.
-sim::SortieStick StickAt(float x, float y, uint64_t clockMs, float apart = 4.0f) {
-    sim::SortieStick stick;
+picture::Stick StickAt(float x, float y, uint64_t clockMs, float apart = 4.0f) {
+    picture::Stick stick;
     stick.bombType = "regular";
     for (int i = 0; i < 10; ++i) {
         const float along = y + 30.0f * static_cast<float>(i);
-        sim::SortieSalvo salvo;
+        picture::Salvo salvo;
         for (float side : {-apart / 2.0f, apart / 2.0f})
             salvo.shots.push_back({0, clockMs + 50 * static_cast<uint64_t>(i), {x + side, along, 130.0f}, {x, along + 100.0f, 20.0f}, 0});
         stick.salvos.push_back(salvo);
@@ -1469,7 +1270,7 @@ sim::SortieStick StickAt(float x, float y, uint64_t clockMs, float apart = 4.0f)
 // The main views run along x only when the flight spans clearly more of x
 // than of y, so that a flight near a diagonal keeps y; without a track,
 // along what the path the world kept spans.
-TEST_F(SortieSvg, TheMainViewsAxisNearADiagonalAndWithoutATrack) {
+TEST_F(SortieSvg, TheMainViewsRunAlongXOnlyWhenTheFlightSpansClearlyMoreOfIt) {
     struct Row {
         const char* shows;
         std::vector<sim::Vec> track;
@@ -1483,9 +1284,9 @@ TEST_F(SortieSvg, TheMainViewsAxisNearADiagonalAndWithoutATrack) {
         {"the track decides, not the path", {{0, 0, 130}, {0, 1000, 130}}, {{0, 0, 130}, {5000, 100, 130}}, false},
     };
     for (const Row& row : rows) {
-        sim::SortieFigure figure = TrackThrough(row.track);
+        picture::Figure figure = TrackThrough(row.track);
         for (const sim::Vec& p : row.path) figure.path.push_back({1, p, 0});
-        const sim::SortieLayout layout = sim::LayOutSortieFigure(figure);
+        const picture::Layout layout = picture::LayOutFigure(figure);
         EXPECT_EQ(layout.top.axes.alongX, row.alongX) << row.shows;
         EXPECT_EQ(layout.side.axes.alongX, row.alongX) << row.shows;
     }
@@ -1495,16 +1296,16 @@ TEST_F(SortieSvg, TheMainViewsAxisNearADiagonalAndWithoutATrack) {
 // below, and from the side the water over the ground under the aircraft,
 // above it when it flies under water.
 TEST_F(SortieSvg, TheSideViewPadsItsHeightsAndShowsTheWaterAbove) {
-    sim::SortieFigure climb = TrackThrough({{0, 0, 100}, {0, 2000, 200}});
-    const sim::SortiePanel side = sim::LayOutSortieFigure(climb).side;
+    picture::Figure climb = TrackThrough({{0, 0, 100}, {0, 2000, 200}});
+    const picture::Panel side = picture::LayOutFigure(climb).side;
     EXPECT_LE(side.vLow, 96.0);
     EXPECT_GE(side.vHigh, 204.0);
 
-    sim::SortieFigure underWater = TrackThrough({{0, 0, -30}, {0, 2000, -25}});
+    picture::Figure underWater = TrackThrough({{0, 0, -30}, {0, 2000, -25}});
     underWater.terrain = sim::Terrain{};
     underWater.terrain->groundBase = -40.0f;
     underWater.terrain->waterLevel = 0.0f;
-    const sim::SortiePanel wet = sim::LayOutSortieFigure(underWater).side;
+    const picture::Panel wet = picture::LayOutFigure(underWater).side;
     EXPECT_LE(wet.vLow, -40.0) << "the ground under it";
     EXPECT_GE(wet.vHigh, 0.0) << "the water over it";
 }
@@ -1512,22 +1313,22 @@ TEST_F(SortieSvg, TheSideViewPadsItsHeightsAndShowsTheWaterAbove) {
 // The ridge's inset is as tall as its room allows, at the finest scale at
 // which the blocked probes' heights, a metre more each way, fit.
 TEST_F(SortieSvg, TheRidgesInsetFitsItsHeightsInItsOwnRoom) {
-    sim::SortieFigure figure = TrackThrough({{0, 0, 130}, {0, 2000, 130}});
+    picture::Figure figure = TrackThrough({{0, 0, 130}, {0, 2000, 130}});
     for (float y : {500.0f, 520.0f, 540.0f}) {
-        sim::SortieProbe probe;
+        picture::Probe probe;
         probe.from = {0, y, 130};
         probe.to = {0, y - 50, 125};
         probe.resultSeen = probe.blocked = true;
         probe.hit = {0, y - 30, y == 520.0f ? 110.0f : 115.0f};
         figure.probes.push_back(probe);
     }
-    const sim::SortieLayout layout = sim::LayOutSortieFigure(figure);
+    const picture::Layout layout = picture::LayOutFigure(figure);
     ASSERT_TRUE(layout.ridge.has_value());
-    const sim::SortiePanel& ridge = *layout.ridge;
+    const picture::Panel& ridge = *layout.ridge;
     EXPECT_LE(ridge.vLow, 109.0);
     EXPECT_GE(ridge.vHigh, 131.0);
-    EXPECT_LE(ridge.height, sim::picture::kInsetUpRoom.mostPixels);
-    EXPECT_GT(ridge.height, sim::picture::kInsetUpRoom.mostPixels / 2.5) << "a finer scale would fit";
+    EXPECT_LE(ridge.height, picture::kInsetUpRoom.mostPixels);
+    EXPECT_GT(ridge.height, picture::kInsetUpRoom.mostPixels / 2.5) << "a finer scale would fit";
 }
 
 // Rows of insets run as far as the picture is wide, or 1500 px when it is
@@ -1544,7 +1345,7 @@ TEST_F(SortieSvg, InsetRowsWrapAtThePicturesWidthOrAt1500Px) {
                 {"a flight to the north-west, its picture narrower", true, "regular"}};
     for (const Row& row : rows) {
         std::vector<sim::Vec> track;
-        sim::SortieFigure figure;
+        picture::Figure figure;
         for (int s = 0; s < 7; ++s) {
             const float y = 2000.0f * static_cast<float>(s), x = row.diagonal ? -y : 0.0f;
             track.push_back({x, y, 130});
@@ -1553,14 +1354,14 @@ TEST_F(SortieSvg, InsetRowsWrapAtThePicturesWidthOrAt1500Px) {
         }
         figure.track = TrackThrough(track).track;
         for (const sim::Vec& p : track) figure.path.push_back({1, p, 0});  // its legend row the widest
-        const std::string svg = sim::RenderSortieSvg(figure);
+        const std::string svg = picture::RenderSortieSvg(figure);
         const std::vector<PicturePanel> panels = Panels(svg);
-        sim::SortieTextBox legend{1e300, 1e300, -1e300, -1e300};
+        picture::TextBox legend{1e300, 1e300, -1e300, -1e300};
         for (const DrawnText& text : DrawnTexts(svg)) {
             if (text.cls == "legend" || text.text == "Legend (source call in brackets)") legend = Union(legend, text.box);
         }
         double right = legend.right;
-        std::vector<sim::SortieTextBox> columns;  // each stick's two insets
+        std::vector<picture::TextBox> columns;  // each stick's two insets
         for (const PicturePanel& panel : panels) {
             if (panel.title.rfind("Inset ", 0) != 0) {
                 right = std::max(right, panel.extent.right);
@@ -1575,7 +1376,7 @@ TEST_F(SortieSvg, InsetRowsWrapAtThePicturesWidthOrAt1500Px) {
         ASSERT_EQ(columns.size(), 7u) << row.shows;
         size_t rowsOfInsets = 1;
         for (size_t i = 1; i < columns.size(); ++i) {
-            const sim::SortieTextBox &before = columns[i - 1], &column = columns[i];
+            const picture::TextBox &before = columns[i - 1], &column = columns[i];
             if (column.top > before.top + 1.0) {
                 ++rowsOfInsets;
                 EXPECT_GT(before.right + 40.0 + (column.right - column.left), width - 1.0)
@@ -1600,7 +1401,7 @@ TEST_F(SortieSvg, ScaleLinesSayHeightTrueToScaleAndPrintFourDecimals) {
         {"a flight of 2.25 m", {{0, 0, 100}, {0, 2.25f, 140}}, "1 px = 0.0025 m along y, 0.2 m in z: height \u00D70.0125"},
     };
     for (const Row& row : rows) {
-        const std::vector<PicturePanel> panels = Panels(sim::RenderSortieSvg(TrackThrough(row.track)));
+        const std::vector<PicturePanel> panels = Panels(picture::RenderSortieSvg(TrackThrough(row.track)));
         const PicturePanel* side = PanelTitled(panels, "Side view");
         ASSERT_NE(side, nullptr) << row.shows;
         ASSERT_FALSE(side->scaleLines.empty()) << row.shows;
@@ -1611,16 +1412,16 @@ TEST_F(SortieSvg, ScaleLinesSayHeightTrueToScaleAndPrintFourDecimals) {
 // The legend names the path behind only when there is one.
 TEST_F(SortieSvg, NoPathRowInTheLegendWithoutAPath) {
     const std::string row = "the game moved it, from where it was entered";
-    sim::SortieFigure figure = TrackThrough({{0, 0, 130}, {0, 2000, 130}});
-    EXPECT_EQ(sim::RenderSortieSvg(figure).find(row), std::string::npos);
+    picture::Figure figure = TrackThrough({{0, 0, 130}, {0, 2000, 130}});
+    EXPECT_EQ(picture::RenderSortieSvg(figure).find(row), std::string::npos);
     figure.path.push_back({1, {0, 0, 130}, 0});
     figure.path.push_back({1, {0, 2000, 130}, 0});
-    EXPECT_NE(sim::RenderSortieSvg(figure).find(row), std::string::npos);
+    EXPECT_NE(picture::RenderSortieSvg(figure).find(row), std::string::npos);
 }
 
 // Where a label stands: the box of a label with this text in a panel, and
 // the nearest of some points to it.
-size_t NearestTo(const sim::SortieTextBox& box, const std::vector<sim::picture::Pixel>& points) {
+size_t NearestTo(const picture::TextBox& box, const std::vector<picture::Pixel>& points) {
     size_t nearest = 0;
     double least = 1e300;
     for (size_t i = 0; i < points.size(); ++i) {
@@ -1633,10 +1434,10 @@ size_t NearestTo(const sim::SortieTextBox& box, const std::vector<sim::picture::
     }
     return nearest;
 }
-std::vector<sim::SortieTextBox> LabelsInside(const std::string& svg, const sim::SortieTextBox& frame, const std::string& text) {
-    std::vector<sim::SortieTextBox> boxes;
+std::vector<picture::TextBox> LabelsInside(const std::string& svg, const picture::TextBox& frame, const std::string& text) {
+    std::vector<picture::TextBox> boxes;
     for (const DrawnText& drawn : DrawnTexts(svg)) {
-        const sim::SortieTextBox& b = drawn.box;
+        const picture::TextBox& b = drawn.box;
         if (drawn.text == text && Within(frame, (b.left + b.right) / 2, (b.top + b.bottom) / 2)) boxes.push_back(b);
     }
     return boxes;
@@ -1645,10 +1446,10 @@ std::vector<sim::SortieTextBox> LabelsInside(const std::string& svg, const sim::
 // The ridge is named at its lowest hit, from the side; a stick by its last
 // aim point.
 TEST_F(SortieSvg, TheRidgeIsNamedAtItsLowestHitAndAStickAtItsLastAim) {
-    sim::SortieFigure figure = TrackThrough({{0, 0, 130}, {0, 3000, 130}});
+    picture::Figure figure = TrackThrough({{0, 0, 130}, {0, 3000, 130}});
     const float heights[] = {112.0f, 104.0f, 118.0f};
     for (int i = 0; i < 3; ++i) {
-        sim::SortieProbe probe;
+        picture::Probe probe;
         probe.from = {0, 400.0f + 200.0f * static_cast<float>(i), 130};
         probe.to = {0, probe.from.y - 50, 125};
         probe.resultSeen = probe.blocked = true;
@@ -1656,20 +1457,20 @@ TEST_F(SortieSvg, TheRidgeIsNamedAtItsLowestHitAndAStickAtItsLastAim) {
         figure.probes.push_back(probe);
     }
     figure.sticks.push_back(StickAt(0, 1500, 80000));
-    const std::string svg = sim::RenderSortieSvg(figure);
-    const sim::SortieLayout layout = sim::LayOutSortieFigure(figure);
-    for (const sim::SortiePanel* panel : {&layout.side, &*layout.ridge}) {
-        std::vector<sim::picture::Pixel> hits;
-        for (const sim::SortieProbe& probe : figure.probes) hits.push_back(sim::picture::PixelOf(*panel, probe.hit));
-        const sim::SortieTextBox frame{panel->left, panel->top, panel->left + panel->width, panel->top + panel->height};
+    const std::string svg = picture::RenderSortieSvg(figure);
+    const picture::Layout layout = picture::LayOutFigure(figure);
+    for (const picture::Panel* panel : {&layout.side, &*layout.ridge}) {
+        std::vector<picture::Pixel> hits;
+        for (const picture::Probe& probe : figure.probes) hits.push_back(picture::PixelOf(*panel, probe.hit));
+        const picture::TextBox frame{panel->left, panel->top, panel->left + panel->width, panel->top + panel->height};
         const auto labels = LabelsInside(svg, frame, "ridge: probes blocked here");
         ASSERT_EQ(labels.size(), 1u);
         EXPECT_EQ(NearestTo(labels[0], hits), 1u) << "not at the lowest hit";
     }
-    for (const sim::SortiePanel* panel : {&layout.top, &layout.side}) {
-        std::vector<sim::picture::Pixel> aims;
-        for (const sim::SortieSalvo& salvo : figure.sticks[0].salvos) aims.push_back(sim::picture::PixelOf(*panel, salvo.shots[0].to));
-        const sim::SortieTextBox frame{panel->left, panel->top, panel->left + panel->width, panel->top + panel->height};
+    for (const picture::Panel* panel : {&layout.top, &layout.side}) {
+        std::vector<picture::Pixel> aims;
+        for (const picture::Salvo& salvo : figure.sticks[0].salvos) aims.push_back(picture::PixelOf(*panel, salvo.shots[0].to));
+        const picture::TextBox frame{panel->left, panel->top, panel->left + panel->width, panel->top + panel->height};
         const auto labels = LabelsInside(svg, frame, "regular bombs, 80.0 s");
         ASSERT_EQ(labels.size(), 1u);
         EXPECT_EQ(NearestTo(labels[0], aims), aims.size() - 1) << "not at the last aim point";
@@ -1679,12 +1480,12 @@ TEST_F(SortieSvg, TheRidgeIsNamedAtItsLowestHitAndAStickAtItsLastAim) {
 // Events of one frame at one place share a label; of different frames at
 // one place, each keeps its own.
 TEST_F(SortieSvg, EventsOfDifferentFramesAtOnePlaceKeepTheirLabels) {
-    sim::SortieFigure figure = TrackThrough({{0, 0, 130}, {0, 2000, 130}});
-    using K = sim::SortieEventKind;
+    picture::Figure figure = TrackThrough({{0, 0, 130}, {0, 2000, 130}});
+    using K = picture::EventKind;
     const sim::Vec here{0, 1000, 130};
     figure.events = {{1, 10, 70000, K::BayOpened, "", here}, {2, 10, 70000, K::ChaseView, "", here},
                      {3, 12, 70032, K::BayView, "", here}};
-    const std::vector<PicturePanel> panels = Panels(sim::RenderSortieSvg(figure));
+    const std::vector<PicturePanel> panels = Panels(picture::RenderSortieSvg(figure));
     for (const char* view : {"Top view", "Side view"}) {
         const PicturePanel* panel = PanelTitled(panels, view);
         ASSERT_NE(panel, nullptr);
@@ -1708,13 +1509,13 @@ TEST_F(SortieSvg, ANoteThatAAndBCoincideOnlyWhenTheyDo) {
     };
     const std::string note = "A and B coincide in this view: they lie side by side across the track";
     for (const Row& row : rows) {
-        sim::SortieFigure figure = TrackThrough({{0, 0, 130}, {0, 2000, 130}});
+        picture::Figure figure = TrackThrough({{0, 0, 130}, {0, 2000, 130}});
         figure.sticks.push_back(StickAt(0, 1004, 80000, 0.0f));  // a stick top view 400 px wide, room for the note
-        for (sim::SortieSalvo& salvo : figure.sticks[0].salvos) {
+        for (picture::Salvo& salvo : figure.sticks[0].salvos) {
             sim::Vec& b = salvo.shots[1].from;
             b = {b.x + row.b.x, b.y + row.b.y, b.z + row.b.z};
         }
-        const std::string svg = sim::RenderSortieSvg(figure);
+        const std::string svg = picture::RenderSortieSvg(figure);
         const std::vector<PicturePanel> panels = Panels(svg);
         ASSERT_EQ(panels.size(), 4u) << row.shows;
         EXPECT_EQ(LabelsInside(svg, panels[2].frame, note).size(), row.fromAbove ? 1u : 0u) << row.shows;
@@ -1732,11 +1533,11 @@ TEST_F(SortieSvg, NumbersAreFixedTwoDecimals) {
         {2.5, "2.50"},         {-1400.126, "-1400.13"},   {99.999, "100.00"},
         {std::nan(""), "0.00"}, {1e300, "0.00"},
     };
-    for (const Row& row : rows) EXPECT_EQ(sim::SvgNumber(row.value), row.text) << row.value;
+    for (const Row& row : rows) EXPECT_EQ(picture::SvgNumber(row.value), row.text) << row.value;
 }
 
 TEST_F(SortieSvg, AnEmptyTraceStillGivesADocument) {
-    const std::string svg = sim::RenderSortieSvg(std::vector<sim::CallRecord>{});
+    const std::string svg = RenderSortieSvg(std::vector<sim::CallRecord>{});
     EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
     EXPECT_NE(svg.find("<svg xmlns=\"http://www.w3.org/2000/svg\""), std::string::npos);
     EXPECT_NE(svg.find("No positions were recorded."), std::string::npos);

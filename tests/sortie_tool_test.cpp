@@ -16,7 +16,6 @@ class FlightRecord : public SimTest {};
 // counts, and the picture.
 struct WholeRecord {
     std::string trace;
-    std::vector<uint64_t> pictureReads;  // the sequence numbers of the calls the picture reads
     sim::FlightCounts counts;
     std::vector<sim::WaitRecord> waits;
     std::string picture;
@@ -25,17 +24,17 @@ WholeRecord Recorded(const sim::World& game) {
     WholeRecord whole;
     for (const sim::CallRecord& call : game.calls) {
         whole.trace += sim::DescribeCall(call) + "\n";
-        if (sim::SortiePictureReads(call)) whole.pictureReads.push_back(call.sequence);
     }
     whole.counts = game.counts;
     whole.waits = game.waits;
-    whole.picture = sim::RenderSortieSvg(game);
+    whole.picture = sim::picture::RenderSortieSvg(game);
     return whole;
 }
 
-// A front end's record of a flight keeps no more than the picture reads and
-// counts and traces every call as the flight goes: the same trace, counts and
-// picture as the whole record gives, for every script in the tree.
+// A front end's record of a flight keeps no call: it counts and traces every
+// call as the flight goes and hands it to the picture's recorder, which keeps
+// what the picture reads. The same trace, counts and picture as the whole
+// record gives, for every script in the tree.
 TEST_F(FlightRecord, AFlatRecordTracesAndCountsEveryCallAndKeepsOnlyWhatThePictureReads) {
     const std::filesystem::path source = SKYHATCH_SOURCE_DIR;
     const std::string ini = ReadFile(source / "release/Skyhatch.ini");
@@ -65,23 +64,24 @@ TEST_F(FlightRecord, AFlatRecordTracesAndCountsEveryCallAndKeepsOnlyWhatThePictu
             EXPECT_EQ(whole.counts.waits, whole.waits.size()) << name;
 
             std::string streamed;
+            sim::picture::FigureRecorder recorder;
             reset();
-            sim::world.onCall = [&streamed](const sim::CallRecord& call) { streamed += sim::DescribeCall(call) + "\n"; };
-            sim::world.keepCall = sim::SortiePictureReads;
+            sim::world.onCall = [&](const sim::CallRecord& call) {
+                streamed += sim::DescribeCall(call) + "\n";
+                recorder.Take(call);
+            };
+            sim::world.keepCall = [](const sim::CallRecord&) { return false; };
             sim::world.keepWaits = false;
             fly(entry.path());
             EXPECT_EQ(streamed, whole.trace) << name;
-            std::vector<uint64_t> kept;
-            for (const sim::CallRecord& call : sim::world.calls) kept.push_back(call.sequence);
-            EXPECT_EQ(kept, whole.pictureReads) << name;
-            EXPECT_LT(kept.size() * 3, whole.counts.calls) << name << ": the picture reads a few calls of many";
+            EXPECT_TRUE(sim::world.calls.empty()) << name;
             EXPECT_TRUE(sim::world.waits.empty()) << name;
             EXPECT_EQ(sim::world.counts.calls, whole.counts.calls) << name;
             EXPECT_TRUE(std::equal(std::begin(sim::world.counts.byNative), std::end(sim::world.counts.byNative),
                                    std::begin(whole.counts.byNative)))
                 << name;
             EXPECT_EQ(sim::world.counts.waitsByLength, whole.counts.waitsByLength) << name;
-            EXPECT_EQ(sim::RenderSortieSvg(sim::world), whole.picture) << name;
+            EXPECT_EQ(sim::picture::RenderSortieSvg(recorder, sim::world), whole.picture) << name;
             flown += 1;
         }
     }

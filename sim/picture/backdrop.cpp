@@ -18,12 +18,12 @@ namespace {
 // the track the calls recorded. The side view shows the ground under it.
 class AcrossAt {
 public:
-    AcrossAt(const PanelAxes& axes, const SortieFigure& figure) {
+    AcrossAt(const PanelAxes& axes, const Figure& figure) {
         auto add = [&](Vec p) {
             if (Finite(p)) points.push_back({axes.Along(p), axes.Across(p)});
         };
         for (const PathPoint& p : figure.path) add(p.position);
-        for (const SortieTrackPoint& p : figure.track) add(p.position);
+        for (const TrackPoint& p : figure.track) add(p.position);
         std::stable_sort(points.begin(), points.end(),
                          [](const std::pair<double, double>& a, const std::pair<double, double>& b) {
                              return a.first < b.first;
@@ -66,13 +66,13 @@ double Clamped(double value, double low, double high) { return std::min(std::max
 // sea past the coast: along y the coast stands upright with the sea to the
 // right, along x it lies level with the sea above (north).
 void DrawWorldFromAbove(Scene& scene, const View& view, const Terrain& terrain) {
-    const SortiePanel& panel = view.panel;
+    const Panel& panel = view.panel;
     const bool alongX = panel.axes.alongX;
     const double left = panel.left, top = panel.top, right = panel.left + panel.width,
                  bottom = panel.top + panel.height;
     const std::optional<float> water = terrain.waterLevel;
     const bool flooded = water && terrain.groundBase < *water;
-    const char* land = flooded ? "world-water" : "world-land";
+    const MarkClass land = flooded ? MarkClass::WorldWater : MarkClass::WorldLand;
     const std::optional<float> beyond = terrain.seaBeyondY;
     const double coast = alongX ? (beyond ? Clamped(panel.Y(*beyond), top, bottom) : top)
                                 : (beyond ? Clamped(panel.X(*beyond), left, right) : right);
@@ -89,20 +89,20 @@ void DrawWorldFromAbove(Scene& scene, const View& view, const Terrain& terrain) 
         Pixel c = view.ToPixel(Vec{hill.x, hill.y, 0.0f});
         double r = radius / panel.hMetresPerPixel;
         if (c.x + r >= left && c.x - r <= right && c.y + r >= top && c.y - r <= bottom)
-            scene.Circle(c, r, "world-hill");
+            scene.Circle(c, r, MarkClass::WorldHill);
     }
     if (!beyond) return;
-    const char* sea = water && terrain.seaBedHeight < *water ? "world-water" : "world-land";
+    const MarkClass sea = water && terrain.seaBedHeight < *water ? MarkClass::WorldWater : MarkClass::WorldLand;
     if (alongX && coast > top) scene.Rect(left, top, panel.width, coast - top, sea);
-    if (alongX && coast > top && coast < bottom) scene.Line({left, coast}, {right, coast}, "world-coast");
+    if (alongX && coast > top && coast < bottom) scene.Line({left, coast}, {right, coast}, MarkClass::WorldCoast);
     if (!alongX && coast < right) scene.Rect(coast, top, right - coast, panel.height, sea);
-    if (!alongX && coast < right && coast > left) scene.Line({coast, top}, {coast, bottom}, "world-coast");
+    if (!alongX && coast < right && coast > left) scene.Line({coast, top}, {coast, bottom}, MarkClass::WorldCoast);
 }
 
 // The ground's height at every column of a side view, under the aircraft;
 // a coast across the view, a step, stands upright.
-std::vector<std::pair<double, double>> GroundProfile(const SortiePanel& panel, const Terrain& terrain,
-                                                     const SortieFigure& figure) {
+std::vector<std::pair<double, double>> GroundProfile(const Panel& panel, const Terrain& terrain,
+                                                     const Figure& figure) {
     const AcrossAt across(panel.axes, figure);
     const bool coastCrosses = !panel.axes.alongX && terrain.seaBeyondY.has_value();
     const double coast = coastCrosses ? static_cast<double>(*terrain.seaBeyondY) : 0.0;
@@ -120,8 +120,8 @@ std::vector<std::pair<double, double>> GroundProfile(const SortiePanel& panel, c
 }
 
 // From the side: the ground under the aircraft, with the water over it.
-void DrawWorldFromSide(Scene& scene, const View& view, const Terrain& terrain, const SortieFigure& figure) {
-    const SortiePanel& panel = view.panel;
+void DrawWorldFromSide(Scene& scene, const View& view, const Terrain& terrain, const Figure& figure) {
+    const Panel& panel = view.panel;
     const std::optional<float> water = terrain.waterLevel;
     const std::vector<std::pair<double, double>> profile = GroundProfile(panel, terrain, figure);
     const double below = panel.top + panel.height + 2.0;
@@ -131,7 +131,7 @@ void DrawWorldFromSide(Scene& scene, const View& view, const Terrain& terrain, c
     std::vector<Pixel> surface = land;
     land.push_back({land.back().x, below});
     land.push_back({land.front().x, below});
-    scene.Polygon(land, "world-land");
+    scene.Polygon(land, MarkClass::WorldLand);
     if (water) {
         std::vector<Pixel> sea{{panel.X(profile.front().first), panel.Y(*water)}};
         bool any = false;
@@ -140,9 +140,9 @@ void DrawWorldFromSide(Scene& scene, const View& view, const Terrain& terrain, c
             sea.push_back({panel.X(h), std::min(panel.Y(std::min(z, static_cast<double>(*water))), below)});
         }
         sea.push_back({panel.X(profile.back().first), panel.Y(*water)});
-        if (any) scene.Polygon(Simplified(sea), "world-water");
+        if (any) scene.Polygon(Simplified(sea), MarkClass::WorldWater);
     }
-    scene.Polyline(surface, "world-ground");
+    scene.Polyline(surface, MarkClass::WorldGround);
 }
 
 // The path the game moved the aircraft along, a line for each time it was entered.
@@ -150,7 +150,7 @@ void DrawPath(Scene& scene, const View& view, const std::vector<PathPoint>& path
     std::vector<Pixel> run;
     for (size_t i = 0; i <= path.size(); ++i) {
         if (i == path.size() || (i > 0 && path[i].run != path[i - 1].run)) {
-            if (run.size() > 1) scene.Polyline(run, "world-path");
+            if (run.size() > 1) scene.Polyline(run, MarkClass::WorldPath);
             run.clear();
         }
         if (i < path.size()) run.push_back(view.ToPixel(path[i].position));
@@ -159,7 +159,7 @@ void DrawPath(Scene& scene, const View& view, const std::vector<PathPoint>& path
 
 }  // namespace
 
-void DrawWorld(Scene& scene, const View& view, const Terrain& terrain, const SortieFigure& figure) {
+void DrawWorld(Scene& scene, const View& view, const Terrain& terrain, const Figure& figure) {
     if (view.topView) DrawWorldFromAbove(scene, view, terrain);
     else DrawWorldFromSide(scene, view, terrain, figure);
     DrawPath(scene, view, figure.path);

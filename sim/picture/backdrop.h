@@ -5,13 +5,14 @@
 #pragma once
 
 #include "sim/picture/figure.h"
-#include "sim/picture/marks.h"
+#include "sim/picture/canvas.h"
+#include "sim/picture/view.h"
 
 namespace sim {
 
 namespace picture {
 
-void DrawWorld(Scene& scene, const View& view, const Terrain& terrain, const SortieFigure& figure);
+void DrawWorld(Scene& scene, const View& view, const Terrain& terrain, const Figure& figure);
 
 }  // namespace picture
 

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "sim/picture/backdrop.h"
+#include "sim/picture/labels.h"
+#include "sim/picture/markers.h"
 #include "sim/picture/marks.h"
 #include "sim/picture/style.h"
 
@@ -16,45 +18,45 @@ namespace picture {
 
 namespace {
 
-void DrawHeader(Scene& scene, const SortiePanel& panel, const PanelPlan& plan) {
-    scene.Text(panel.left, panel.top - kPanelHeader.TitleAbove(), plan.title, TextClass::Title);
-    scene.Text(panel.left, panel.top - kPanelHeader.ScaleAbove(), plan.scaleLine, TextClass::Scale);
-    if (!plan.notes.empty()) scene.Text(panel.left, panel.top - kPanelHeader.NotesAbove(), plan.notes, TextClass::Scale);
+void DrawHeader(Scene& scene, const Panel& panel, const PanelPlan& plan) {
+    scene.Text(panel.left, panel.top - kStyle.header.TitleAbove(), plan.title, TextClass::Title);
+    scene.Text(panel.left, panel.top - kStyle.header.ScaleAbove(), plan.scaleLine, TextClass::Scale);
+    if (!plan.notes.empty()) scene.Text(panel.left, panel.top - kStyle.header.NotesAbove(), plan.notes, TextClass::Scale);
 }
 
 // The grid, the ticks and their labels, the frame, the axes' titles.
 void DrawAxes(Scene& scene, const View& view) {
-    const SortiePanel& panel = view.panel;
+    const Panel& panel = view.panel;
     const double right = panel.left + panel.width, bottom = panel.top + panel.height;
     int hDecimals = DecimalsFor(panel.hTick), vDecimals = DecimalsFor(panel.vTick);
     long long hCount = std::llround((panel.hHigh - panel.hLow) / panel.hTick);
     for (long long i = 0; i <= hCount; ++i) {
         double h = panel.hLow + static_cast<double>(i) * panel.hTick;
         double x = panel.X(h);
-        scene.Line({x, panel.top}, {x, bottom}, "grid");
-        scene.Line({x, bottom}, {x, bottom + kPanelFooter.tickLength}, "frame");
-        scene.Text(x, bottom + kPanelFooter.tickLabelDrop, FormatFixed(h, hDecimals), TextClass::Tick, Anchor::Middle);
+        scene.Line({x, panel.top}, {x, bottom}, MarkClass::Grid);
+        scene.Line({x, bottom}, {x, bottom + kStyle.footer.tickLength}, MarkClass::Frame);
+        scene.Text(x, bottom + kStyle.footer.tickLabelDrop, FormatFixed(h, hDecimals), TextClass::Tick, Anchor::Middle);
     }
     long long vCount = std::llround((panel.vHigh - panel.vLow) / panel.vTick);
     for (long long i = 0; i <= vCount; ++i) {
         double v = panel.vLow + static_cast<double>(i) * panel.vTick;
         double y = panel.Y(v);
-        scene.Line({panel.left, y}, {right, y}, "grid");
-        scene.Line({panel.left - kPanelFooter.tickLength, y}, {panel.left, y}, "frame");
-        scene.Text(panel.left - kPanelSide.tickLabelGap, y + kPanelSide.tickLabelDrop, FormatFixed(v, vDecimals),
+        scene.Line({panel.left, y}, {right, y}, MarkClass::Grid);
+        scene.Line({panel.left - kStyle.footer.tickLength, y}, {panel.left, y}, MarkClass::Frame);
+        scene.Text(panel.left - kStyle.side.tickLabelGap, y + kStyle.side.tickLabelDrop, FormatFixed(v, vDecimals),
                    TextClass::Tick, Anchor::End);
     }
-    scene.Rect(panel.left, panel.top, panel.width, panel.height, "frame");
-    scene.Text(panel.left + panel.width / 2.0, bottom + kPanelFooter.AxisTitleBelow(), AlongTitle(panel.axes),
+    scene.Rect(panel.left, panel.top, panel.width, panel.height, MarkClass::Frame);
+    scene.Text(panel.left + panel.width / 2.0, bottom + kStyle.footer.AxisTitleBelow(), AlongTitle(panel.axes),
                TextClass::Axis, Anchor::Middle);
-    scene.Text(panel.left - kPanelSide.axisTitleLeft, panel.top + panel.height / 2.0, UpTitle(panel.axes),
+    scene.Text(panel.left - kStyle.side.axisTitleLeft, panel.top + panel.height / 2.0, UpTitle(panel.axes),
                TextClass::Axis, Anchor::Middle, -90.0);
 }
 
 // Outlines an inset's region in a main view; its name goes above the outline
 // while there is room inside the panel, else just inside it.
 void MarkRegion(Scene& scene, const View& view, const InsetOutline& outline, std::vector<WantedLabel>& labels) {
-    const SortiePanel& main = view.panel;
+    const Panel& main = view.panel;
     const PanelAxes& axes = main.axes;
     const std::string& name = outline.name;
     const Span along = axes.alongX ? outline.x : outline.y;
@@ -62,7 +64,7 @@ void MarkRegion(Scene& scene, const View& view, const InsetOutline& outline, std
     const double top = std::min(main.Y(up.low), main.Y(up.high)), bottom = std::max(main.Y(up.low), main.Y(up.high));
     double x = std::max(main.X(along.low), main.left), y = std::max(top, main.top);
     double w = std::min(main.X(along.high), main.left + main.width) - x, h = std::min(bottom, main.top + main.height) - y;
-    scene.Rect(x, y, std::max(w, 2.0), std::max(h, 2.0), "inset");
+    scene.Rect(x, y, std::max(w, 2.0), std::max(h, 2.0), MarkClass::Inset);
     const double width = TextWidth(name, TextClass::Label), height = LineHeight(TextClass::Label);
     const double middle = x + w / 2.0 - width / 2.0;
     std::vector<Pixel> places{{middle, y - 4.0 - height}, {x + w + 4.0, y + 3.0}, {x - 4.0 - width, y + 3.0},
@@ -77,9 +79,9 @@ void MarkRegion(Scene& scene, const View& view, const InsetOutline& outline, std
 // A panel: the world behind, its header and axes, the marks from the calls
 // (both clipped to the frame), the insets' outlines; then the labels, the
 // outlines' names first.
-void DrawPanel(Scene& scene, const SortieLayout& layout, const PanelPlan& plan, int clipId,
-               const SortieFigure& figure) {
-    const SortiePanel& panel = layout.Panel(plan.panel);
+void DrawPanel(Scene& scene, const Layout& layout, const PanelPlan& plan, int clipId,
+               const Figure& figure) {
+    const Panel& panel = layout.At(plan.panel);
     const View view(panel);
     scene.Add(SvgClipPath{clipId, {panel.left, panel.top}, panel.width, panel.height});
     if (figure.terrain) {
@@ -99,41 +101,38 @@ void DrawPanel(Scene& scene, const SortieLayout& layout, const PanelPlan& plan, 
     scene.WantLabels(view.Bounds(), std::move(labels));
 }
 
+// A key's mark as the panels draw its class, on the row's level line: a line
+// or a swatch from x to x2, a stroke across the line, a marker at x.
 void DrawKey(Scene& scene, const KeyMark& mark, double left, double y) {
     const Pixel at{left + mark.x, y};
-    switch (mark.shape) {
-        case KeyShape::Line: scene.Line(at, {left + mark.x2, y}, mark.cls); break;
-        case KeyShape::Upright: scene.Line({at.x, y - mark.size}, {at.x, y + mark.size}, mark.cls); break;
-        case KeyShape::Circle: scene.Circle(at, mark.size, mark.cls); break;
-        case KeyShape::Square: Square(scene, at, mark.size, mark.cls); break;
-        case KeyShape::Diamond: Diamond(scene, at, mark.size, mark.cls); break;
-        case KeyShape::TriangleUp: Triangle(scene, at, mark.size, true, mark.cls); break;
-        case KeyShape::TriangleDown: Triangle(scene, at, mark.size, false, mark.cls); break;
-        case KeyShape::Cross: Cross(scene, at, mark.size, mark.cls); break;
-        case KeyShape::Swatch:
-            scene.Rect(at.x, y - mark.size, mark.x2 - mark.x, 2.0 * mark.size, mark.cls);
-            break;
+    const double size = SizeOf(mark.cls);
+    switch (ShapeOf(mark.cls)) {
+        case Shape::Line: scene.Line(at, {left + mark.x2, y}, mark.cls); break;
+        case Shape::Stroke: scene.Line({at.x, y - size}, {at.x, y + size}, mark.cls); break;
+        case Shape::Area: scene.Rect(at.x, y - size, mark.x2 - mark.x, 2.0 * size, mark.cls); break;
+        case Shape::Panel: break;
+        default: DrawMarker(scene, at, mark.cls); break;
     }
 }
 
 void DrawLegend(Scene& scene, const Legend& legend) {
-    scene.Text(legend.left, legend.top - Legend::kTitleAbove, Legend::kTitle, TextClass::Title);
-    double y = legend.top + Legend::kFirstLine;
+    scene.Text(legend.left, legend.top - kStyle.legend.titleAbove, Legend::kTitle, TextClass::Title);
+    double y = legend.top + kStyle.legend.firstLine;
     for (const LegendRow& row : legend.rows) {
         for (const KeyMark& mark : row.key) DrawKey(scene, mark, legend.left, y);
-        scene.Text(legend.left + Legend::kTextLeft, y + Legend::kTextDrop, row.text, TextClass::Legend);
-        y += Legend::kPitch;
+        scene.Text(legend.left + kStyle.legend.textLeft, y + kStyle.legend.textDrop, row.text, TextClass::Legend);
+        y += kStyle.legend.pitch;
     }
 }
 
 }  // namespace
 
-Scene DrawSortie(const SortieFigure& figure, const SortieLayout& layout) {
+Scene DrawSortie(const Figure& figure, const Layout& layout) {
     Scene scene;
-    scene.Text(Heading::kLeft, Heading::kNameBaseline, "Skyhatch sortie", TextClass::Heading);
+    scene.Text(kStyle.heading.left, kStyle.heading.nameBaseline, "Skyhatch sortie", TextClass::Heading);
     for (size_t i = 0; i < layout.heading.about.size(); ++i) {
-        scene.Text(Heading::kLeft, Heading::kAboutBaseline + static_cast<double>(i) * Heading::kAboutPitch,
-                   layout.heading.about[i], TextClass::Subheading);
+        const double baseline = kStyle.heading.aboutBaseline + static_cast<double>(i) * kStyle.heading.aboutPitch;
+        scene.Text(kStyle.heading.left, baseline, layout.heading.about[i], TextClass::Subheading);
     }
     // The main views, the legend beside them, then the insets below.
     int clipId = 1;

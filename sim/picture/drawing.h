@@ -5,14 +5,14 @@
 #pragma once
 
 #include "sim/picture/figure.h"
-#include "sim/picture/labels.h"
+#include "sim/picture/canvas.h"
 #include "sim/picture/layout.h"
 
 namespace sim {
 
 namespace picture {
 
-Scene DrawSortie(const SortieFigure& figure, const SortieLayout& layout);
+Scene DrawSortie(const Figure& figure, const Layout& layout);
 
 }  // namespace picture
 

@@ -1,4 +1,10 @@
 // Reads the recorded native calls, in order, into the figure the picture draws.
+//
+// Index of this file:
+//   what a call shows hangs on: handles and the hatch line
+//   the reader's state, one call at a time
+//   the figure finished
+//   shared with the layout and the recorder
 #include "sim/picture/figure.h"
 
 #include <algorithm>
@@ -8,9 +14,11 @@
 
 namespace sim {
 
-using picture::SameVec;
+namespace picture {
 
 namespace {
+
+// ---- what a call shows hangs on: handles and the hatch line
 
 // Only calls the game accepted with the arguments its signature names.
 bool Accepted(const CallRecord& call) {
@@ -60,7 +68,7 @@ using Handles = std::map<int32_t, HandleNote>;
 // Past the most, the handle noted longest ago is forgotten.
 void Note(Handles& handles, int32_t handle, HandleNote note) {
     handles[handle] = note;
-    if (handles.size() <= SortieFigureReader::kMostHandles) return;
+    if (handles.size() <= FigureReader::kMostHandles) return;
     auto oldest = handles.begin();
     for (auto it = handles.begin(); it != handles.end(); ++it) {
         if (it->second.sequence < oldest->second.sequence) oldest = it;
@@ -70,8 +78,10 @@ void Note(Handles& handles, int32_t handle, HandleNote note) {
 
 }  // namespace
 
-struct SortieFigureReader::State {
-    SortieFigure figure;
+// ---- the reader's state, one call at a time
+
+struct FigureReader::State {
+    Figure figure;
 
     void Read(const CallRecord& call) {
         if (!Accepted(call)) return;
@@ -89,10 +99,10 @@ struct SortieFigureReader::State {
             case NativeId::GET_OFFSET_FROM_ENTITY_GIVEN_WORLD_COORDS: ReadOffset(call); break;
             case NativeId::ATTACH_CAM_TO_VEHICLE_BONE: ReadPlacement(call); break;
             case NativeId::GET_CAM_COORD: ReadCameraFix(call); break;
-            case NativeId::OPEN_BOMB_BAY_DOORS: AddEvent(call, SortieEventKind::BayOpened); break;
-            case NativeId::CLOSE_BOMB_BAY_DOORS: AddEvent(call, SortieEventKind::BayClosed); break;
+            case NativeId::OPEN_BOMB_BAY_DOORS: AddEvent(call, EventKind::BayOpened); break;
+            case NativeId::CLOSE_BOMB_BAY_DOORS: AddEvent(call, EventKind::BayClosed); break;
             case NativeId::RENDER_SCRIPT_CAMS:
-                if (!call.Bool(0)) AddEvent(call, SortieEventKind::GameCamera);
+                if (!call.Bool(0)) AddEvent(call, EventKind::GameCamera);
                 break;
             case NativeId::BEGIN_TEXT_COMMAND_DISPLAY_HELP: help = Help{true, call.Text(0), {}}; break;
             case NativeId::ADD_TEXT_COMPONENT_SUBSTRING_PLAYER_NAME:
@@ -106,7 +116,7 @@ struct SortieFigureReader::State {
     std::string BombTypeName(uint32_t weapon) const {
         auto named = hashedNames.find(weapon);
         if (named == hashedNames.end()) return "weapon " + Hex(weapon);
-        for (const picture::BombType& type : picture::kBombTypes) {
+        for (const BombType& type : kBombTypes) {
             if (named->second == type.weapon) return type.name;
         }
         return named->second;
@@ -138,8 +148,8 @@ private:
         std::vector<std::string> texts;
     } help;
 
-    void AddEvent(const CallRecord& call, SortieEventKind kind, const std::string& text = std::string()) {
-        SortieEvent event;
+    void AddEvent(const CallRecord& call, EventKind kind, const std::string& text = std::string()) {
+        Event event;
         event.sequence = call.sequence;
         event.frame = call.frame;
         event.clockMs = call.clockMs;
@@ -152,7 +162,7 @@ private:
     // controls is another label.
     void ShowHelp(const CallRecord& call) {
         if (help.open && help.label == "STRING" && help.texts.size() == 1)
-            AddEvent(call, SortieEventKind::BombType, help.texts[0]);
+            AddEvent(call, EventKind::BombType, help.texts[0]);
         help = Help{};
     }
 
@@ -163,7 +173,7 @@ private:
 
     void ReadHatch(const CallRecord& call) {
         auto side = boneSides.find(call.Int(1));
-        SortieHatch hatch{call.sequence, side != boneSides.end() ? side->second.side : HatchSide::Unknown,
+        Hatch hatch{call.sequence, side != boneSides.end() ? side->second.side : HatchSide::Unknown,
                           call.ResultVec()};
         figure.hatches.push_back(hatch);
         if (hatch.side == HatchSide::Left) salvoLeft = hatch.position;
@@ -178,7 +188,7 @@ private:
     void ReadGround(const CallRecord& call) {
         if (figure.sticks.empty() || !figure.sticks.back().salvos.empty() || !figure.sticks.back().probed)
             figure.sticks.emplace_back();
-        SortieStick& stick = figure.sticks.back();
+        Stick& stick = figure.sticks.back();
         if (!stick.probed) {
             stick.probed = true;
             stick.probeX = call.Float(0);
@@ -194,7 +204,7 @@ private:
             figure.sticks.back().probeX = call.Float(0);
             figure.sticks.back().probeY = call.Float(1);
         }
-        SortieStick& stick = figure.sticks.back();
+        Stick& stick = figure.sticks.back();
         stick.waterAsked = true;
         if (call.outFloats.size() == 1) stick.water = call.outFloats[0];
     }
@@ -202,7 +212,7 @@ private:
     // The shots after one reading of the hatches make a salvo.
     void ReadShot(const CallRecord& call) {
         if (figure.sticks.empty()) figure.sticks.emplace_back();
-        SortieStick& stick = figure.sticks.back();
+        Stick& stick = figure.sticks.back();
         if (stick.salvos.empty() || hatchesSinceShot) {
             stick.salvos.emplace_back();
             stick.salvos.back().left = salvoLeft;
@@ -211,13 +221,13 @@ private:
             salvoRight.reset();
         }
         stick.salvos.back().shots.push_back(
-            SortieShot{call.sequence, call.clockMs, call.ArgVec(0), call.ArgVec(3), call.Unsigned(8)});
+            Shot{call.sequence, call.clockMs, call.ArgVec(0), call.ArgVec(3), call.Unsigned(8)});
         hatchesSinceShot = false;
     }
 
     void ReadAircraftPosition(const CallRecord& call) {
         figure.track.push_back(
-            SortieTrackPoint{call.sequence, call.Int(0), call.ResultVec(), call.frame, call.clockMs});
+            TrackPoint{call.sequence, call.Int(0), call.ResultVec(), call.frame, call.clockMs});
         if (start.open) start.vehicle = call.ResultVec();
     }
 
@@ -228,7 +238,7 @@ private:
 
     void ReadProbe(const CallRecord& call) {
         Note(probeOfHandle, call.ResultInt(), {call.sequence});
-        SortieProbe probe;
+        Probe probe;
         probe.sequence = call.sequence;
         probe.from = call.ArgVec(0);
         probe.to = call.ArgVec(3);
@@ -239,7 +249,7 @@ private:
     void ReadProbeResult(const CallRecord& call) {
         auto it = probeOfHandle.find(call.Int(0));
         if (it == probeOfHandle.end() || call.outFloats.size() != 4) return;
-        SortieProbe* probe = BySequence(figure.probes, it->second.sequence);
+        Probe* probe = BySequence(figure.probes, it->second.sequence);
         probeOfHandle.erase(it);
         if (probe == nullptr) return;
         probe->resultSeen = true;
@@ -253,7 +263,7 @@ private:
     }
 
     void ReadPlacement(const CallRecord& call) {
-        SortiePlacement placement;
+        Placement placement;
         placement.sequence = call.sequence;
         placement.cam = call.Int(0);
         Vec offset = call.ArgVec(7);
@@ -266,11 +276,11 @@ private:
         }
         if (placement.kind != CameraPlacement::Reattached) {
             // Switching views stops the old camera before starting the new one.
-            if (!figure.events.empty() && figure.events.back().kind == SortieEventKind::GameCamera &&
+            if (!figure.events.empty() && figure.events.back().kind == EventKind::GameCamera &&
                 figure.events.back().frame == call.frame)
                 figure.events.pop_back();
-            AddEvent(call, placement.kind == CameraPlacement::Bay ? SortieEventKind::BayView
-                                                                   : SortieEventKind::ChaseView);
+            AddEvent(call, placement.kind == CameraPlacement::Bay ? EventKind::BayView
+                                                                   : EventKind::ChaseView);
         }
         start = CameraStart{};
         offsetPoint.reset();
@@ -281,13 +291,13 @@ private:
 
     // The first fix after a chase start is where the game put the camera.
     void ReadCameraFix(const CallRecord& call) {
-        SortieCameraFix fix;
+        CameraFix fix;
         fix.sequence = call.sequence;
         fix.position = call.ResultVec();
         auto it = placementOfCam.find(call.Int(0));
         if (it != placementOfCam.end()) {
             fix.placement = it->second.kind;
-            SortiePlacement* placement = BySequence(figure.placements, it->second.sequence);
+            Placement* placement = BySequence(figure.placements, it->second.sequence);
             if (placement != nullptr && placement->kind == CameraPlacement::Chase && !placement->point)
                 placement->point = fix.position;
         }
@@ -297,16 +307,18 @@ private:
 
 namespace {
 
+// ---- the figure finished
+
 // The recorded aircraft position nearest in time to an event: the track runs
 // in call order, so the points just before and just after it are the
 // candidates, the earlier one on a tie.
-std::optional<Vec> PositionAt(const std::vector<SortieTrackPoint>& track, const SortieEvent& event) {
+std::optional<Vec> PositionAt(const std::vector<TrackPoint>& track, const Event& event) {
     auto after = std::lower_bound(track.begin(), track.end(), event.sequence,
-                                  [](const SortieTrackPoint& p, uint64_t sequence) { return p.sequence < sequence; });
-    const SortieTrackPoint* best = nullptr;
+                                  [](const TrackPoint& p, uint64_t sequence) { return p.sequence < sequence; });
+    const TrackPoint* best = nullptr;
     if (after != track.begin()) best = &*(after - 1);
     if (after != track.end()) {
-        auto gap = [&](const SortieTrackPoint& p) {
+        auto gap = [&](const TrackPoint& p) {
             return p.clockMs > event.clockMs ? p.clockMs - event.clockMs : event.clockMs - p.clockMs;
         };
         if (best == nullptr || gap(*after) < gap(*best)) best = &*after;
@@ -317,60 +329,32 @@ std::optional<Vec> PositionAt(const std::vector<SortieTrackPoint>& track, const 
 
 }  // namespace
 
-// The natives FigureReader::Read takes something from, named again here: a
-// native it reads belongs on this list too.
-bool SortiePictureReads(const CallRecord& call) {
-    if (!Accepted(call)) return false;
-    switch (call.Id()) {
-        case NativeId::GET_ENTITY_BONE_INDEX_BY_NAME:
-        case NativeId::GET_WORLD_POSITION_OF_ENTITY_BONE:
-        case NativeId::GET_GROUND_Z_FOR_3D_COORD:
-        case NativeId::GET_WATER_HEIGHT_NO_WAVES:
-        case NativeId::GET_HASH_KEY:
-        case NativeId::SHOOT_SINGLE_BULLET_BETWEEN_COORDS_IGNORE_ENTITY_NEW:
-        case NativeId::GET_ENTITY_COORDS:
-        case NativeId::CREATE_CAM:
-        case NativeId::START_EXPENSIVE_SYNCHRONOUS_SHAPE_TEST_LOS_PROBE:
-        case NativeId::GET_SHAPE_TEST_RESULT:
-        case NativeId::GET_OFFSET_FROM_ENTITY_GIVEN_WORLD_COORDS:
-        case NativeId::ATTACH_CAM_TO_VEHICLE_BONE:
-        case NativeId::GET_CAM_COORD:
-        case NativeId::OPEN_BOMB_BAY_DOORS:
-        case NativeId::CLOSE_BOMB_BAY_DOORS:
-        case NativeId::RENDER_SCRIPT_CAMS:
-        case NativeId::BEGIN_TEXT_COMMAND_DISPLAY_HELP:
-        case NativeId::ADD_TEXT_COMPONENT_SUBSTRING_PLAYER_NAME:
-        case NativeId::END_TEXT_COMMAND_DISPLAY_HELP: return true;
-        default: return false;
-    }
-}
-
-SortieFigureReader::SortieFigureReader() : state(std::make_unique<State>()) {}
-SortieFigureReader::~SortieFigureReader() = default;
-SortieFigureReader::SortieFigureReader(const SortieFigureReader& other)
+FigureReader::FigureReader() : state(std::make_unique<State>()) {}
+FigureReader::~FigureReader() = default;
+FigureReader::FigureReader(const FigureReader& other)
     : state(std::make_unique<State>(*other.state)) {}
-SortieFigureReader& SortieFigureReader::operator=(const SortieFigureReader& other) {
+FigureReader& FigureReader::operator=(const FigureReader& other) {
     if (this != &other) state = std::make_unique<State>(*other.state);
     return *this;
 }
-SortieFigureReader::SortieFigureReader(SortieFigureReader&&) noexcept = default;
-SortieFigureReader& SortieFigureReader::operator=(SortieFigureReader&&) noexcept = default;
+FigureReader::FigureReader(FigureReader&&) noexcept = default;
+FigureReader& FigureReader::operator=(FigureReader&&) noexcept = default;
 
-void SortieFigureReader::Read(const CallRecord& call) { state->Read(call); }
-SortieFigure& SortieFigureReader::Figure() { return state->figure; }
-const SortieFigure& SortieFigureReader::Figure() const { return state->figure; }
+void FigureReader::Read(const CallRecord& call) { state->Read(call); }
+Figure& FigureReader::SoFar() { return state->figure; }
+const Figure& FigureReader::SoFar() const { return state->figure; }
 
-SortieFigure SortieFigureReader::Finished() const {
-    SortieFigure figure = state->figure;
-    for (SortieStick& stick : figure.sticks) {
+Figure FigureReader::Finished() const {
+    Figure figure = state->figure;
+    for (Stick& stick : figure.sticks) {
         if (stick.salvos.empty() || stick.salvos[0].shots.empty()) continue;
         stick.bombType = state->BombTypeName(stick.salvos[0].shots[0].weapon);
     }
-    for (SortieEvent& event : figure.events) event.position = PositionAt(figure.track, event);
+    for (Event& event : figure.events) event.position = PositionAt(figure.track, event);
     return figure;
 }
 
-namespace picture {
+// ---- shared with the layout and the recorder
 
 const BombType kBombTypes[4] = {{"VEHICLE_WEAPON_BOMB", "regular"},
                                 {"VEHICLE_WEAPON_BOMB_CLUSTER", "cluster"},
@@ -380,7 +364,7 @@ const BombType kBombTypes[4] = {{"VEHICLE_WEAPON_BOMB", "regular"},
 bool SameVec(Vec a, Vec b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 bool Finite(Vec v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-bool SameRun(const std::vector<SortieTrackPoint>& track, size_t a, size_t b) {
+bool SameRun(const std::vector<TrackPoint>& track, size_t a, size_t b) {
     return track[a].entity == track[b].entity && Finite(track[a].position) && Finite(track[b].position);
 }
 

@@ -15,8 +15,10 @@
 
 namespace sim {
 
+namespace picture {
+
 // GET_ENTITY_COORDS: the entity asked for and the position the game returned.
-struct SortieTrackPoint {
+struct TrackPoint {
     uint64_t sequence = 0;
     int32_t entity = 0;
     Vec position;
@@ -27,7 +29,7 @@ struct SortieTrackPoint {
 // GET_WORLD_POSITION_OF_ENTITY_BONE, with the side its bone index was looked
 // up for by name ("door_hatch_l" or "door_hatch_r").
 enum class HatchSide { Left, Right, Unknown };
-struct SortieHatch {
+struct Hatch {
     uint64_t sequence = 0;
     HatchSide side = HatchSide::Unknown;
     Vec position;
@@ -35,7 +37,7 @@ struct SortieHatch {
 
 // One SHOOT_SINGLE_BULLET_BETWEEN_COORDS_IGNORE_ENTITY_NEW: start and end
 // point, the weapon it fired and when.
-struct SortieShot {
+struct Shot {
     uint64_t sequence = 0;
     uint64_t clockMs = 0;
     Vec from;
@@ -45,15 +47,15 @@ struct SortieShot {
 
 // The shots fired after one reading of the hatch positions: normally the left
 // release point A, then the right one B, both aimed at one point T.
-struct SortieSalvo {
-    std::vector<SortieShot> shots;
+struct Salvo {
+    std::vector<Shot> shots;
     std::optional<Vec> left;   // the hatch positions read just before the shots
     std::optional<Vec> right;
 };
 
 // One release: the ground probe (GET_GROUND_Z_FOR_3D_COORD, perhaps retried),
 // the water query (GET_WATER_HEIGHT_NO_WAVES) and the salvos that followed.
-struct SortieStick {
+struct Stick {
     bool probed = false;             // a ground probe came before the shots
     float probeX = 0.0f;             // where the ground was probed
     float probeY = 0.0f;
@@ -61,7 +63,7 @@ struct SortieStick {
     std::optional<float> ground;     // the last height the game wrote
     bool waterAsked = false;
     std::optional<float> water;      // the surface height, if the game wrote one
-    std::vector<SortieSalvo> salvos;
+    std::vector<Salvo> salvos;
     // The bomb type its first shot fired, as the plug-in's catalogue names it
     // ("cluster"), from the name the plug-in had that weapon's hash made of
     // (GET_HASH_KEY); else that name, or the hash. Empty without shots.
@@ -70,7 +72,7 @@ struct SortieStick {
 
 // START_EXPENSIVE_SYNCHRONOUS_SHAPE_TEST_LOS_PROBE and the first
 // GET_SHAPE_TEST_RESULT fetched for its handle.
-struct SortieProbe {
+struct Probe {
     uint64_t sequence = 0;
     Vec from;
     Vec to;
@@ -88,7 +90,7 @@ struct SortieProbe {
 //       offset along the aircraft (the hatch line's normal).
 //  Chase: any other; point = the first GET_CAM_COORD after it.
 enum class CameraPlacement { Chase, Bay, Reattached };
-struct SortiePlacement {
+struct Placement {
     uint64_t sequence = 0;
     int32_t cam = 0;
     CameraPlacement kind = CameraPlacement::Chase;
@@ -96,7 +98,7 @@ struct SortiePlacement {
 };
 
 // GET_CAM_COORD: the camera's world position, with the placement in force.
-struct SortieCameraFix {
+struct CameraFix {
     uint64_t sequence = 0;
     CameraPlacement placement = CameraPlacement::Chase;
     Vec position;
@@ -111,39 +113,35 @@ struct SortieCameraFix {
 //  BombType: the one-line help ("STRING" and a single text) that announces
 //       the bomb type; text is what it said.
 // Drawn at the aircraft's recorded position nearest in time, if any.
-enum class SortieEventKind { BayOpened, BayClosed, ChaseView, BayView, GameCamera, BombType };
-struct SortieEvent {
+enum class EventKind { BayOpened, BayClosed, ChaseView, BayView, GameCamera, BombType };
+struct Event {
     uint64_t sequence = 0;
     uint64_t frame = 0;
     uint64_t clockMs = 0;
-    SortieEventKind kind = SortieEventKind::BayOpened;
+    EventKind kind = EventKind::BayOpened;
     std::string text;
     std::optional<Vec> position;
 };
 
 // What the figure of a long flight merged away (recorder.h): marks that drew
 // on the same pixels as one it kept. The legend counts them with those kept.
-struct SortieMerged {
+struct Merged {
     size_t blockedProbes = 0;
     size_t reattachments = 0;
 };
 
-struct SortieFigure {
-    std::vector<SortieTrackPoint> track;
-    std::vector<SortieHatch> hatches;
-    std::vector<SortieStick> sticks;
-    std::vector<SortieProbe> probes;
-    std::vector<SortiePlacement> placements;
-    std::vector<SortieCameraFix> cameraFixes;
-    std::vector<SortieEvent> events;
+struct Figure {
+    std::vector<TrackPoint> track;
+    std::vector<Hatch> hatches;
+    std::vector<Stick> sticks;
+    std::vector<Probe> probes;
+    std::vector<Placement> placements;
+    std::vector<CameraFix> cameraFixes;
+    std::vector<Event> events;
     std::optional<Terrain> terrain;  // the world the script laid out, drawn behind; only from a world
     std::vector<PathPoint> path;     // where the game moved the player's vehicle; only from a world
-    SortieMerged merged;
+    Merged merged;
 };
-
-// Whether the figure takes anything from this call: the figure of only the
-// calls it takes is the figure of all (World::keepCall).
-bool SortiePictureReads(const CallRecord& call);
 
 // Reads the calls, in order, into the figure. What a call shows can hang on
 // the calls before it: which bone index is which hatch, which hatch positions
@@ -153,31 +151,29 @@ bool SortiePictureReads(const CallRecord& call);
 // goes (recorder.h). It remembers at most kMostHandles bones, cameras and
 // probes waiting for their result, the latest ones, so that ever new handles
 // do not grow it.
-class SortieFigureReader {
+class FigureReader {
 public:
     static constexpr size_t kMostHandles = 64;
 
-    SortieFigureReader();
-    ~SortieFigureReader();
-    SortieFigureReader(const SortieFigureReader& other);
-    SortieFigureReader& operator=(const SortieFigureReader& other);
-    SortieFigureReader(SortieFigureReader&&) noexcept;
-    SortieFigureReader& operator=(SortieFigureReader&&) noexcept;
+    FigureReader();
+    ~FigureReader();
+    FigureReader(const FigureReader& other);
+    FigureReader& operator=(const FigureReader& other);
+    FigureReader(FigureReader&&) noexcept;
+    FigureReader& operator=(FigureReader&&) noexcept;
 
     void Read(const CallRecord& call);
     // What has been read so far.
-    SortieFigure& Figure();
-    const SortieFigure& Figure() const;
+    Figure& SoFar();
+    const Figure& SoFar() const;
     // The figure to draw: each stick's bomb type named, each event placed at
     // the recorded aircraft position nearest in time.
-    SortieFigure Finished() const;
+    Figure Finished() const;
 
 private:
     struct State;
     std::unique_ptr<State> state;
 };
-
-namespace picture {
 
 // The plug-in's bomb types as its catalogue has them: the weapon each fires,
 // and the name the picture gives it.
@@ -194,7 +190,7 @@ constexpr double kTerrainJoin = 25.0;
 bool SameVec(Vec a, Vec b);
 bool Finite(Vec v);  // every coordinate
 // Two points of the track on one line: the same entity, both finite.
-bool SameRun(const std::vector<SortieTrackPoint>& track, size_t a, size_t b);
+bool SameRun(const std::vector<TrackPoint>& track, size_t a, size_t b);
 
 }  // namespace picture
 

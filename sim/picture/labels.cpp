@@ -13,8 +13,8 @@ namespace {
 constexpr double kLabelPad = 1.5;    // around a label's box, kept free too
 constexpr double kLeaderFrom = 12.0;  // a label farther than this from its anchor gets a leader line
 
-bool Covers(const SortieTextBox& box, const std::vector<SortieTextBox>& taken) {
-    for (const SortieTextBox& other : taken) {
+bool Covers(const TextBox& box, const std::vector<TextBox>& taken) {
+    for (const TextBox& other : taken) {
         if (box.Overlaps(other)) return true;
     }
     return false;
@@ -22,7 +22,7 @@ bool Covers(const SortieTextBox& box, const std::vector<SortieTextBox>& taken) {
 
 // Whether the line from a to b passes through the box: what is left of it
 // once cut to each of the box's sides in turn.
-bool Crosses(const SortieTextBox& box, Pixel a, Pixel b) {
+bool Crosses(const TextBox& box, Pixel a, Pixel b) {
     const double dx = b.x - a.x, dy = b.y - a.y;
     double from = 0.0, to = 1.0;
     // The part of the line on the inner side of one edge: p * t <= q.
@@ -39,11 +39,11 @@ bool Crosses(const SortieTextBox& box, Pixel a, Pixel b) {
 
 // What a label must keep clear of: every text so far, and the marks.
 struct Taken {
-    std::vector<SortieTextBox> texts;
-    std::vector<SortieTextBox> marks;
+    std::vector<TextBox> texts;
+    std::vector<TextBox> marks;
     std::vector<std::pair<Pixel, Pixel>> lines;
 
-    bool CoversMark(const SortieTextBox& box) const {
+    bool CoversMark(const TextBox& box) const {
         if (Covers(box, marks)) return true;
         for (const auto& [a, b] : lines) {
             if (Crosses(box, a, b)) return true;
@@ -56,23 +56,24 @@ struct Taken {
 // no mark either. A place is moved sideways into the bounds, never up or
 // down; a label set off from its anchor gets a leader line. Nothing when no
 // place is free.
-void Place(const WantedLabel& label, const SortieTextBox& bounds, Taken& taken, std::vector<SvgElement>& out) {
+void Place(const WantedLabel& label, const TextBox& bounds, Taken& taken, std::vector<SvgElement>& out) {
     const double width = TextWidth(label.text, TextClass::Label), height = LineHeight(TextClass::Label);
     for (int pass = 0; pass < 2; ++pass) {
         for (Pixel place : label.places) {
             double left = std::min(std::max(place.x, bounds.left), bounds.right - width);
             if (left < bounds.left || place.y < bounds.top || place.y + height > bounds.bottom) continue;
-            SortieTextBox box{left - kLabelPad, place.y - kLabelPad, left + width + kLabelPad,
+            TextBox box{left - kLabelPad, place.y - kLabelPad, left + width + kLabelPad,
                               place.y + height + kLabelPad};
             if (Covers(box, taken.texts) || (pass == 0 && taken.CoversMark(box))) continue;
             const Pixel anchor = label.anchor;
             Pixel near{std::min(std::max(anchor.x, left), left + width),
                        std::min(std::max(anchor.y, place.y), place.y + height)};
             double dx = near.x - anchor.x, dy = near.y - anchor.y;
-            if (label.leader && dx * dx + dy * dy > kLeaderFrom * kLeaderFrom) out.emplace_back(SvgLine{anchor, near, "leader"});
+            if (label.leader && dx * dx + dy * dy > kLeaderFrom * kLeaderFrom)
+                out.emplace_back(SvgLine{anchor, near, ClassName(MarkClass::Leader)});
             SvgText text{{left, place.y + Ascent(TextClass::Label)}, label.text, ClassName(TextClass::Label),
                          Anchor::Start, 0.0};
-            taken.texts.push_back(TextBox(text));
+            taken.texts.push_back(MeasureText(text));
             out.emplace_back(std::move(text));
             return;
         }
@@ -107,18 +108,18 @@ std::vector<Pixel> PlacesAround(Pixel mark, double radius, const std::string& te
     return places;
 }
 
-std::vector<SvgElement> Scene::PlaceLabels() const {
+std::vector<SvgElement> PlaceLabels(const Scene& scene) {
     std::vector<SvgElement> out;
     Taken taken;
-    for (const auto& item : items) {
+    for (const Scene::Item& item : scene.Items()) {
         if (const SvgElement* element = std::get_if<SvgElement>(&item)) {
-            if (const SvgText* text = std::get_if<SvgText>(element)) taken.texts.push_back(TextBox(*text));
+            if (const SvgText* text = std::get_if<SvgText>(element)) taken.texts.push_back(MeasureText(*text));
             out.push_back(*element);
-        } else if (const KeptClear* mark = std::get_if<KeptClear>(&item)) {
+        } else if (const Scene::KeptClear* mark = std::get_if<Scene::KeptClear>(&item)) {
             taken.marks.push_back(mark->box);
-        } else if (const KeptClearLine* line = std::get_if<KeptClearLine>(&item)) {
+        } else if (const Scene::KeptClearLine* line = std::get_if<Scene::KeptClearLine>(&item)) {
             taken.lines.emplace_back(line->from, line->to);
-        } else if (const LabelGroup* group = std::get_if<LabelGroup>(&item)) {
+        } else if (const Scene::LabelGroup* group = std::get_if<Scene::LabelGroup>(&item)) {
             for (const WantedLabel& label : group->labels) Place(label, group->bounds, taken, out);
         }
     }

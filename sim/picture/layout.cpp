@@ -1,5 +1,14 @@
 // Lays out the picture before it is drawn: axes, scales, panels, time steps,
 // the lines around each panel, and every panel and the legend clear of each other.
+//
+// Index of this file:
+//   the names and titles a panel shows
+//   the exported scales: the main views and the ridge's inset
+//   the world box of what a panel shows
+//   the main views and the insets, and their time steps
+//   the lines around a panel, and what it covers
+//   the insets placed in rows
+//   the layout of a figure
 #include "sim/picture/layout.h"
 
 #include <algorithm>
@@ -12,7 +21,9 @@ namespace sim {
 
 namespace picture {
 
-Pixel PixelOf(const SortiePanel& panel, Vec p) { return Pixel{panel.X(panel.axes.Along(p)), panel.Y(panel.axes.Up(p))}; }
+Pixel PixelOf(const Panel& panel, Vec p) { return Pixel{panel.X(panel.axes.Along(p)), panel.Y(panel.axes.Up(p))}; }
+
+// ---- the names and titles a panel shows
 
 std::string Seconds(uint64_t ms, uint64_t step) {
     std::string text = std::to_string(ms / 1000);
@@ -20,12 +31,12 @@ std::string Seconds(uint64_t ms, uint64_t step) {
     return text + " s";
 }
 
-std::string StickTime(const SortieStick& stick) {
+std::string StickTime(const Stick& stick) {
     if (stick.salvos.empty() || stick.salvos[0].shots.empty()) return "";
     return Seconds(stick.salvos[0].shots[0].clockMs, 100);
 }
 
-std::string StickBombs(const SortieStick& stick) {
+std::string StickBombs(const Stick& stick) {
     for (const BombType& type : kBombTypes) {
         if (stick.bombType == type.name) return stick.bombType + " bombs";
     }
@@ -38,27 +49,44 @@ std::string UpTitle(const PanelAxes& axes) {
     return axes.alongX ? "y (m), north \u2191" : "x (m), east \u2193";
 }
 
+// ---- the exported scales: the main views and the ridge's inset
+
 namespace {
 
-// Space between the parts of the picture, in pixels.
-constexpr double kLegendGap = 40.0;     // from the main views to the legend
-constexpr double kInsetRowGap = 16.0;   // from the main views and legend down to a row of insets
-constexpr double kInsetGap = 40.0;      // from one inset to the next
-constexpr double kLeastRowWidth = 1500.0;  // a row of insets may run this far, or as far as the legend
-constexpr double kRightMargin = 40.0;   // beyond the rightmost text
-constexpr double kAboutMargin = 20.0;   // beyond a line about the picture
-constexpr double kBottomMargin = 40.0;  // below the last footer
+// Metres a side view shows beyond what it must, so that a level flight keeps
+// off the frame: of the heights' span in the main side view; along and up
+// the ridge's inset, and across it in the outline that shows where it lies.
+constexpr double kSidePad = 0.04;
+struct RidgePad {
+    double along = 5.0, up = 1.0;
+};
+constexpr RidgePad kRidgePad;
+
+Span Padded(Span span, double by) { return {span.low - by, span.high + by}; }
+
+}  // namespace
+
+MainAxes ChooseMainAxes(Span along, Span across, Span up) {
+    const auto [alongAxis, acrossAxis] = ChooseEqualAxes(along, across, kTopRoom);
+    if (up.high >= up.low) up = Padded(up, (up.high - up.low) * kSidePad);
+    return {alongAxis, acrossAxis, ChooseAxis(up, kSideUpRoom)};
+}
+
+RidgeAxes ChooseRidgeAxes(Span along, Span up) {
+    return {ChooseAxis(Padded(along, kRidgePad.along), kRidgeAlongRoom),
+            ChooseAxis(Padded(up, kRidgePad.up), kInsetUpRoom)};
+}
+
+namespace {
 
 const char* const kAbout[] = {
     "Every mark is a value from the recorded native calls: a result the game returned, a value it wrote through a "
     "pointer, or an argument the plug-in passed.",
     "Behind them, faintly, the world the script set, and the aircraft's path as the game moved it."};
 
-// Beyond this many metres from the origin a point widens no panel: farther
-// than any scale shows in the room a panel has, its ticks would be more than
-// memory holds. It is still drawn where it points, cut off by the frame.
-constexpr double kFarthest = 1.0e8;
+// ---- the world box of what a panel shows
 
+// Metres along and up a panel, as far as its points reach.
 struct Box {
     double hLow = std::numeric_limits<double>::infinity();
     double hHigh = -std::numeric_limits<double>::infinity();
@@ -85,9 +113,9 @@ struct Box {
 void AddPoint(Box& box, PanelAxes axes, Vec p) { box.Add(axes.Along(p), axes.Up(p)); }
 constexpr PanelAxes kFromAboveAlongY = {true, false};
 
-void AddStick(Box& box, PanelAxes axes, const SortieStick& stick) {
-    for (const SortieSalvo& salvo : stick.salvos) {
-        for (const SortieShot& shot : salvo.shots) {
+void AddStick(Box& box, PanelAxes axes, const Stick& stick) {
+    for (const Salvo& salvo : stick.salvos) {
+        for (const Shot& shot : salvo.shots) {
             AddPoint(box, axes, shot.from);
             AddPoint(box, axes, shot.to);
         }
@@ -101,15 +129,15 @@ void AddStick(Box& box, PanelAxes axes, const SortieStick& stick) {
 }
 
 // Where the aircraft was: every recorded position, and the path the world kept.
-std::vector<Vec> AircraftPositions(const SortieFigure& figure) {
+std::vector<Vec> AircraftPositions(const Figure& figure) {
     std::vector<Vec> points;
-    for (const SortieTrackPoint& p : figure.track) points.push_back(p.position);
+    for (const TrackPoint& p : figure.track) points.push_back(p.position);
     for (const PathPoint& p : figure.path) points.push_back(p.position);
     return points;
 }
 
 // From the side, the ground under the aircraft and any water over it.
-void AddGroundUnderTrack(Box& box, PanelAxes axes, const SortieFigure& figure) {
+void AddGroundUnderTrack(Box& box, PanelAxes axes, const Figure& figure) {
     for (const Vec& p : AircraftPositions(figure)) {
         if (!Finite(p)) continue;
         const float z = figure.terrain->Height(p.x, p.y);
@@ -132,34 +160,34 @@ void AddPath(Box& box, PanelAxes axes, const std::vector<PathPoint>& path) {
     }
 }
 
-Box FigureBox(const SortieFigure& figure, PanelAxes axes) {
+Box FigureBox(const Figure& figure, PanelAxes axes) {
     Box box;
-    for (const SortieTrackPoint& p : figure.track) AddPoint(box, axes, p.position);
+    for (const TrackPoint& p : figure.track) AddPoint(box, axes, p.position);
     AddPath(box, axes, figure.path);
-    for (const SortieHatch& h : figure.hatches) AddPoint(box, axes, h.position);
-    for (const SortieStick& stick : figure.sticks) AddStick(box, axes, stick);
-    for (const SortieProbe& probe : figure.probes) {
+    for (const Hatch& h : figure.hatches) AddPoint(box, axes, h.position);
+    for (const Stick& stick : figure.sticks) AddStick(box, axes, stick);
+    for (const Probe& probe : figure.probes) {
         AddPoint(box, axes, probe.from);
         AddPoint(box, axes, probe.to);
         if (probe.blocked) AddPoint(box, axes, probe.hit);
     }
-    for (const SortiePlacement& p : figure.placements) {
+    for (const Placement& p : figure.placements) {
         if (p.point) AddPoint(box, axes, *p.point);
     }
-    for (const SortieCameraFix& fix : figure.cameraFixes) AddPoint(box, axes, fix.position);
+    for (const CameraFix& fix : figure.cameraFixes) AddPoint(box, axes, fix.position);
     if (!axes.topView && figure.terrain) AddGroundUnderTrack(box, axes, figure);
     return box;
 }
 
-Box RidgeBox(const SortieFigure& figure, PanelAxes axes) {
+Box RidgeBox(const Figure& figure, PanelAxes axes) {
     Box box;
-    for (const SortieProbe& probe : figure.probes) {
+    for (const Probe& probe : figure.probes) {
         if (!probe.blocked) continue;
         AddPoint(box, axes, probe.from);
         AddPoint(box, axes, probe.to);
         AddPoint(box, axes, probe.hit);
     }
-    for (const SortiePlacement& p : figure.placements) {
+    for (const Placement& p : figure.placements) {
         if (p.kind == CameraPlacement::Reattached && p.point) AddPoint(box, axes, *p.point);
     }
     return box;
@@ -172,8 +200,8 @@ bool AlongX(const Box& fromAbove) {
     return !fromAbove.Empty() && fromAbove.vHigh - fromAbove.vLow > 1.1 * (fromAbove.hHigh - fromAbove.hLow);
 }
 // At the top left of the page, to be moved where it goes.
-SortiePanel MakePanel(Axis h, Axis v, PanelAxes axes) {
-    SortiePanel panel;
+Panel MakePanel(Axis h, Axis v, PanelAxes axes) {
+    Panel panel;
     panel.hLow = h.low;
     panel.hHigh = h.high;
     panel.hMetresPerPixel = h.metresPerPixel;
@@ -188,34 +216,34 @@ SortiePanel MakePanel(Axis h, Axis v, PanelAxes axes) {
     return panel;
 }
 
-double Bottom(const SortiePanel& panel) { return panel.top + panel.height; }
+double Bottom(const Panel& panel) { return panel.top + panel.height; }
 // The top of the next panel down, below this one's footer and the next one's header.
-double Below(const SortiePanel& panel) { return Bottom(panel) + kPanelFooter.Height() + kPanelHeader.Height(); }
+double Below(const Panel& panel) { return Bottom(panel) + kStyle.footer.Height() + kStyle.header.Height(); }
+
+// ---- the main views and the insets, and their time steps
 
 // The top view above the side view, along one axis: the one the track
 // spans most, so that the flight runs across the page and the marks the
 // calls made spread out along it; without a track, the path the world kept.
-void LayOutMainViews(SortieLayout& layout, const SortieFigure& figure) {
+void LayOutMainViews(Layout& layout, const Figure& figure) {
     Box positions;
-    for (const SortieTrackPoint& p : figure.track) AddPoint(positions, kFromAboveAlongY, p.position);
+    for (const TrackPoint& p : figure.track) AddPoint(positions, kFromAboveAlongY, p.position);
     if (positions.Empty()) {
         for (const PathPoint& p : figure.path) AddPoint(positions, kFromAboveAlongY, p.position);
     }
     const bool alongX = AlongX(positions);
-    Box top = FigureBox(figure, {true, alongX});
-    Box side = FigureBox(figure, {false, alongX});
-    if (!side.Empty()) side.Pad(0.0, (side.vHigh - side.vLow) * 0.04);  // a level flight off the frame
-    auto [along, across] = ChooseEqualAxes(side.Along(), top.Across(), kTopRoom);
-    layout.top = MakePanel(along, across, {true, alongX});
-    layout.top.left = Heading::kLeft;
-    layout.top.top = Heading::kBottom + kPanelHeader.Height();
-    layout.side = MakePanel(along, ChooseAxis(side.Across(), kSideUpRoom), {false, alongX});
-    layout.side.left = Heading::kLeft;
+    const Box top = FigureBox(figure, {true, alongX}), side = FigureBox(figure, {false, alongX});
+    const MainAxes axes = ChooseMainAxes(side.Along(), top.Across(), side.Across());
+    layout.top = MakePanel(axes.along, axes.across, {true, alongX});
+    layout.top.left = kStyle.heading.left;
+    layout.top.top = kStyle.heading.bottom + kStyle.header.Height();
+    layout.side = MakePanel(axes.along, axes.up, {false, alongX});
+    layout.side.left = kStyle.heading.left;
     layout.side.top = Below(layout.top);
 }
 
 // The world box a panel shows, on the axes it has.
-void ShowIn(InsetOutline& outline, const SortiePanel& panel) {
+void ShowIn(InsetOutline& outline, const Panel& panel) {
     const Span along{panel.hLow, panel.hHigh}, up{panel.vLow, panel.vHigh};
     (panel.axes.alongX ? outline.x : outline.y) = along;
     if (panel.axes.topView) (panel.axes.alongX ? outline.y : outline.x) = up;
@@ -223,23 +251,23 @@ void ShowIn(InsetOutline& outline, const SortiePanel& panel) {
 }
 
 // The ridge's inset, a side view along the axis its points span most.
-std::optional<InsetOutline> LayOutRidge(SortieLayout& layout, const SortieFigure& figure) {
+std::optional<InsetOutline> LayOutRidge(Layout& layout, const Figure& figure) {
     Box fromAbove = RidgeBox(figure, kFromAboveAlongY);
     if (fromAbove.Empty()) return std::nullopt;
     const PanelAxes axes{false, AlongX(fromAbove)};
-    Box ridge = RidgeBox(figure, axes);
-    ridge.Pad(5.0, 1.0);
-    layout.ridge = MakePanel(ChooseAxis(ridge.Along(), kRidgeAlongRoom), ChooseAxis(ridge.Across(), kInsetUpRoom), axes);
+    const Box ridge = RidgeBox(figure, axes);
+    const RidgeAxes ridgeAxes = ChooseRidgeAxes(ridge.Along(), ridge.Across());
+    layout.ridge = MakePanel(ridgeAxes.along, ridgeAxes.up, axes);
     InsetOutline outline{{PanelId::Ridge, 0}, "", {}, {}, {}};
     Box across = RidgeBox(figure, {true, !axes.alongX});  // along the other axis, from above: across is this one
-    across.Pad(5.0, 5.0);
+    across.Pad(kRidgePad.along, kRidgePad.along);
     (axes.alongX ? outline.y : outline.x) = across.Along();
     ShowIn(outline, *layout.ridge);
     return outline;
 }
 
 // A stick's insets, placed in the layout and outlined in the main views.
-InsetOutline LayOutStick(SortieLayout& layout, const SortieFigure& figure, size_t index) {
+InsetOutline LayOutStick(Layout& layout, const Figure& figure, size_t index) {
     const StickInset inset = LayOutStickInset(figure.sticks[index], index);
     InsetOutline outline{{PanelId::StickTop, layout.sticks.size()}, "", {}, {}, {}};
     ShowIn(outline, inset.top);
@@ -248,11 +276,9 @@ InsetOutline LayOutStick(SortieLayout& layout, const SortieFigure& figure, size_
     return outline;
 }
 
-constexpr double kTimeMarksApart = 90.0;  // pixels along the track
-
 // The step that sets the marks some 90 pixels apart along the track as the
 // panel shows it; 0 when the track does not move through the panel.
-uint64_t ChooseTimeStep(const SortiePanel& panel, const std::vector<SortieTrackPoint>& track) {
+uint64_t ChooseTimeStep(const Panel& panel, const std::vector<TrackPoint>& track) {
     double pixels = 0.0;
     uint64_t ms = 0;
     for (size_t i = 1; i < track.size(); ++i) {
@@ -266,10 +292,12 @@ uint64_t ChooseTimeStep(const SortiePanel& panel, const std::vector<SortieTrackP
     if (ms == 0 || !(pixels >= 1.0)) return 0;
     const double perMs = pixels / static_cast<double>(ms);
     for (uint64_t step : kTimeSteps) {
-        if (static_cast<double>(step) * perMs >= kTimeMarksApart) return step;
+        if (static_cast<double>(step) * perMs >= kStyle.marks.timeMarksApart) return step;
     }
     return kTimeSteps[std::size(kTimeSteps) - 1];
 }
+
+// ---- the lines around a panel, and what it covers
 
 // A ratio of two of the scales, in as few decimals as it needs.
 std::string Ratio(double ratio) {
@@ -283,7 +311,7 @@ std::string Metres(double value) { return FormatFixed(value, DecimalsFor(value))
 
 // How the panel's metres map to its pixels, and, for a side view, how much
 // it stretches height.
-std::string ScaleLine(const SortiePanel& panel) {
+std::string ScaleLine(const Panel& panel) {
     const bool top = panel.axes.topView;
     if (top && panel.hMetresPerPixel == panel.vMetresPerPixel)
         return "1 px = " + Metres(panel.hMetresPerPixel) + " m on both axes: true to scale, so headings read true";
@@ -295,11 +323,11 @@ std::string ScaleLine(const SortiePanel& panel) {
 }
 
 // The header's notes: what an inset zooms on, and how often the time marks come.
-std::string Notes(const SortieLayout& layout, const PanelPlan& plan) {
-    const SortiePanel& panel = layout.Panel(plan.panel);
+std::string Notes(const Layout& layout, const PanelPlan& plan) {
+    const Panel& panel = layout.At(plan.panel);
     std::string notes;
     if (plan.zoomedFrom)
-        notes = "zoom \u00D7" + Ratio(layout.Panel(*plan.zoomedFrom).hMetresPerPixel / panel.hMetresPerPixel) +
+        notes = "zoom \u00D7" + Ratio(layout.At(*plan.zoomedFrom).hMetresPerPixel / panel.hMetresPerPixel) +
                 " on the " + plan.zoomedFromName;
     if (plan.timeStep != 0) {
         notes += notes.empty() ? "time marks" : "; time marks";
@@ -308,16 +336,16 @@ std::string Notes(const SortieLayout& layout, const PanelPlan& plan) {
     return notes;
 }
 
-SortieTextBox Union(const SortieTextBox& a, const SortieTextBox& b) {
+TextBox Union(const TextBox& a, const TextBox& b) {
     return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
 
 // All a panel covers, as drawing.cpp writes it: the header's lines above,
 // the tick labels and the axis title below, the upright axis title and the
 // tick labels at the left.
-SortieTextBox Extent(const SortiePanel& panel, const PanelPlan& plan) {
+TextBox Extent(const Panel& panel, const PanelPlan& plan) {
     const double right = panel.left + panel.width, bottom = panel.top + panel.height;
-    SortieTextBox box{panel.left, panel.top - kPanelHeader.Height(), right, bottom};
+    TextBox box{panel.left, panel.top - kStyle.header.Height(), right, bottom};
     box.right = std::max({box.right, panel.left + TextWidth(plan.title, TextClass::Title),
                           panel.left + TextWidth(plan.scaleLine, TextClass::Scale),
                           panel.left + TextWidth(plan.notes, TextClass::Scale)});
@@ -326,38 +354,40 @@ SortieTextBox Extent(const SortiePanel& panel, const PanelPlan& plan) {
                                              DecimalsFor(panel.vTick));
     box.right = std::max({box.right, right + TextWidth(last, TextClass::Tick) / 2.0,
                           panel.left + panel.width / 2.0 + TextWidth(AlongTitle(panel.axes), TextClass::Axis) / 2.0});
-    box.left = std::min(panel.left - kPanelSide.axisTitleLeft - Ascent(TextClass::Axis),
-                        panel.left - kPanelSide.tickLabelGap - TextWidth(widestUp, TextClass::Tick));
-    box.bottom = bottom + kPanelFooter.AxisTitleBelow() + LineHeight(TextClass::Axis);
+    box.left = std::min(panel.left - kStyle.side.axisTitleLeft - Ascent(TextClass::Axis),
+                        panel.left - kStyle.side.tickLabelGap - TextWidth(widestUp, TextClass::Tick));
+    box.bottom = bottom + kStyle.footer.AxisTitleBelow() + LineHeight(TextClass::Axis);
     return box;
 }
 
-void Finish(SortieLayout& layout, PanelPlan& plan, const SortieFigure& figure) {
-    plan.timeStep = ChooseTimeStep(layout.Panel(plan.panel), figure.track);
-    plan.scaleLine = ScaleLine(layout.Panel(plan.panel));
+void Finish(Layout& layout, PanelPlan& plan, const Figure& figure) {
+    plan.timeStep = ChooseTimeStep(layout.At(plan.panel), figure.track);
+    plan.scaleLine = ScaleLine(layout.At(plan.panel));
     plan.notes = Notes(layout, plan);
 }
 
-SortiePanel& PanelOf(SortieLayout& layout, const PanelRef& ref) {
-    return const_cast<SortiePanel&>(static_cast<const SortieLayout&>(layout).Panel(ref));
+Panel& PanelOf(Layout& layout, const PanelRef& ref) {
+    return const_cast<Panel&>(static_cast<const Layout&>(layout).At(ref));
 }
+
+// ---- the insets placed in rows
 
 // Insets that stand together, one above the other, and their plans.
 struct InsetColumn {
     std::vector<PanelPlan> plans;
 };
 
-SortieTextBox ColumnExtent(const SortieLayout& layout, const InsetColumn& column) {
-    SortieTextBox box = Extent(layout.Panel(column.plans[0].panel), column.plans[0]);
-    for (const PanelPlan& plan : column.plans) box = Union(box, Extent(layout.Panel(plan.panel), plan));
+TextBox ColumnExtent(const Layout& layout, const InsetColumn& column) {
+    TextBox box = Extent(layout.At(column.plans[0].panel), column.plans[0]);
+    for (const PanelPlan& plan : column.plans) box = Union(box, Extent(layout.At(plan.panel), plan));
     return box;
 }
 
 // Moves a column's panels so that its extent's top left corner lies at (x, y).
-void MoveColumn(SortieLayout& layout, const InsetColumn& column, double x, double y) {
-    const SortieTextBox from = ColumnExtent(layout, column);
+void MoveColumn(Layout& layout, const InsetColumn& column, double x, double y) {
+    const TextBox from = ColumnExtent(layout, column);
     for (const PanelPlan& plan : column.plans) {
-        SortiePanel& panel = PanelOf(layout, plan.panel);
+        Panel& panel = PanelOf(layout, plan.panel);
         panel.left += x - from.left;
         panel.top += y - from.top;
     }
@@ -365,7 +395,7 @@ void MoveColumn(SortieLayout& layout, const InsetColumn& column, double x, doubl
 
 // What the insets show and where their regions lie in the main views, in the
 // order they are numbered: the ridge, then each stick.
-std::vector<InsetColumn> PlanInsets(SortieLayout& layout, const SortieFigure& figure, PanelPlan& top,
+std::vector<InsetColumn> PlanInsets(Layout& layout, const Figure& figure, PanelPlan& top,
                                     PanelPlan& side) {
     std::vector<InsetColumn> columns;
     if (std::optional<InsetOutline> ridge = LayOutRidge(layout, figure)) {
@@ -394,18 +424,18 @@ std::vector<InsetColumn> PlanInsets(SortieLayout& layout, const SortieFigure& fi
 // The insets in rows below the main views and the legend, from the left,
 // each clear of the one before; a row that would run past the legend (or
 // the least width) goes on in the next row. Returns the bottom of the last row.
-double PlaceInsets(SortieLayout& layout, std::vector<InsetColumn>& columns, double rowTop, double rowWidth) {
+double PlaceInsets(Layout& layout, std::vector<InsetColumn>& columns, double rowTop, double rowWidth) {
     const double rowLeft = Extent(layout.top, layout.plans[0]).left;  // under the main views' texts
     double x = rowLeft, y = rowTop, rowBottom = rowTop;
     for (const InsetColumn& column : columns) {
-        const SortieTextBox extent = ColumnExtent(layout, column);
+        const TextBox extent = ColumnExtent(layout, column);
         const double width = extent.right - extent.left, height = extent.bottom - extent.top;
         if (x > rowLeft && x + width > rowWidth) {
             x = rowLeft;
-            y = rowBottom + kInsetRowGap;
+            y = rowBottom + kStyle.page.insetRowGap;
         }
         MoveColumn(layout, column, x, y);
-        x += width + kInsetGap;
+        x += width + kStyle.page.insetGap;
         rowBottom = std::max(rowBottom, y + height);
     }
     for (InsetColumn& column : columns) layout.plans.insert(layout.plans.end(), column.plans.begin(), column.plans.end());
@@ -414,11 +444,9 @@ double PlaceInsets(SortieLayout& layout, std::vector<InsetColumn>& columns, doub
 
 }  // namespace
 
-}  // namespace picture
+// ---- the layout of a figure
 
-using namespace picture;
-
-StickInset LayOutStickInset(const SortieStick& stick, size_t index) {
+StickInset LayOutStickInset(const Stick& stick, size_t index) {
     Box fromAbove;
     AddStick(fromAbove, kFromAboveAlongY, stick);
     const bool alongX = AlongX(fromAbove);
@@ -435,7 +463,7 @@ StickInset LayOutStickInset(const SortieStick& stick, size_t index) {
     return inset;
 }
 
-const SortiePanel& SortieLayout::Panel(const PanelRef& ref) const {
+const Panel& Layout::At(const PanelRef& ref) const {
     switch (ref.id) {
         case PanelId::Side: return side;
         case PanelId::Ridge: return *ridge;
@@ -446,8 +474,8 @@ const SortiePanel& SortieLayout::Panel(const PanelRef& ref) const {
     return top;
 }
 
-SortieLayout LayOutSortieFigure(const SortieFigure& figure) {
-    SortieLayout layout;
+Layout LayOutFigure(const Figure& figure) {
+    Layout layout;
     LayOutMainViews(layout, figure);
     const bool alongX = layout.top.axes.alongX;
     PanelPlan top{{PanelId::Top, 0},
@@ -465,22 +493,24 @@ SortieLayout LayOutSortieFigure(const SortieFigure& figure) {
         for (PanelPlan& plan : column.plans) Finish(layout, plan, figure);
     }
 
-    const SortieTextBox main = Union(Extent(layout.top, layout.plans[0]), Extent(layout.side, layout.plans[1]));
-    layout.legend.left = main.right + kLegendGap;
+    const TextBox main = Union(Extent(layout.top, layout.plans[0]), Extent(layout.side, layout.plans[1]));
+    layout.legend.left = main.right + kStyle.page.legendGap;
     layout.legend.top = layout.top.top;
     layout.legend.rows = LegendRows(figure);
-    const SortieTextBox legend = layout.legend.Box();
-    const double rowTop = std::max(main.bottom, legend.bottom) + kInsetRowGap;
+    const TextBox legend = layout.legend.Box();
+    const double rowTop = std::max(main.bottom, legend.bottom) + kStyle.page.insetRowGap;
     double right = std::max(main.right, legend.right), bottom = main.bottom;
-    bottom = std::max(bottom, PlaceInsets(layout, columns, rowTop, std::max(right, kLeastRowWidth)));
-    for (const PanelPlan& plan : layout.plans) right = std::max(right, Extent(layout.Panel(plan.panel), plan).right);
-    right += kRightMargin;
+    bottom = std::max(bottom, PlaceInsets(layout, columns, rowTop, std::max(right, kStyle.page.leastRowWidth)));
+    for (const PanelPlan& plan : layout.plans) right = std::max(right, Extent(layout.At(plan.panel), plan).right);
+    right += kStyle.page.rightMargin;
     for (const char* line : kAbout)
-        right = std::max(right, Heading::kLeft + TextWidth(line, TextClass::Subheading) + kAboutMargin);
+        right = std::max(right, kStyle.heading.left + TextWidth(line, TextClass::Subheading) + kStyle.page.aboutMargin);
     layout.heading.about.assign(std::begin(kAbout), std::begin(kAbout) + (figure.terrain ? 2 : 1));
     layout.width = std::ceil(right);
-    layout.height = std::ceil(bottom + kPanelFooter.gap + kBottomMargin);
+    layout.height = std::ceil(bottom + kStyle.footer.gap + kStyle.page.bottomMargin);
     return layout;
 }
+
+}  // namespace picture
 
 }  // namespace sim

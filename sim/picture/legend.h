@@ -13,16 +13,13 @@ namespace sim {
 
 namespace picture {
 
-// A legend row's key: small marks drawn at x (pixels right of the legend's
-// left edge) on the row's line; a line or swatch runs on to x2, and size is a
-// radius, a half side or a swatch's half height.
-enum class KeyShape { Line, Upright, Circle, Square, Diamond, TriangleUp, TriangleDown, Cross, Swatch };
+// A legend row's key: a mark of a class on the row's line, drawn as the
+// panels draw that class; x is pixels right of the legend's left edge, and a
+// line or swatch runs on to x2.
 struct KeyMark {
-    KeyShape shape;
+    MarkClass cls;
     double x;
-    double x2;
-    double size;
-    const char* cls;
+    double x2 = 0.0;
 };
 struct LegendRow {
     std::vector<KeyMark> key;
@@ -30,24 +27,21 @@ struct LegendRow {
 };
 
 // The legend: a title above rows, one row's pitch apart; each row's key on its
-// line, its text to the right.
+// line, its text to the right (kStyle.legend).
 struct Legend {
     double left = 0.0, top = 0.0;  // top: where the title ends and the rows begin
     std::vector<LegendRow> rows;
 
     static constexpr const char* kTitle = "Legend (source call in brackets)";
-    static constexpr double kTitleAbove = 10.0;  // the title's baseline
-    static constexpr double kFirstLine = 10.0;   // the first row's line, below the top
-    static constexpr double kPitch = 21.0;
-    static constexpr double kTextLeft = 34.0;
-    static constexpr double kTextDrop = 4.0;  // the text's baseline, below its row's line
-    double Bottom() const { return top + kFirstLine + static_cast<double>(rows.size()) * kPitch; }
+    double Bottom() const {
+        return top + kStyle.legend.firstLine + static_cast<double>(rows.size()) * kStyle.legend.pitch;
+    }
     // All it covers, title and rows, as their texts are measured.
-    SortieTextBox Box() const;
+    TextBox Box() const;
 };
 
 // The rows a figure needs: counts from it, and the world behind only when there is one.
-std::vector<LegendRow> LegendRows(const SortieFigure& figure);
+std::vector<LegendRow> LegendRows(const Figure& figure);
 
 }  // namespace picture
 

@@ -1,4 +1,10 @@
-// Draws a panel's content: the world behind, and every mark from the calls.
+// Draws a panel's content: every mark from the calls, with the labels it wants.
+//
+// Index of this file:
+//   marks from the calls: samples, terrain, probes, track
+//   times
+//   events, cameras, hatches, salvos and hits
+//   a panel's content in drawing order
 #include "sim/picture/marks.h"
 
 #include <algorithm>
@@ -6,51 +12,33 @@
 #include <optional>
 #include <utility>
 
+#include "sim/picture/labels.h"
+#include "sim/picture/markers.h"
+
 namespace sim {
 
 namespace picture {
 
-bool View::Near(Pixel a, Pixel b) const {
-    const double m = 12.0;
-    return std::max(a.x, b.x) >= panel.left - m && std::min(a.x, b.x) <= panel.left + panel.width + m &&
-           std::max(a.y, b.y) >= panel.top - m && std::min(a.y, b.y) <= panel.top + panel.height + m;
-}
-
-void Square(Scene& scene, Pixel c, double half, const char* cls) {
-    scene.Rect(c.x - half, c.y - half, 2 * half, 2 * half, cls);
-}
-void Diamond(Scene& scene, Pixel c, double r, const char* cls) {
-    scene.Polygon({{c.x, c.y - r}, {c.x + r, c.y}, {c.x, c.y + r}, {c.x - r, c.y}}, cls);
-}
-void Triangle(Scene& scene, Pixel c, double r, bool up, const char* cls) {
-    double s = up ? 1.0 : -1.0;
-    scene.Polygon({{c.x, c.y - s * r}, {c.x + r * 0.9, c.y + s * r * 0.7}, {c.x - r * 0.9, c.y + s * r * 0.7}}, cls);
-}
-void Cross(Scene& scene, Pixel c, double r, const char* cls) {
-    scene.Line({c.x - r, c.y - r}, {c.x + r, c.y + r}, cls);
-    scene.Line({c.x - r, c.y + r}, {c.x + r, c.y - r}, cls);
-}
-
 namespace {
 
-const char* PlacementClass(CameraPlacement kind, bool fix) {
+MarkClass PlacementClass(CameraPlacement kind, bool fix) {
     switch (kind) {
-        case CameraPlacement::Bay: return fix ? "cam-bay" : "place-bay";
-        case CameraPlacement::Reattached: return fix ? "cam-reattached" : "place-reattached";
+        case CameraPlacement::Bay: return fix ? MarkClass::CamBay : MarkClass::PlaceBay;
+        case CameraPlacement::Reattached: return fix ? MarkClass::CamReattached : MarkClass::PlaceReattached;
         case CameraPlacement::Chase: break;
     }
-    return fix ? "cam-chase" : "place-chase";
+    return fix ? MarkClass::CamChase : MarkClass::PlaceChase;
 }
 
-// ---- marks from the calls
+// ---- marks from the calls: samples, terrain, probes, track
 
-Vec SamplePoint(const SortieStick& stick) { return Vec{stick.probeX, stick.probeY, 0.0f}; }
+Vec SamplePoint(const Stick& stick) { return Vec{stick.probeX, stick.probeY, 0.0f}; }
 
 // The stretch along the view from the sample point to the aim points, either way.
-std::pair<double, double> StickSpan(const View& view, const SortieStick& stick) {
+std::pair<double, double> StickSpan(const View& view, const Stick& stick) {
     double low = view.Along(SamplePoint(stick)), high = low;
-    for (const SortieSalvo& salvo : stick.salvos) {
-        for (const SortieShot& shot : salvo.shots) {
+    for (const Salvo& salvo : stick.salvos) {
+        for (const Shot& shot : salvo.shots) {
             const double along = view.Along(shot.to);
             if (!std::isfinite(along)) continue;
             low = std::min(low, along);
@@ -63,50 +51,52 @@ std::pair<double, double> StickSpan(const View& view, const SortieStick& stick) 
 // A height a release sampled: a line over the stretch of its stick, with a
 // mark at the sample.
 void DrawHeight(Scene& scene, const View& view, std::pair<double, double> span, double sample, double height,
-                const char* line, const char* mark, double radius) {
+                MarkClass line, MarkClass mark) {
     Pixel a = view.ToPixel(span.first, height), b = view.ToPixel(span.second, height);
     if (!view.Near(a, b)) return;
     scene.Line(a, b, line);
-    Diamond(scene, view.ToPixel(sample, height), radius, mark);
-    scene.KeepClear(view.ToPixel(sample, height), radius);
+    DrawMarker(scene, view.ToPixel(sample, height), mark);
+    scene.KeepClear(view.ToPixel(sample, height), SizeOf(mark));
 }
 
-// The height named at the sample, when the sample is in sight.
+// The height named at the sample, when the sample is in sight: either
+// height's label around the larger of the two samples' marks.
 void WantHeightLabel(const View& view, double sample, double height, const char* name,
                      std::vector<WantedLabel>& labels) {
     Pixel a = view.ToPixel(sample, height);
     if (!view.Inside(a)) return;
     std::string text = std::string(name) + " " + SvgNumber(height) + " m";
-    labels.push_back({a, text, PlacesAround(a, 5.0, text, Side::Above, RowStart::Right)});
+    const double radius = std::max(SizeOf(MarkClass::SampleGround), SizeOf(MarkClass::SampleWater));
+    labels.push_back({a, text, PlacesAround(a, radius, text, Side::Above, RowStart::Right)});
 }
 
 // Sea and ground as a release sampled them, over the stretch of its stick:
 // from above just the sample point, from the side the heights, named at the
 // sample when the sample is in sight.
-void DrawSample(Scene& scene, const View& view, const SortieStick& stick, std::vector<WantedLabel>& labels) {
+void DrawSample(Scene& scene, const View& view, const Stick& stick, std::vector<WantedLabel>& labels) {
     const double sample = view.Along(SamplePoint(stick));
     if (view.topView) {
         Pixel s = view.ToPixel(SamplePoint(stick));
-        if (view.Near(s)) Diamond(scene, s, 5.0, "sample-ground");
-        scene.KeepClear(s, 5.0);
+        if (view.Near(s)) DrawMarker(scene, s, MarkClass::SampleGround);
+        scene.KeepClear(s, SizeOf(MarkClass::SampleGround));
         return;
     }
     const std::pair<double, double> span = StickSpan(view, stick);
     if (stick.water && stick.ground && *stick.ground < *stick.water) {
         Pixel a = view.ToPixel(span.first, *stick.water);
         Pixel b = view.ToPixel(span.second, *stick.ground);
-        if (view.Near(a, b)) scene.Rect(a.x, a.y, b.x - a.x, b.y - a.y, "sea");
+        if (view.Near(a, b)) scene.Rect(a.x, a.y, b.x - a.x, b.y - a.y, MarkClass::Sea);
     }
-    if (stick.ground) DrawHeight(scene, view, span, sample, *stick.ground, "ground", "sample-ground", 5.0);
-    if (stick.water) DrawHeight(scene, view, span, sample, *stick.water, "water", "sample-water", 4.0);
+    if (stick.ground) DrawHeight(scene, view, span, sample, *stick.ground, MarkClass::Ground, MarkClass::SampleGround);
+    if (stick.water) DrawHeight(scene, view, span, sample, *stick.water, MarkClass::Water, MarkClass::SampleWater);
     if (stick.water) WantHeightLabel(view, sample, *stick.water, "water", labels);
     if (stick.ground) WantHeightLabel(view, sample, *stick.ground, "ground", labels);
 }
 
 // Where probes were blocked, as far as the game said finitely.
-std::vector<Vec> BlockedPoints(const SortieFigure& figure) {
+std::vector<Vec> BlockedPoints(const Figure& figure) {
     std::vector<Vec> hits;
-    for (const SortieProbe& probe : figure.probes) {
+    for (const Probe& probe : figure.probes) {
         if (probe.blocked && Finite(probe.hit)) hits.push_back(probe.hit);
     }
     return hits;
@@ -121,7 +111,7 @@ void DrawTerrain(Scene& scene, const View& view, const std::vector<Vec>& hits) {
     std::vector<Pixel> run{view.ToPixel(sorted[0])};
     for (size_t i = 1; i <= sorted.size(); ++i) {
         if (i == sorted.size() || view.Along(sorted[i]) - view.Along(sorted[i - 1]) > kTerrainJoin) {
-            if (run.size() > 1) scene.Polyline(run, "terrain");
+            if (run.size() > 1) scene.Polyline(run, MarkClass::Terrain);
             run.clear();
         }
         if (i < sorted.size()) run.push_back(view.ToPixel(sorted[i]));
@@ -129,27 +119,27 @@ void DrawTerrain(Scene& scene, const View& view, const std::vector<Vec>& hits) {
 }
 
 // Probe lines: clear ones under the blocked ones.
-void DrawProbes(Scene& scene, const View& view, const SortieFigure& figure) {
-    for (const SortieProbe& probe : figure.probes) {
+void DrawProbes(Scene& scene, const View& view, const Figure& figure) {
+    for (const Probe& probe : figure.probes) {
         if (probe.blocked) continue;
         Pixel a = view.ToPixel(probe.from), b = view.ToPixel(probe.to);
-        if (view.Near(a, b)) scene.Line(a, b, "probe-clear");
+        if (view.Near(a, b)) scene.Line(a, b, MarkClass::ProbeClear);
     }
-    for (const SortieProbe& probe : figure.probes) {
+    for (const Probe& probe : figure.probes) {
         if (!probe.blocked) continue;
         Pixel a = view.ToPixel(probe.from), h = view.ToPixel(probe.hit), b = view.ToPixel(probe.to);
-        if (view.Near(h, b)) scene.Line(h, b, "probe-beyond");
-        if (view.Near(a, h)) scene.Line(a, h, "probe-blocked");
+        if (view.Near(h, b)) scene.Line(h, b, MarkClass::ProbeBeyond);
+        if (view.Near(a, h)) scene.Line(a, h, MarkClass::ProbeBlocked);
     }
 }
 
 // The aircraft's track, one line per entity asked for.
-void DrawTrack(Scene& scene, const View& view, const SortieFigure& figure) {
+void DrawTrack(Scene& scene, const View& view, const Figure& figure) {
     std::vector<Pixel> run;
     for (size_t i = 0; i <= figure.track.size(); ++i) {
         bool breakHere = i == figure.track.size() || (i > 0 && figure.track[i].entity != figure.track[i - 1].entity);
         if (breakHere) {
-            if (run.size() > 1) scene.Polyline(run, "track");
+            if (run.size() > 1) scene.Polyline(run, MarkClass::Track);
             for (size_t j = 1; j < run.size(); ++j) {
                 if (view.Near(run[j - 1], run[j])) scene.KeepClearOfLine(run[j - 1], run[j]);
             }
@@ -158,11 +148,11 @@ void DrawTrack(Scene& scene, const View& view, const SortieFigure& figure) {
         if (i < figure.track.size() && Finite(figure.track[i].position))
             run.push_back(view.ToPixel(figure.track[i].position));
     }
-    for (const SortieTrackPoint& point : figure.track) {
+    for (const TrackPoint& point : figure.track) {
         Pixel p = view.ToPixel(point.position);
         if (!view.Near(p)) continue;
-        scene.Circle(p, 1.3, "trackpt");
-        scene.KeepClear(p, 2.0);
+        DrawMarker(scene, p, MarkClass::TrackPoint);
+        scene.KeepClear(p, kStyle.marks.trackPointClear);
     }
 }
 
@@ -170,7 +160,7 @@ void DrawTrack(Scene& scene, const View& view, const SortieFigure& figure) {
 
 // A mark across the track at the first recorded position at or after each
 // multiple of the step, if it came within half a step of it.
-void DrawTimes(Scene& scene, const View& view, const std::vector<SortieTrackPoint>& track, uint64_t step,
+void DrawTimes(Scene& scene, const View& view, const std::vector<TrackPoint>& track, uint64_t step,
                std::vector<WantedLabel>& labels) {
     if (step == 0) return;
     std::optional<Pixel> last;
@@ -190,38 +180,45 @@ void DrawTimes(Scene& scene, const View& view, const std::vector<SortieTrackPoin
         Pixel b = i + 1 < track.size() && SameRun(track, i, i + 1) ? view.ToPixel(track[i + 1].position) : p;
         double dx = b.x - a.x, dy = b.y - a.y, length = std::sqrt(dx * dx + dy * dy);
         Pixel across = length > 0.01 ? Pixel{-dy / length, dx / length} : Pixel{0.0, 1.0};
-        scene.Line({p.x - 6.0 * across.x, p.y - 6.0 * across.y}, {p.x + 6.0 * across.x, p.y + 6.0 * across.y}, "time");
-        scene.KeepClear(p, 6.0);
+        const double half = SizeOf(MarkClass::Time);
+        scene.Line({p.x - half * across.x, p.y - half * across.y}, {p.x + half * across.x, p.y + half * across.y},
+                   MarkClass::Time);
+        scene.KeepClear(p, half);
         std::string text = Seconds(mark, step);
-        labels.push_back({p, text, PlacesAround(p, 6.0, text, Side::Below)});
+        labels.push_back({p, text, PlacesAround(p, half, text, Side::Below)});
     }
 }
 
-// ---- events
+// ---- events, cameras, hatches, salvos and hits
 
-const char* EventClass(SortieEventKind kind) {
+MarkClass EventClass(EventKind kind) {
     switch (kind) {
-        case SortieEventKind::BayOpened:
-        case SortieEventKind::BayClosed: return "event-bay";
-        case SortieEventKind::BombType: return "event-bomb";
-        default: return "event-view";
+        case EventKind::BayOpened:
+        case EventKind::BayClosed: return MarkClass::EventBay;
+        case EventKind::BombType: return MarkClass::EventBomb;
+        default: return MarkClass::EventView;
     }
 }
 
-std::string EventName(const SortieEvent& event) {
+// The ring of the nth event of a place, from 0, each around the one before.
+double RingRadius(EventKind kind, size_t nth) {
+    return SizeOf(EventClass(kind)) + kStyle.marks.ringStep * static_cast<double>(nth);
+}
+
+std::string EventName(const Event& event) {
     switch (event.kind) {
-        case SortieEventKind::BayOpened: return "bay opened";
-        case SortieEventKind::BayClosed: return "bay closed";
-        case SortieEventKind::ChaseView: return "chase view";
-        case SortieEventKind::BayView: return "bay view";
-        case SortieEventKind::GameCamera: return "game camera";
-        case SortieEventKind::BombType: return "bomb type: " + event.text;
+        case EventKind::BayOpened: return "bay opened";
+        case EventKind::BayClosed: return "bay closed";
+        case EventKind::ChaseView: return "chase view";
+        case EventKind::BayView: return "bay view";
+        case EventKind::GameCamera: return "game camera";
+        case EventKind::BombType: return "bomb type: " + event.text;
     }
     return "";
 }
 
 // Events of one frame share a place: one ring each, one label for them all.
-void DrawEvents(Scene& scene, const View& view, const std::vector<SortieEvent>& events,
+void DrawEvents(Scene& scene, const View& view, const std::vector<Event>& events,
                 std::vector<WantedLabel>& labels) {
     for (size_t i = 0; i < events.size();) {
         size_t end = i + 1;
@@ -232,10 +229,10 @@ void DrawEvents(Scene& scene, const View& view, const std::vector<SortieEvent>& 
             Pixel p = view.ToPixel(*events[i].position);
             std::string text;
             for (size_t j = i; j < end; ++j) {
-                scene.Circle(p, 4.5 + 2.5 * static_cast<double>(j - i), EventClass(events[j].kind));
+                scene.Circle(p, RingRadius(events[j].kind, j - i), EventClass(events[j].kind));
                 text += (j > i ? ", " : "") + EventName(events[j]);
             }
-            const double radius = 4.5 + 2.5 * static_cast<double>(end - i - 1);
+            const double radius = RingRadius(events[end - 1].kind, end - i - 1);
             scene.KeepClear(p, radius);
             labels.push_back({p, text, PlacesAround(p, radius, text, Side::Above)});
         }
@@ -244,39 +241,36 @@ void DrawEvents(Scene& scene, const View& view, const std::vector<SortieEvent>& 
 }
 
 // Camera positions the game reported, then the placements.
-void DrawCameras(Scene& scene, const View& view, const SortieFigure& figure) {
-    for (const SortieCameraFix& fix : figure.cameraFixes) {
+void DrawCameras(Scene& scene, const View& view, const Figure& figure) {
+    for (const CameraFix& fix : figure.cameraFixes) {
         Pixel p = view.ToPixel(fix.position);
-        if (view.Near(p)) scene.Circle(p, 2.5, PlacementClass(fix.placement, true));
+        if (view.Near(p)) DrawMarker(scene, p, PlacementClass(fix.placement, true));
     }
-    for (const SortiePlacement& placement : figure.placements) {
+    for (const Placement& placement : figure.placements) {
         if (!placement.point) continue;
         Pixel p = view.ToPixel(*placement.point);
         if (!view.Near(p)) continue;
-        const char* cls = PlacementClass(placement.kind, false);
-        if (placement.kind == CameraPlacement::Reattached) Diamond(scene, p, 5.0, cls);
-        else if (placement.kind == CameraPlacement::Bay) Triangle(scene, p, 6.0, false, cls);
-        else Square(scene, p, 4.0, cls);
+        DrawMarker(scene, p, PlacementClass(placement.kind, false));
     }
 }
 
-void DrawHatches(Scene& scene, const View& view, const SortieFigure& figure) {
-    for (const SortieHatch& hatch : figure.hatches) {
+void DrawHatches(Scene& scene, const View& view, const Figure& figure) {
+    for (const Hatch& hatch : figure.hatches) {
         Pixel p = view.ToPixel(hatch.position);
         if (!view.Near(p)) continue;
-        const char* cls = hatch.side == HatchSide::Left    ? "hatch-left"
-                          : hatch.side == HatchSide::Right ? "hatch-right"
-                                                           : "hatch-unknown";
-        Square(scene, p, 2.5, cls);
+        DrawMarker(scene, p,
+                   hatch.side == HatchSide::Left    ? MarkClass::HatchLeft
+                   : hatch.side == HatchSide::Right ? MarkClass::HatchRight
+                                                    : MarkClass::HatchUnknown);
     }
 }
 
 // Seen from above, the two release points of a salvo lie side by side across
 // the track; a view that shows them as one says so, in a corner or along an
 // edge of the frame, where it covers no mark.
-void NoteReleasePointsTogether(const View& view, const SortieStick& stick, std::vector<WantedLabel>& labels) {
+void NoteReleasePointsTogether(const View& view, const Stick& stick, std::vector<WantedLabel>& labels) {
     bool apart = false, anyPair = false;
-    for (const SortieSalvo& salvo : stick.salvos) {
+    for (const Salvo& salvo : stick.salvos) {
         if (salvo.shots.size() < 2) continue;
         Pixel a = view.ToPixel(salvo.shots[0].from), b = view.ToPixel(salvo.shots[1].from);
         anyPair = true;
@@ -284,7 +278,7 @@ void NoteReleasePointsTogether(const View& view, const SortieStick& stick, std::
     }
     if (!anyPair || apart) return;
     const std::string text = "A and B coincide in this view: they lie side by side across the track";
-    const SortieTextBox bounds = view.Bounds();
+    const TextBox bounds = view.Bounds();
     const double width = TextWidth(text, TextClass::Label), height = LineHeight(TextClass::Label);
     // Rows from the edges inwards: the top row, the bottom row, the second from the top...
     std::vector<Pixel> places;
@@ -300,19 +294,20 @@ void NoteReleasePointsTogether(const View& view, const SortieStick& stick, std::
 
 // One salvo: each shot's line, its release point, and the aim points, these
 // numbered (from 1) when asked.
-void DrawSalvo(Scene& scene, const View& view, const SortieSalvo& salvo, size_t number, bool numberSalvos,
+void DrawSalvo(Scene& scene, const View& view, const Salvo& salvo, size_t number, bool numberSalvos,
                std::vector<WantedLabel>& labels) {
     for (size_t i = 0; i < salvo.shots.size(); ++i) {
         Pixel a = view.ToPixel(salvo.shots[i].from), b = view.ToPixel(salvo.shots[i].to);
-        if (view.Near(a, b)) scene.Line(a, b, i == 0 ? "shot-a" : i == 1 ? "shot-b" : "shot-other");
+        const MarkClass shot = i == 0 ? MarkClass::ShotA : i == 1 ? MarkClass::ShotB : MarkClass::ShotOther;
+        if (view.Near(a, b)) scene.Line(a, b, shot);
     }
     for (size_t i = 0; i < salvo.shots.size(); ++i) {
         Pixel a = view.ToPixel(salvo.shots[i].from);
         if (!view.Near(a)) continue;
-        Triangle(scene, a, 4.0, i != 1, i == 0 ? "release-a" : i == 1 ? "release-b" : "release-other");
+        DrawMarker(scene, a, i == 0 ? MarkClass::ReleaseA : i == 1 ? MarkClass::ReleaseB : MarkClass::ReleaseOther);
     }
     std::vector<Vec> aims;
-    for (const SortieShot& shot : salvo.shots) {
+    for (const Shot& shot : salvo.shots) {
         bool seen = false;
         for (Vec t : aims) seen = seen || SameVec(t, shot.to);
         if (!seen) aims.push_back(shot.to);
@@ -320,22 +315,23 @@ void DrawSalvo(Scene& scene, const View& view, const SortieSalvo& salvo, size_t 
     for (Vec t : aims) {
         Pixel p = view.ToPixel(t);
         if (!view.Near(p)) continue;
-        scene.Circle(p, 3.5, "aim");
-        scene.KeepClear(p, 3.5);
+        DrawMarker(scene, p, MarkClass::Aim);
+        scene.KeepClear(p, SizeOf(MarkClass::Aim));
         if (numberSalvos && view.Inside(p)) {
             std::string text = std::to_string(number);
-            labels.push_back({p, text, PlacesAround(p, 3.5, text, view.topView ? Side::Above : Side::Below)});
+            labels.push_back(
+                {p, text, PlacesAround(p, SizeOf(MarkClass::Aim), text, view.topView ? Side::Above : Side::Below)});
         }
     }
 }
 
 // A stick's bomb type and time, by its last aim point when that is in sight.
-void WantStickLabel(const View& view, const SortieStick& stick, std::vector<WantedLabel>& labels) {
+void WantStickLabel(const View& view, const Stick& stick, std::vector<WantedLabel>& labels) {
     if (stick.salvos.empty() || stick.salvos.back().shots.empty()) return;
     const Pixel p = view.ToPixel(stick.salvos.back().shots[0].to);
     if (!view.Inside(p)) return;
     const std::string text = StickBombs(stick) + ", " + StickTime(stick);
-    labels.push_back({p, text, PlacesAround(p, 3.5, text, Side::Below, RowStart::Right)});
+    labels.push_back({p, text, PlacesAround(p, SizeOf(MarkClass::Aim), text, Side::Below, RowStart::Right)});
 }
 
 // Blocked points go last, on top; the side views name the lowest one.
@@ -343,22 +339,24 @@ void DrawHits(Scene& scene, const View& view, const std::vector<Vec>& hits, std:
     const Vec* lowest = nullptr;
     for (const Vec& hit : hits) {
         Pixel p = view.ToPixel(hit);
-        if (view.Near(p)) Cross(scene, p, 3.5, "hit");
+        if (view.Near(p)) DrawMarker(scene, p, MarkClass::Hit);
         if (lowest == nullptr || hit.z < lowest->z) lowest = &hit;
     }
     if (!view.topView && lowest != nullptr && view.Inside(view.ToPixel(*lowest))) {
         Pixel p = view.ToPixel(*lowest);
         std::string text = "ridge: probes blocked here";
-        labels.push_back({p, text, PlacesAround(p, 3.5, text, Side::Below, RowStart::Right)});
+        labels.push_back({p, text, PlacesAround(p, SizeOf(MarkClass::Hit), text, Side::Below, RowStart::Right)});
     }
 }
 
 }  // namespace
 
-std::vector<WantedLabel> DrawContent(Scene& scene, const View& view, const SortieFigure& figure,
+// ---- a panel's content in drawing order
+
+std::vector<WantedLabel> DrawContent(Scene& scene, const View& view, const Figure& figure,
                                      const PanelPlan& plan) {
     std::vector<WantedLabel> labels, events, times, salvos, sticks, notes;
-    for (const SortieStick& stick : figure.sticks) {
+    for (const Stick& stick : figure.sticks) {
         if (stick.probed || stick.waterAsked) DrawSample(scene, view, stick, labels);
     }
     const std::vector<Vec> hits = BlockedPoints(figure);
@@ -370,7 +368,7 @@ std::vector<WantedLabel> DrawContent(Scene& scene, const View& view, const Sorti
     DrawHatches(scene, view, figure);
     if (plan.numberedStick) NoteReleasePointsTogether(view, figure.sticks[*plan.numberedStick], notes);
     for (size_t i = 0; i < figure.sticks.size(); ++i) {
-        const SortieStick& stick = figure.sticks[i];
+        const Stick& stick = figure.sticks[i];
         const bool numbered = plan.numberedStick == i;
         for (size_t s = 0; s < stick.salvos.size(); ++s) DrawSalvo(scene, view, stick.salvos[s], s + 1, numbered, salvos);
         WantStickLabel(view, stick, sticks);

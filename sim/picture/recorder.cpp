@@ -1,5 +1,12 @@
 // Takes the calls into the figure one at a time, and merges the marks of a
 // long flight that would draw on the same pixels.
+//
+// Index of this file:
+//   what a panel may show, at the scales the layout gives
+//   the track's points left out where the line carries on
+//   marks merged on the same pixels
+//   the time marks and the terrain line kept
+//   the recorder
 #include "sim/picture/recorder.h"
 
 #include <algorithm>
@@ -11,6 +18,7 @@
 #include <utility>
 
 #include "sim/picture/layout.h"
+#include "sim/picture/style.h"
 
 namespace sim {
 
@@ -18,8 +26,6 @@ namespace picture {
 
 namespace {
 
-// As the layout has it: beyond this from the origin a point widens no panel.
-constexpr double kFarthest = 1.0e8;
 // Marks within half a pixel of each other draw on the same pixels; a track
 // point left out lies within a tenth of one of the line kept.
 constexpr double kSamePixel = 0.5;
@@ -38,9 +44,9 @@ constexpr double kWidestCoarseness = 1048576.0;
 // At most this many places along the track where a time mark may go are
 // kept, whatever step the panels' time marks come at.
 constexpr uint64_t kMostTimeMarks = 1024;
-// View::Near: what lies this many pixels outside a panel is still drawn.
-constexpr double kNearPixels = 12.0;
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// ---- what a panel may show, at the scales the layout gives
 
 bool Usable(Vec p) {
     return Finite(p) && std::fabs(p.x) <= kFarthest && std::fabs(p.y) <= kFarthest && std::fabs(p.z) <= kFarthest;
@@ -60,30 +66,29 @@ struct Extent {
         }
     }
     bool Empty() const { return !(axes[0].high >= axes[0].low); }
-    double Size(int axis) const { return Empty() ? 0.0 : axes[axis].high - axes[axis].low; }
 };
 
-Extent FigureExtent(const SortieFigure& figure) {
+Extent FigureExtent(const Figure& figure) {
     Extent extent;
-    for (const SortieTrackPoint& p : figure.track) extent.Add(p.position);
-    for (const SortieHatch& h : figure.hatches) extent.Add(h.position);
-    for (const SortieStick& stick : figure.sticks) {
-        for (const SortieSalvo& salvo : stick.salvos) {
-            for (const SortieShot& shot : salvo.shots) {
+    for (const TrackPoint& p : figure.track) extent.Add(p.position);
+    for (const Hatch& h : figure.hatches) extent.Add(h.position);
+    for (const Stick& stick : figure.sticks) {
+        for (const Salvo& salvo : stick.salvos) {
+            for (const Shot& shot : salvo.shots) {
                 extent.Add(shot.from);
                 extent.Add(shot.to);
             }
         }
     }
-    for (const SortieProbe& probe : figure.probes) {
+    for (const Probe& probe : figure.probes) {
         extent.Add(probe.from);
         extent.Add(probe.to);
         if (probe.blocked) extent.Add(probe.hit);
     }
-    for (const SortiePlacement& p : figure.placements) {
+    for (const Placement& p : figure.placements) {
         if (p.point) extent.Add(*p.point);
     }
-    for (const SortieCameraFix& fix : figure.cameraFixes) extent.Add(fix.position);
+    for (const CameraFix& fix : figure.cameraFixes) extent.Add(fix.position);
     return extent;
 }
 
@@ -96,7 +101,7 @@ struct Sight {
     Span alongShown{-kInfinity, kInfinity}, upShown{-kInfinity, kInfinity};
     bool inset = false;
 
-    double In(const SortieCoarseness& coarseness) const { return inset ? coarseness.inset : coarseness.main; }
+    double In(const Coarseness& coarseness) const { return inset ? coarseness.inset : coarseness.main; }
 
     bool Shows(Vec p) const {
         const double a = Coordinate(p, along), u = Coordinate(p, up);
@@ -119,13 +124,12 @@ struct Sight {
 // the marks so far, along x or along y, whichever it turns out to be: a
 // larger box never gets a finer scale.
 void AddMainSights(const Extent& extent, std::vector<Sight>& sights) {
-    double h = kInfinity;
+    double h = kInfinity, z = kInfinity;
     for (int along : {0, 1}) {
-        const Axis axis = ChooseEqualAxes(extent.axes[along], extent.axes[1 - along], kTopRoom).first;
-        h = std::min(h, axis.metresPerPixel);
+        const MainAxes axes = ChooseMainAxes(extent.axes[along], extent.axes[1 - along], extent.axes[2]);
+        h = std::min(h, axes.along.metresPerPixel);
+        z = axes.up.metresPerPixel;
     }
-    const double pad = extent.Size(2) * 0.04;  // as the side view pads its height
-    const double z = ChooseAxis({extent.axes[2].low - pad, extent.axes[2].high + pad}, kSideUpRoom).metresPerPixel;
     sights.push_back({0, 1, h, h});
     sights.push_back({0, 2, h, z});
     sights.push_back({1, 2, h, z});
@@ -134,12 +138,13 @@ void AddMainSights(const Extent& extent, std::vector<Sight>& sights) {
 // What an inset shows along two world axes, at their scales, and as far
 // outside it as marks are still drawn.
 Sight InsetSight(int along, int up, const Axis& h, const Axis& v) {
-    const double hNear = kNearPixels * h.metresPerPixel, vNear = kNearPixels * v.metresPerPixel;
+    const double outside = kStyle.marks.drawnOutside;  // as far as the drawing draws marks
+    const double hNear = outside * h.metresPerPixel, vNear = outside * v.metresPerPixel;
     return {along, up, h.metresPerPixel, v.metresPerPixel, {h.low - hNear, h.high + hNear},
             {v.low - vNear, v.high + vNear}, true};
 }
 
-Sight SightOf(const SortiePanel& panel) {
+Sight SightOf(const Panel& panel) {
     const int along = panel.axes.alongX ? 0 : 1;
     return InsetSight(along, panel.axes.topView ? 1 - along : 2,
                       {panel.hLow, panel.hHigh, panel.hMetresPerPixel, panel.hTick},
@@ -147,7 +152,7 @@ Sight SightOf(const SortiePanel& panel) {
 }
 
 // A stick's insets follow from the stick alone, as the layout makes them.
-void AddStickSights(const SortieFigure& figure, std::vector<Sight>& sights) {
+void AddStickSights(const Figure& figure, std::vector<Sight>& sights) {
     for (size_t i = 0; i < figure.sticks.size(); ++i) {
         if (figure.sticks[i].salvos.empty()) continue;
         const StickInset inset = LayOutStickInset(figure.sticks[i], i);
@@ -157,35 +162,36 @@ void AddStickSights(const SortieFigure& figure, std::vector<Sight>& sights) {
 }
 
 // The ridge's inset, a side view along x or y around the blocked probes and
-// the re-attachments so far, padded as the layout pads them, at the scale the
-// layout gives them and showing what it shows; what it grows to take in
-// later was merged as the main views show it.
-void AddRidgeSights(const SortieFigure& figure, std::vector<Sight>& sights) {
+// the re-attachments so far, at the scale the layout gives them and showing
+// what it shows; what it grows to take in later was merged as the main views
+// show it.
+void AddRidgeSights(const Figure& figure, std::vector<Sight>& sights) {
     Extent ridge;
-    for (const SortieProbe& probe : figure.probes) {
+    for (const Probe& probe : figure.probes) {
         if (!probe.blocked) continue;
         ridge.Add(probe.from);
         ridge.Add(probe.to);
         ridge.Add(probe.hit);
     }
-    for (const SortiePlacement& p : figure.placements) {
+    for (const Placement& p : figure.placements) {
         if (p.kind == CameraPlacement::Reattached && p.point) ridge.Add(*p.point);
     }
     if (ridge.Empty()) return;
-    const Axis up = ChooseAxis({ridge.axes[2].low - 1.0, ridge.axes[2].high + 1.0}, kInsetUpRoom);
     for (int along : {0, 1}) {
-        const Axis axis = ChooseAxis({ridge.axes[along].low - 5.0, ridge.axes[along].high + 5.0}, kRidgeAlongRoom);
-        sights.push_back(InsetSight(along, 2, axis, up));
+        const RidgeAxes axes = ChooseRidgeAxes(ridge.axes[along], ridge.axes[2]);
+        sights.push_back(InsetSight(along, 2, axes.along, axes.up));
     }
 }
 
-std::vector<Sight> SightsOf(const SortieFigure& figure) {
+std::vector<Sight> SightsOf(const Figure& figure) {
     std::vector<Sight> sights;
     AddMainSights(FigureExtent(figure), sights);
     AddStickSights(figure, sights);
     AddRidgeSights(figure, sights);
     return sights;
 }
+
+// ---- the track's points left out where the line carries on
 
 // Whether the line turns at b, from a to c, as a panel draws them.
 bool Turns(Vec ab, Vec ac) {
@@ -197,7 +203,7 @@ bool Turns(Vec ab, Vec ac) {
 // Whether c carries on from a through b in every panel that may show any of
 // them, as the player's path is followed (CarriesOn): within a tenth of a
 // pixel of the line, a point kept at least every half a pixel, and no corner at b.
-bool CarriesOnInSight(const std::vector<Sight>& sights, Vec a, Vec b, Vec c, const SortieCoarseness& coarseness) {
+bool CarriesOnInSight(const std::vector<Sight>& sights, Vec a, Vec b, Vec c, const Coarseness& coarseness) {
     for (const Sight& sight : sights) {
         if (!sight.Shows(a) && !sight.Shows(b) && !sight.Shows(c)) continue;
         const Vec ab = sight.From(a, b), ac = sight.From(a, c);
@@ -209,9 +215,9 @@ bool CarriesOnInSight(const std::vector<Sight>& sights, Vec a, Vec b, Vec c, con
 
 // The track points to keep: a point is left out where the next carries on
 // the line through it, unless it is pinned or recent.
-std::vector<bool> ThinnedTrack(const std::vector<SortieTrackPoint>& track, const std::vector<bool>& pinned,
+std::vector<bool> ThinnedTrack(const std::vector<TrackPoint>& track, const std::vector<bool>& pinned,
                                size_t recentFrom, const std::vector<Sight>& sights,
-                               const SortieCoarseness& coarseness) {
+                               const Coarseness& coarseness) {
     std::vector<size_t> kept;
     for (size_t i = 0; i < track.size(); ++i) {
         const size_t n = kept.size();
@@ -230,6 +236,8 @@ std::vector<bool> ThinnedTrack(const std::vector<SortieTrackPoint>& track, const
     return keep;
 }
 
+// ---- marks merged on the same pixels
+
 // A mark as the panels draw it: up to three points, and a kind (marks of
 // different kinds are drawn differently, and never merge). A fixed one stays.
 struct MarkShape {
@@ -239,14 +247,14 @@ struct MarkShape {
     bool fixed = false;
 };
 
-MarkShape ProbeShape(const SortieProbe& probe) {
+MarkShape ProbeShape(const Probe& probe) {
     return {probe.blocked ? 1 : 0, {probe.from, probe.to, probe.hit}, probe.blocked ? 3u : 2u, false};
 }
-MarkShape FixShape(const SortieCameraFix& fix) {
+MarkShape FixShape(const CameraFix& fix) {
     return {static_cast<int>(fix.placement), {fix.position}, 1, false};
 }
 // A view's start is an event: only the re-attachments merge.
-MarkShape PlacementShape(const SortiePlacement& placement) {
+MarkShape PlacementShape(const Placement& placement) {
     const bool merges = placement.kind == CameraPlacement::Reattached && placement.point;
     return {static_cast<int>(placement.kind), {merges ? *placement.point : Vec{}}, merges ? 1u : 0u, !merges};
 }
@@ -271,7 +279,7 @@ struct CellKeyHash {
 // cells in every panel that may show them, the fixed ones and the recent ones.
 template <typename Mark, typename ShapeOf>
 std::vector<bool> Sieved(const std::vector<Mark>& marks, size_t recentFrom, const std::vector<Sight>& sights,
-                         const SortieCoarseness& coarseness, ShapeOf shapeOf) {
+                         const Coarseness& coarseness, ShapeOf shapeOf) {
     std::unordered_map<CellKey, unsigned, CellKeyHash> seen;
     seen.reserve(marks.size() * 2);
     std::vector<bool> keep(marks.size(), false);
@@ -309,7 +317,7 @@ size_t Count(const std::vector<bool>& keep) { return static_cast<size_t>(std::co
 // views first, up to four times the insets', then the insets and the main
 // views in turn.
 template <typename KeepAt>
-std::vector<bool> Merge(SortieCoarseness& coarseness, size_t target, KeepAt keepAt) {
+std::vector<bool> Merge(Coarseness& coarseness, size_t target, KeepAt keepAt) {
     std::vector<bool> keep = keepAt(coarseness);
     while (Count(keep) > target && coarseness.inset < kWidestCoarseness) {
         double& next = coarseness.main < 4.0 * coarseness.inset ? coarseness.main : coarseness.inset;
@@ -346,10 +354,12 @@ void Compact(std::vector<T>& items, const std::vector<bool>& keep) {
     items.resize(to);
 }
 
+// ---- the time marks and the terrain line kept
+
 // The steps at whose multiples a time mark may go whatever larger step the
 // layout takes: each divides every step of the layout's above it. The first
 // of them that gives at most kMostTimeMarks multiples along the track.
-uint64_t TimeGrain(const std::vector<SortieTrackPoint>& track) {
+uint64_t TimeGrain(const std::vector<TrackPoint>& track) {
     const uint64_t span = track.back().clockMs > track.front().clockMs ? track.back().clockMs - track.front().clockMs : 0;
     for (size_t i = 0; i < std::size(kTimeSteps); ++i) {
         bool divides = true;
@@ -363,7 +373,7 @@ uint64_t TimeGrain(const std::vector<SortieTrackPoint>& track) {
 // and along y as a side view sorts them: a run's first and last hit stay,
 // and as many between as keep the hits kept no farther apart than the line
 // joins. So many stay at most as the terrain spans, whatever the flight's length.
-void KeepTerrainRuns(const std::vector<SortieProbe>& probes, std::vector<bool>& keep) {
+void KeepTerrainRuns(const std::vector<Probe>& probes, std::vector<bool>& keep) {
     std::vector<size_t> hits;
     for (size_t i = 0; i < probes.size(); ++i) {
         if (probes[i].blocked && Finite(probes[i].hit)) hits.push_back(i);
@@ -386,11 +396,11 @@ void KeepTerrainRuns(const std::vector<SortieProbe>& probes, std::vector<bool>& 
 
 // Which marks of a kind stay once merged down to three quarters of their room.
 template <typename Mark, typename ShapeOf>
-std::vector<bool> MergedMarks(const SortieFigure& figure, const std::vector<Mark>& marks, size_t most,
-                              SortieCoarseness& coarseness, ShapeOf shapeOf) {
+std::vector<bool> MergedMarks(const Figure& figure, const std::vector<Mark>& marks, size_t most,
+                              Coarseness& coarseness, ShapeOf shapeOf) {
     const std::vector<Sight> sights = SightsOf(figure);
-    const size_t recentFrom = marks.size() - SortieFigureRecorder::kRecentMarks, target = most / 4 * 3;
-    std::vector<bool> keep = Merge(coarseness, target, [&](const SortieCoarseness& at) {
+    const size_t recentFrom = marks.size() - FigureRecorder::kRecentMarks, target = most / 4 * 3;
+    std::vector<bool> keep = Merge(coarseness, target, [&](const Coarseness& at) {
         return Sieved(marks, recentFrom, sights, at, shapeOf);
     });
     Decimate(keep, recentFrom, target);
@@ -399,12 +409,10 @@ std::vector<bool> MergedMarks(const SortieFigure& figure, const std::vector<Mark
 
 }  // namespace
 
-}  // namespace picture
+// ---- the recorder
 
-using namespace picture;
-
-void SortieFigureRecorder::Take(const CallRecord& call) {
-    const SortieFigure& figure = reader.Figure();
+void FigureRecorder::Take(const CallRecord& call) {
+    const Figure& figure = reader.SoFar();
     const size_t points = figure.track.size();
     reader.Read(call);
     if (figure.track.size() > points) NoteTrackPoint();
@@ -419,8 +427,8 @@ void SortieFigureRecorder::Take(const CallRecord& call) {
 
 // A kind is merged once it outgrows its room; when the figure is drawn, once
 // more if it was merged before and has grown past what a merge leaves.
-void SortieFigureRecorder::MakeRoom(bool drawing) {
-    const SortieFigure& figure = reader.Figure();
+void FigureRecorder::MakeRoom(bool drawing) {
+    const Figure& figure = reader.SoFar();
     auto outgrown = [drawing](size_t size, size_t room, bool& before) {
         if (size <= (drawing && before ? room / 4 * 3 : room)) return false;
         before = true;
@@ -432,8 +440,8 @@ void SortieFigureRecorder::MakeRoom(bool drawing) {
     if (outgrown(figure.placements.size(), kMostPlacements, merged[3])) ThinPlacements();
 }
 
-SortieFigure SortieFigureRecorder::Figure() const {
-    SortieFigureRecorder drawn = *this;
+Figure FigureRecorder::Finished() const {
+    FigureRecorder drawn = *this;
     drawn.MakeRoom(true);
     return drawn.reader.Finished();
 }
@@ -441,8 +449,8 @@ SortieFigure SortieFigureRecorder::Figure() const {
 // A run begins where the entity asked for changes or a position is not
 // finite: its first and last points stay, and so do both sides of a clock
 // that went back.
-void SortieFigureRecorder::NoteTrackPoint() {
-    const std::vector<SortieTrackPoint>& track = reader.Figure().track;
+void FigureRecorder::NoteTrackPoint() {
+    const std::vector<TrackPoint>& track = reader.SoFar().track;
     const size_t n = track.size();
     TrackNote note{n >= 2 ? track[n - 2].clockMs : 0, pinNextPoint};
     pinNextPoint = false;
@@ -454,15 +462,15 @@ void SortieFigureRecorder::NoteTrackPoint() {
 }
 
 // A time mark goes on the first point at or after a multiple of its step.
-void SortieFigureRecorder::ThinTrack() {
-    std::vector<SortieTrackPoint>& track = reader.Figure().track;
-    const std::vector<Sight> sights = SightsOf(reader.Figure());
+void FigureRecorder::ThinTrack() {
+    std::vector<TrackPoint>& track = reader.SoFar().track;
+    const std::vector<Sight> sights = SightsOf(reader.SoFar());
     const uint64_t grain = TimeGrain(track);
     std::vector<bool> pinned(track.size());
     for (size_t i = 0; i < track.size(); ++i)
         pinned[i] = notes[i].pinned || track[i].clockMs / grain * grain > notes[i].previousClockMs;
     const size_t recentFrom = track.size() - kRecentMarks, target = kMostTrackPoints / 4 * 3;
-    std::vector<bool> keep = Merge(trackCoarseness, target, [&](const SortieCoarseness& coarseness) {
+    std::vector<bool> keep = Merge(trackCoarseness, target, [&](const Coarseness& coarseness) {
         return ThinnedTrack(track, pinned, recentFrom, sights, coarseness);
     });
     Decimate(keep, recentFrom, target);
@@ -471,22 +479,22 @@ void SortieFigureRecorder::ThinTrack() {
 }
 
 // The legend counts the blocked probes merged.
-void SortieFigureRecorder::ThinProbes() {
-    SortieFigure& figure = reader.Figure();
+void FigureRecorder::ThinProbes() {
+    Figure& figure = reader.SoFar();
     std::vector<bool> keep = MergedMarks(figure, figure.probes, kMostProbes, probeCoarseness, ProbeShape);
     KeepTerrainRuns(figure.probes, keep);
     for (size_t i = 0; i < keep.size(); ++i) figure.merged.blockedProbes += !keep[i] && figure.probes[i].blocked ? 1 : 0;
     Compact(figure.probes, keep);
 }
 
-void SortieFigureRecorder::ThinCameraFixes() {
-    SortieFigure& figure = reader.Figure();
+void FigureRecorder::ThinCameraFixes() {
+    Figure& figure = reader.SoFar();
     Compact(figure.cameraFixes, MergedMarks(figure, figure.cameraFixes, kMostCameraFixes, fixCoarseness, FixShape));
 }
 
 // And the re-attachments merged.
-void SortieFigureRecorder::ThinPlacements() {
-    SortieFigure& figure = reader.Figure();
+void FigureRecorder::ThinPlacements() {
+    Figure& figure = reader.SoFar();
     const std::vector<bool> keep =
         MergedMarks(figure, figure.placements, kMostPlacements, placementCoarseness, PlacementShape);
     for (size_t i = 0; i < keep.size(); ++i) {
@@ -495,23 +503,25 @@ void SortieFigureRecorder::ThinPlacements() {
     Compact(figure.placements, keep);
 }
 
-SortieFigure ExtractSortieFigure(const std::vector<CallRecord>& calls) {
-    SortieFigureRecorder recorder;
+Figure ExtractFigure(const std::vector<CallRecord>& calls) {
+    FigureRecorder recorder;
     for (const CallRecord& call : calls) recorder.Take(call);
-    return recorder.Figure();
+    return recorder.Finished();
 }
 
-SortieFigure ExtractSortieFigure(const World& game) {
-    SortieFigureRecorder recorder;
+Figure ExtractFigure(const World& game) {
+    FigureRecorder recorder;
     for (const CallRecord& call : game.calls) recorder.Take(call);
-    return ExtractSortieFigure(recorder, game);
+    return ExtractFigure(recorder, game);
 }
 
-SortieFigure ExtractSortieFigure(const SortieFigureRecorder& recorder, const World& game) {
-    SortieFigure figure = recorder.Figure();
+Figure ExtractFigure(const FigureRecorder& recorder, const World& game) {
+    Figure figure = recorder.Finished();
     figure.terrain = game.terrain;
     figure.path = game.playerPath.points;
     return figure;
 }
+
+}  // namespace picture
 
 }  // namespace sim

@@ -27,16 +27,18 @@
 
 namespace sim {
 
+namespace picture {
+
 // How far apart a kind of marks may lie and still merge, in half pixels of
 // the main views and of the insets: doubled, the main views' first, each
 // time a merge leaves too many, so that the insets keep their detail while
 // the main views can take it.
-struct SortieCoarseness {
+struct Coarseness {
     double main = 1.0;
     double inset = 1.0;
 };
 
-class SortieFigureRecorder {
+class FigureRecorder {
 public:
     // The most of each kind kept before the marks are merged; after merging,
     // at most three quarters of it, and so in the figure drawn of a kind
@@ -50,9 +52,9 @@ public:
 
     void Take(const CallRecord& call);
     // The marks kept so far.
-    const SortieFigure& Kept() const { return reader.Figure(); }
+    const Figure& Kept() const { return reader.SoFar(); }
     // The figure to draw, without the world behind it.
-    SortieFigure Figure() const;
+    Figure Finished() const;
 
 private:
     // A track point that stays whatever the merging, and when the point
@@ -61,10 +63,10 @@ private:
         uint64_t previousClockMs = 0;
         bool pinned = false;
     };
-    SortieFigureReader reader;
+    FigureReader reader;
     std::vector<TrackNote> notes;  // one for each point of the track kept
     bool pinNextPoint = false;     // an event came: the next point may be where it is drawn
-    SortieCoarseness trackCoarseness, probeCoarseness, fixCoarseness, placementCoarseness;
+    Coarseness trackCoarseness, probeCoarseness, fixCoarseness, placementCoarseness;
     bool merged[4] = {false, false, false, false};  // track, probes, camera fixes, placements
 
     void NoteTrackPoint();
@@ -76,10 +78,12 @@ private:
 };
 
 // The figure of recorded calls, read through a recorder.
-SortieFigure ExtractSortieFigure(const std::vector<CallRecord>& calls);
+Figure ExtractFigure(const std::vector<CallRecord>& calls);
 // The world's recorded calls, its terrain and its path.
-SortieFigure ExtractSortieFigure(const World& game);
+Figure ExtractFigure(const World& game);
 // What a recorder took, with the world's terrain and path.
-SortieFigure ExtractSortieFigure(const SortieFigureRecorder& recorder, const World& game);
+Figure ExtractFigure(const FigureRecorder& recorder, const World& game);
+
+}  // namespace picture
 
 }  // namespace sim

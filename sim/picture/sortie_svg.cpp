@@ -2,29 +2,30 @@
 #include "sim/picture/sortie_svg.h"
 
 #include "sim/picture/drawing.h"
+#include "sim/picture/labels.h"
 
 namespace sim {
 
-std::string RenderSortieSvg(const SortieFigure& figure) {
-    const SortieLayout layout = LayOutSortieFigure(figure);
-    const picture::Scene scene = picture::DrawSortie(figure, layout);
-    picture::SvgDocument document;
+namespace picture {
+
+std::string RenderSortieSvg(const Figure& figure) {
+    const Layout layout = LayOutFigure(figure);
+    const Scene scene = DrawSortie(figure, layout);
+    SvgDocument document;
     document.width = layout.width;
     document.height = layout.height;
     document.title = "Skyhatch sortie: top and side view from the recorded native calls";
-    document.styleSheet = picture::StyleSheet();
-    document.elements = scene.PlaceLabels();
-    return picture::WriteSvg(document);
+    document.styleSheet = StyleSheet();
+    document.elements = PlaceLabels(scene);
+    return WriteSvg(document);
 }
 
-std::string RenderSortieSvg(const std::vector<CallRecord>& calls) {
-    return RenderSortieSvg(ExtractSortieFigure(calls));
+std::string RenderSortieSvg(const World& game) { return RenderSortieSvg(ExtractFigure(game)); }
+
+std::string RenderSortieSvg(const FigureRecorder& recorder, const World& game) {
+    return RenderSortieSvg(ExtractFigure(recorder, game));
 }
 
-std::string RenderSortieSvg(const World& game) { return RenderSortieSvg(ExtractSortieFigure(game)); }
-
-std::string RenderSortieSvg(const SortieFigureRecorder& recorder, const World& game) {
-    return RenderSortieSvg(ExtractSortieFigure(recorder, game));
-}
+}  // namespace picture
 
 }  // namespace sim

@@ -10,14 +10,15 @@
 // runner draw the same bytes from the same trace.
 //
 // Made in stages, each laid out in full before the next: the figure read from
-// the calls (figure.h; recorder.h for a flight of any length), the layout (layout.h, scales.h, legend.h), the
-// drawing into a scene (drawing.h, marks.h, backdrop.h), the labels' places
-// (labels.h), and the SVG writer (svg_writer.h). One style (style.h) gives
-// both the CSS and the text measurements the layout goes by.
+// the calls (figure.h; recorder.h for a flight of any length), the layout
+// (layout.h, scales.h, legend.h), the drawing into a scene (canvas.h;
+// drawing.h, marks.h, backdrop.h, with view.h and markers.h), the labels'
+// places (labels.h), and the SVG writer (svg_writer.h). One style (style.h)
+// gives the CSS, the text measurements, the marks' shapes and sizes and every
+// length the layout and the drawing go by.
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "sim/game/world.h"
 #include "sim/picture/figure.h"
@@ -28,11 +29,14 @@
 
 namespace sim {
 
+namespace picture {
+
 // A standalone SVG document (UTF-8, deterministic for a given trace).
-std::string RenderSortieSvg(const SortieFigure& figure);
-std::string RenderSortieSvg(const std::vector<CallRecord>& calls);
+std::string RenderSortieSvg(const Figure& figure);
 std::string RenderSortieSvg(const World& game);  // with the world's terrain behind
 // What a recorder took as the game answered, with the world's terrain behind.
-std::string RenderSortieSvg(const SortieFigureRecorder& recorder, const World& game);
+std::string RenderSortieSvg(const FigureRecorder& recorder, const World& game);
+
+}  // namespace picture
 
 }  // namespace sim

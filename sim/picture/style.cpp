@@ -44,56 +44,69 @@ constexpr bool InClassOrder() {
     return true;
 }
 static_assert(InClassOrder(), "one text style per class, in the order of TextClass");
+static_assert(std::size(kTextStyles) == static_cast<size_t>(TextClass::Legend) + 1, "every text class styled");
 
-// The marks', in the order the style sheet lists them.
+// The marks', in the order of MarkClass: how each is drawn and its CSS.
 struct MarkStyle {
+    MarkClass cls;
     const char* name;
+    Shape shape;
+    double size;  // pixels
     const char* css;
 };
+using S = Shape;
 constexpr MarkStyle kMarkStyles[] = {
-    {"frame", "fill:none;stroke:#444;stroke-width:1"},
-    {"grid", "stroke:#000;stroke-opacity:0.09;stroke-width:1"},
-    {"inset", "fill:none;stroke:#555;stroke-width:1;stroke-dasharray:4 3"},
-    {"leader", "stroke:#777;stroke-width:0.6"},
-    {"world-land", "fill:#f6f1e6"},
-    {"world-ground", "fill:none;stroke:#d9c9a6;stroke-width:1"},
-    {"world-hill", "fill:#ede3cc;stroke:#ddd0b4;stroke-width:0.8"},
-    {"world-water", "fill:#e8f2fa"},
-    {"world-coast", "stroke:#9dbdd5;stroke-width:1;stroke-dasharray:6 3"},
-    {"world-path", "fill:none;stroke:#b9a67e;stroke-width:1.6;stroke-linejoin:round"},
-    {"track", "fill:none;stroke:#222;stroke-width:1.2"},
-    {"trackpt", "fill:#222"},
-    {"time", "stroke:#222;stroke-width:1.6"},
-    {"event-bay", "fill:none;stroke:#D55E00;stroke-width:1.8"},
-    {"event-view", "fill:none;stroke:#0072B2;stroke-width:1.8"},
-    {"event-bomb", "fill:none;stroke:#882255;stroke-width:1.8"},
-    {"probe-clear", "stroke:#009E73;stroke-width:0.8;stroke-opacity:0.6"},
-    {"probe-blocked", "stroke:#CC79A7;stroke-width:2"},
-    {"probe-beyond", "stroke:#CC79A7;stroke-width:1;stroke-dasharray:3 3"},
-    {"hit", "stroke:#000;stroke-width:1.4"},
-    {"terrain", "fill:none;stroke:#8B5A2B;stroke-width:2.5"},
-    {"cam-chase", "fill:none;stroke:#555;stroke-width:0.8"},
-    {"cam-reattached", "fill:none;stroke:#CC79A7;stroke-width:1.2"},
-    {"cam-bay", "fill:none;stroke:#0072B2;stroke-width:1.2"},
-    {"place-chase", "fill:#009E73;stroke:#000;stroke-width:0.8"},
-    {"place-bay", "fill:#56B4E9;stroke:#000;stroke-width:0.8"},
-    {"place-reattached", "fill:#CC79A7;stroke:#000;stroke-width:0.8"},
-    {"hatch-left", "fill:#E69F00;stroke:#000;stroke-width:0.5"},
-    {"hatch-right", "fill:#F0E442;stroke:#000;stroke-width:0.5"},
-    {"hatch-unknown", "fill:#999;stroke:#000;stroke-width:0.5"},
-    {"shot-a", "stroke:#D55E00;stroke-width:0.9"},
-    {"shot-b", "stroke:#0072B2;stroke-width:0.9"},
-    {"shot-other", "stroke:#777;stroke-width:0.9"},
-    {"release-a", "fill:#D55E00;stroke:#000;stroke-width:0.4"},
-    {"release-b", "fill:#0072B2;stroke:#000;stroke-width:0.4"},
-    {"release-other", "fill:#777;stroke:#000;stroke-width:0.4"},
-    {"aim", "fill:#fff;stroke:#000;stroke-width:1.5"},
-    {"sea", "fill:#56B4E9;fill-opacity:0.3"},
-    {"water", "stroke:#0072B2;stroke-width:2"},
-    {"ground", "stroke:#8B5A2B;stroke-width:2"},
-    {"sample-ground", "fill:#8B5A2B;stroke:#000;stroke-width:0.6"},
-    {"sample-water", "fill:#0072B2;stroke:#000;stroke-width:0.6"},
+    {MarkClass::Frame, "frame", S::Panel, 0.0, "fill:none;stroke:#444;stroke-width:1"},
+    {MarkClass::Grid, "grid", S::Panel, 0.0, "stroke:#000;stroke-opacity:0.09;stroke-width:1"},
+    {MarkClass::Inset, "inset", S::Panel, 0.0, "fill:none;stroke:#555;stroke-width:1;stroke-dasharray:4 3"},
+    {MarkClass::Leader, "leader", S::Panel, 0.0, "stroke:#777;stroke-width:0.6"},
+    {MarkClass::WorldLand, "world-land", S::Area, 6.0, "fill:#f6f1e6"},
+    {MarkClass::WorldGround, "world-ground", S::Line, 0.0, "fill:none;stroke:#d9c9a6;stroke-width:1"},
+    {MarkClass::WorldHill, "world-hill", S::Area, 6.0, "fill:#ede3cc;stroke:#ddd0b4;stroke-width:0.8"},
+    {MarkClass::WorldWater, "world-water", S::Area, 6.0, "fill:#e8f2fa"},
+    {MarkClass::WorldCoast, "world-coast", S::Line, 0.0, "stroke:#9dbdd5;stroke-width:1;stroke-dasharray:6 3"},
+    {MarkClass::WorldPath, "world-path", S::Line, 0.0, "fill:none;stroke:#b9a67e;stroke-width:1.6;stroke-linejoin:round"},
+    {MarkClass::Track, "track", S::Line, 0.0, "fill:none;stroke:#222;stroke-width:1.2"},
+    {MarkClass::TrackPoint, "trackpt", S::Circle, 1.3, "fill:#222"},
+    {MarkClass::Time, "time", S::Stroke, 6.0, "stroke:#222;stroke-width:1.6"},
+    {MarkClass::EventBay, "event-bay", S::Circle, 4.5, "fill:none;stroke:#D55E00;stroke-width:1.8"},
+    {MarkClass::EventView, "event-view", S::Circle, 4.5, "fill:none;stroke:#0072B2;stroke-width:1.8"},
+    {MarkClass::EventBomb, "event-bomb", S::Circle, 4.5, "fill:none;stroke:#882255;stroke-width:1.8"},
+    {MarkClass::ProbeClear, "probe-clear", S::Line, 0.0, "stroke:#009E73;stroke-width:0.8;stroke-opacity:0.6"},
+    {MarkClass::ProbeBlocked, "probe-blocked", S::Line, 0.0, "stroke:#CC79A7;stroke-width:2"},
+    {MarkClass::ProbeBeyond, "probe-beyond", S::Line, 0.0, "stroke:#CC79A7;stroke-width:1;stroke-dasharray:3 3"},
+    {MarkClass::Hit, "hit", S::Cross, 3.5, "stroke:#000;stroke-width:1.4"},
+    {MarkClass::Terrain, "terrain", S::Line, 0.0, "fill:none;stroke:#8B5A2B;stroke-width:2.5"},
+    {MarkClass::CamChase, "cam-chase", S::Circle, 2.5, "fill:none;stroke:#555;stroke-width:0.8"},
+    {MarkClass::CamReattached, "cam-reattached", S::Circle, 2.5, "fill:none;stroke:#CC79A7;stroke-width:1.2"},
+    {MarkClass::CamBay, "cam-bay", S::Circle, 2.5, "fill:none;stroke:#0072B2;stroke-width:1.2"},
+    {MarkClass::PlaceChase, "place-chase", S::Square, 4.0, "fill:#009E73;stroke:#000;stroke-width:0.8"},
+    {MarkClass::PlaceBay, "place-bay", S::TriangleDown, 6.0, "fill:#56B4E9;stroke:#000;stroke-width:0.8"},
+    {MarkClass::PlaceReattached, "place-reattached", S::Diamond, 5.0, "fill:#CC79A7;stroke:#000;stroke-width:0.8"},
+    {MarkClass::HatchLeft, "hatch-left", S::Square, 2.5, "fill:#E69F00;stroke:#000;stroke-width:0.5"},
+    {MarkClass::HatchRight, "hatch-right", S::Square, 2.5, "fill:#F0E442;stroke:#000;stroke-width:0.5"},
+    {MarkClass::HatchUnknown, "hatch-unknown", S::Square, 2.5, "fill:#999;stroke:#000;stroke-width:0.5"},
+    {MarkClass::ShotA, "shot-a", S::Line, 0.0, "stroke:#D55E00;stroke-width:0.9"},
+    {MarkClass::ShotB, "shot-b", S::Line, 0.0, "stroke:#0072B2;stroke-width:0.9"},
+    {MarkClass::ShotOther, "shot-other", S::Line, 0.0, "stroke:#777;stroke-width:0.9"},
+    {MarkClass::ReleaseA, "release-a", S::TriangleUp, 4.0, "fill:#D55E00;stroke:#000;stroke-width:0.4"},
+    {MarkClass::ReleaseB, "release-b", S::TriangleDown, 4.0, "fill:#0072B2;stroke:#000;stroke-width:0.4"},
+    {MarkClass::ReleaseOther, "release-other", S::TriangleUp, 4.0, "fill:#777;stroke:#000;stroke-width:0.4"},
+    {MarkClass::Aim, "aim", S::Circle, 3.5, "fill:#fff;stroke:#000;stroke-width:1.5"},
+    {MarkClass::Sea, "sea", S::Area, 5.0, "fill:#56B4E9;fill-opacity:0.3"},
+    {MarkClass::Water, "water", S::Line, 0.0, "stroke:#0072B2;stroke-width:2"},
+    {MarkClass::Ground, "ground", S::Line, 0.0, "stroke:#8B5A2B;stroke-width:2"},
+    {MarkClass::SampleGround, "sample-ground", S::Diamond, 5.0, "fill:#8B5A2B;stroke:#000;stroke-width:0.6"},
+    {MarkClass::SampleWater, "sample-water", S::Diamond, 4.0, "fill:#0072B2;stroke:#000;stroke-width:0.6"},
 };
+constexpr bool InMarkOrder() {
+    for (size_t i = 0; i < std::size(kMarkStyles); ++i) {
+        if (static_cast<size_t>(kMarkStyles[i].cls) != i) return false;
+    }
+    return true;
+}
+static_assert(InMarkOrder(), "one mark style per class, in the order of MarkClass");
+static_assert(std::size(kMarkStyles) == static_cast<size_t>(MarkClass::SampleWater) + 1, "every mark class styled");
 
 const TextStyle& StyleOf(TextClass cls) { return kTextStyles[static_cast<size_t>(cls)]; }
 
@@ -116,23 +129,25 @@ double Width(const std::string& text, const TextStyle& style) {
     return ems * style.size * (style.bold ? kFace.bold : 1.0);
 }
 
-SortieTextBox Extent(Pixel at, double width, const TextStyle& style, Anchor anchor, double rotate) {
+TextBox Extent(Pixel at, double width, const TextStyle& style, Anchor anchor, double rotate) {
     const double start = anchor == Anchor::Middle ? -width / 2.0 : anchor == Anchor::End ? -width : 0.0;
     const double up = style.size * kFace.ascent, down = style.size * kFace.descent;
-    if (rotate == 0.0) return SortieTextBox{at.x + start, at.y - up, at.x + start + width, at.y + down};
+    if (rotate == 0.0) return TextBox{at.x + start, at.y - up, at.x + start + width, at.y + down};
     // Turned a quarter anticlockwise: the text runs up the page, its top to the left.
-    return SortieTextBox{at.x - up, at.y - start - width, at.x + down, at.y - start};
+    return TextBox{at.x - up, at.y - start - width, at.x + down, at.y - start};
 }
 
 }  // namespace
 
 const char* ClassName(TextClass cls) { return StyleOf(cls).name; }
-double FontSize(TextClass cls) { return StyleOf(cls).size; }
+const char* ClassName(MarkClass cls) { return kMarkStyles[static_cast<size_t>(cls)].name; }
+Shape ShapeOf(MarkClass cls) { return kMarkStyles[static_cast<size_t>(cls)].shape; }
+double SizeOf(MarkClass cls) { return kMarkStyles[static_cast<size_t>(cls)].size; }
 double Ascent(TextClass cls) { return StyleOf(cls).size * kFace.ascent; }
 double LineHeight(TextClass cls) { return StyleOf(cls).size * (kFace.ascent + kFace.descent); }
 double TextWidth(const std::string& text, TextClass cls) { return Width(text, StyleOf(cls)); }
 
-SortieTextBox TextBox(const SvgText& text) {
+TextBox MeasureText(const SvgText& text) {
     const TextStyle& style = StyleNamed(text.cls);
     return Extent(text.at, Width(text.text, style), style, text.anchor, text.rotate);
 }
@@ -150,13 +165,5 @@ std::string StyleSheet() {
 }
 
 }  // namespace picture
-
-SortieTextBox SortieTextExtent(double x, double y, const std::string& text, const std::string& cls,
-                               const std::string& anchor, double rotate) {
-    const picture::Anchor side = anchor == "middle" ? picture::Anchor::Middle
-                                 : anchor == "end"  ? picture::Anchor::End
-                                                    : picture::Anchor::Start;
-    return picture::TextBox(picture::SvgText{{x, y}, text, cls.c_str(), side, rotate});
-}
 
 }  // namespace sim

@@ -142,8 +142,8 @@ std::string WriteSvg(const SvgDocument& document) {
     return out;
 }
 
-}  // namespace picture
+std::string SvgNumber(double value) { return FormatFixed(value, 2); }
 
-std::string SvgNumber(double value) { return picture::FormatFixed(value, 2); }
+}  // namespace picture
 
 }  // namespace sim

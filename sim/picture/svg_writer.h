@@ -9,10 +9,10 @@
 
 namespace sim {
 
+namespace picture {
+
 // Coordinates in the SVG text: fixed two decimals, rounded half away from zero.
 std::string SvgNumber(double value);
-
-namespace picture {
 
 // A point of the picture, in pixels from its top left corner.
 struct Pixel {
