@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
     platform.readLog = ReadLog;
     const std::string script = options.script.given;
     platform.note = [&script](const std::string& note) { std::cerr << script << ": " << note << "\n"; };
-    record.Begin(options.svg.Named(), false);
+    record.Begin(options.svg.Named());
     std::string flightError;
     StampFirstFrame();
     int status = sim::RunSortie(steps, platform, flightError) ? 0 : 1;

@@ -12,6 +12,7 @@
 
 #include "sim/language/sortie.h"
 #include "sim/picture/sortie_svg.h"
+#include "sim/sortie_record.h"
 #include "tests/sim_fixture.h"
 
 namespace {
@@ -63,27 +64,26 @@ TEST_F(DemoSortie, ShowsTheExampleRunTheRidgeBothViewsAndAStickIntoTheSea) {
 // counts, and the picture.
 struct WholeRecord {
     std::string trace;
-    std::vector<uint64_t> pictureReads;  // the sequence numbers of the calls the picture reads
     sim::FlightCounts counts;
     std::vector<sim::WaitRecord> waits;
     std::string picture;
 };
 WholeRecord Recorded(const sim::World& game) {
     WholeRecord whole;
-    for (const sim::CallRecord& call : game.calls) {
-        whole.trace += sim::DescribeCall(call) + "\n";
-        if (sim::SortiePictureReads(call)) whole.pictureReads.push_back(call.sequence);
-    }
+    for (const sim::CallRecord& call : game.calls) whole.trace += sim::DescribeCall(call) + "\n";
     whole.counts = game.counts;
     whole.waits = game.waits;
     whole.picture = sim::RenderSortieSvg(game);
     return whole;
 }
 
-// A front end's record of a flight keeps no more than the picture reads and
-// counts and traces every call as the flight goes: the same trace, counts and
-// picture as the whole record gives, for every script in the tree.
-TEST_F(DemoSortie, AFlatRecordTracesAndCountsEveryCallAndKeepsOnlyWhatThePictureReads) {
+// The front ends' record of a flight, streamed, keeps no call and no wait,
+// yet traces and counts every call as the flight goes, and its picture's
+// recorder is handed every call: the same trace, counts and picture as the
+// whole record gives, for every script in the tree. (That the recorder,
+// handed every call, draws what every call would is the recorder's own
+// test: LongFlights and SortieSvgLabels.)
+TEST_F(DemoSortie, AStreamedRecordTracesCountsAndDrawsEveryCallAndKeepsNone) {
     const std::filesystem::path source = SKYHATCH_SOURCE_DIR;
     const std::string ini = ReadFile(source / "release/Skyhatch.ini");
     auto reset = [&] {
@@ -111,24 +111,26 @@ TEST_F(DemoSortie, AFlatRecordTracesAndCountsEveryCallAndKeepsOnlyWhatThePicture
             EXPECT_EQ(whole.counts.waitsByLength, waitsByLength) << name;
             EXPECT_EQ(whole.counts.waits, whole.waits.size()) << name;
 
+            // As skyhatch_sortie and the stand-in DLL record it.
             std::string streamed;
             reset();
-            sim::world.onCall = [&streamed](const sim::CallRecord& call) { streamed += sim::DescribeCall(call) + "\n"; };
-            sim::world.keepCall = sim::SortiePictureReads;
-            sim::world.keepWaits = false;
+            sim::SortieRecord record;
+            record.Begin(true);
+            sim::world.onCall = [&streamed, recorded = sim::world.onCall](const sim::CallRecord& call) {
+                recorded(call);
+                streamed += sim::DescribeCall(call) + "\n";
+            };
             fly(entry.path());
+            ASSERT_TRUE(record.End()) << name;
             EXPECT_EQ(streamed, whole.trace) << name;
-            std::vector<uint64_t> kept;
-            for (const sim::CallRecord& call : sim::world.calls) kept.push_back(call.sequence);
-            EXPECT_EQ(kept, whole.pictureReads) << name;
-            EXPECT_LT(kept.size() * 3, whole.counts.calls) << name << ": the picture reads a few calls of many";
+            EXPECT_TRUE(sim::world.calls.empty()) << name;
             EXPECT_TRUE(sim::world.waits.empty()) << name;
             EXPECT_EQ(sim::world.counts.calls, whole.counts.calls) << name;
             EXPECT_TRUE(std::equal(std::begin(sim::world.counts.byNative), std::end(sim::world.counts.byNative),
                                    std::begin(whole.counts.byNative)))
                 << name;
             EXPECT_EQ(sim::world.counts.waitsByLength, whole.counts.waitsByLength) << name;
-            EXPECT_EQ(sim::RenderSortieSvg(sim::world), whole.picture) << name;
+            EXPECT_EQ(sim::RenderSortieSvg(*record.Picture(), sim::world), whole.picture) << name;
             flown += 1;
         }
     }

@@ -367,6 +367,21 @@ struct FlightCounts {
 // the stack it answers on (the script's fibre's).
 enum class GameCrash { None, Fault, StackOverflow };
 
+// What the game records of a flight. The waits are counted in every mode
+// (the summary's waits are all of the flight's); the calls are counted and
+// handed to World::onCall in all but Off.
+enum class Recording {
+    // The tests: every call and every wait kept, in World::calls and waits.
+    Whole,
+    // The front ends: no call and no wait kept, so what a flight keeps does
+    // not grow with its length; each call goes to World::onCall instead.
+    Streamed,
+    // The random game and the benchmark: calls are checked and answered, and
+    // neither kept, counted nor handed on, and no wait is kept, so the record
+    // does not grow (or allocate).
+    Off,
+};
+
 // A frame's length until a script sets its own: about 60 frames a second.
 constexpr uint32_t kDefaultFrameMs = 16;
 
@@ -431,23 +446,16 @@ struct World {
     std::vector<WaitRecord> waits;
     std::vector<SoundCall> sounds;
     std::vector<std::string> errors;  // anything the plug-in must never do
-    // Off: calls are still checked and answered but not recorded (neither
-    // kept, counted nor handed to onCall), so a long run or a benchmark does
-    // not grow the record (or allocate for it).
-    bool recordCalls = true;
-    // A front end's flight, whose record must not grow with its calls: each
-    // recorded call goes to onCall once answered (the trace, written as the
-    // flight goes), only the calls keepCall takes stay in calls, and without
-    // keepWaits the waits are counted, not kept. Unset, as in the tests,
-    // every call and wait is kept.
+    // How much of the flight the game records (ResetWorld: the whole record).
+    Recording recording = Recording::Whole;
+    // Each call recorded, once answered: the trace, written as the flight
+    // goes, and the picture's recorder. None in Recording::Off.
     std::function<void(const CallRecord& call)> onCall;
-    std::function<bool(const CallRecord& call)> keepCall;
-    bool keepWaits = true;
     // What the summary tells, counted as the flight goes.
     FlightCounts counts;
 
     // The call in progress: what the calling convention carries from nativeInit to nativeCall.
-    // In calls when they are kept whole, else the one record reused for all,
+    // In calls when the record is whole, else the one record reused for all,
     // so that its buffers stop allocating.
     CallRecord* current = nullptr;
     CallRecord unrecorded;
