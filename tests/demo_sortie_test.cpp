@@ -10,9 +10,9 @@
 #include <set>
 #include <sstream>
 
+#include "sim/front/sortie_record.h"
 #include "sim/language/sortie.h"
 #include "sim/picture/sortie_svg.h"
-#include "sim/sortie_record.h"
 #include "tests/sim_fixture.h"
 
 namespace {

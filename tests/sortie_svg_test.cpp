@@ -12,8 +12,8 @@
 
 #include "host/entry.h"
 #include "host/natives.h"
+#include "sim/front/sortie_record.h"
 #include "sim/language/sortie.h"
-#include "sim/sortie_record.h"
 #include "tests/sim_fixture.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "sim/front/sortie_record.h"
+#include "sim/front/windows/standin_api.h"
 #include "sim/game/world.h"
 #include "sim/language/sortie.h"
-#include "sim/sortie_record.h"
 #include "sim/standin/host.h"
-#include "sim/windows/standin_api.h"
 
 namespace {
 

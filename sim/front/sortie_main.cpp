@@ -10,10 +10,10 @@
 #include <string>
 
 #include "host/entry.h"
+#include "sim/front/sortie_files.h"
+#include "sim/front/sortie_record.h"
 #include "sim/game/world.h"
 #include "sim/language/sortie.h"
-#include "sim/sortie_files.h"
-#include "sim/sortie_record.h"
 #include "sim/standin/host.h"
 
 namespace {

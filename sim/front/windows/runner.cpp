@@ -32,8 +32,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/sortie_files.h"
-#include "sim/windows/standin_api.h"
+#include "sim/front/sortie_files.h"
+#include "sim/front/windows/standin_api.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // A front end's flight record: the trace as it goes, the picture's marks kept.
-#include "sim/sortie_record.h"
+#include "sim/front/sortie_record.h"
 
 #include <atomic>
 #include <cstdlib>
