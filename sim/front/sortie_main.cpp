@@ -1,7 +1,8 @@
 // skyhatch_sortie: flies a sortie script against the Linux build of the
 // plug-in, the same simulated game as under Wine, with DllMain called
-// directly. The options, files and scratch folder are the runner's too
-// (sortie_files.h); --help prints them and the language's reference.
+// directly. The options, files, scratch folder and the whole sequence are
+// the runner's too (front_end.h); what is its own is the game in this
+// process, the plug-in loaded by calling DllMain, and the benchmark's times.
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -10,7 +11,7 @@
 #include <string>
 
 #include "host/entry.h"
-#include "sim/front/sortie_files.h"
+#include "sim/front/front_end.h"
 #include "sim/front/sortie_record.h"
 #include "sim/game/world.h"
 #include "sim/language/sortie.h"
@@ -20,25 +21,6 @@ namespace {
 
 const sim::SortieTool kTool{"skyhatch_sortie", "the Linux build of the plug-in", false,
                             "Skyhatch.log and a summary of the flight"};
-
-// The whole script is read and checked before anything flies.
-bool ReadSortie(const sim::NamedFile& script, std::vector<sim::SortieStep>& steps) {
-    // A folder opens as a file on Linux, not under Windows.
-    std::ifstream file(script.path);
-    std::error_code ignored;
-    if (!file || std::filesystem::is_directory(script.path, ignored)) {
-        std::cerr << script.given << ": cannot be read\n";
-        return false;
-    }
-    std::stringstream text;
-    text << file.rdbuf();
-    std::string error;
-    if (!sim::ParseSortie(text.str(), steps, error)) {
-        std::cerr << script.given << ": " << error << "\n";
-        return false;
-    }
-    return true;
-}
 
 // For the sortie benchmark, which times the frames apart from what comes
 // before and after them: with SKYHATCH_SORTIE_TIMES naming a file, the
@@ -103,86 +85,51 @@ std::string ReadLog() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    sim::SortieOptions options;
-    if (!sim::ReadSortieOptions(kTool, argc, argv, options)) {
-        std::cerr << sim::SortieUsage(kTool);
-        return 2;
-    }
-    if (options.help) {
-        std::cout << sim::SortieHelp(kTool) << sim::SortieReference();
-        return 0;
-    }
-    std::string error;
-    if (!sim::ClearSortieOutputs(options, error)) {
-        std::cerr << error << "\n";
-        return 2;
-    }
-    std::vector<sim::SortieStep> steps;
-    if (!ReadSortie(options.script, steps)) return 2;
-    sim::SortieIni ini;
-    if (!sim::ChooseSortieIni(options, {SKYHATCH_SHIPPED_INI}, ini, error)) {
-        std::cerr << error << "\n";
-        return 2;
-    }
-    if (ini.path.empty()) {
-        std::cerr << kTool.name << ": no shipped Skyhatch.ini at " << ini.shippedPlaces
-                  << "; the plug-in flies without one\n";
-    }
-    sim::SortieRecord record;
-    if (!record.TraceTo(options.trace.path)) {
-        std::cerr << options.trace.given << ": cannot be written\n";
-        return 2;
-    }
-    sim::ScratchFolder scratch;
-    if (!scratch.Enter(ini, error)) {
-        std::cerr << kTool.name << ": " << error << "\n";
-        return 1;
-    }
-
     static char module;
+    std::vector<sim::SortieStep> steps;
+    sim::SortieRecord record;
     sim::SortiePlatform platform;
     platform.name = "Linux build";
     platform.load = [] { DllMain(&module, kProcessAttach, nullptr); };
     platform.unload = [] { DllMain(&module, kProcessDetach, nullptr); };
     platform.readLog = ReadLog;
-    const std::string script = options.script.given;
-    platform.note = [&script](const std::string& note) { std::cerr << script << ": " << note << "\n"; };
-    record.Begin(options.svg.Named());
-    std::string flightError;
-    StampFirstFrame();
-    int status = sim::RunSortie(steps, platform, flightError) ? 0 : 1;
-    times.flightOver = Now();
+
+    sim::FrontEnd front{};
+    front.tool = kTool;
+    front.shippedIni = {SKYHATCH_SHIPPED_INI};
+    front.reference = sim::SortieReference;
+    front.check = [&steps](const std::string& script, std::string& error) {
+        return sim::ParseSortie(script, steps, error);
+    };
+    front.record = [&record](const sim::SortieOptions& options) {
+        if (!record.TraceTo(options.trace.path)) return false;
+        record.Begin(options.svg.Named());
+        return true;
+    };
+    front.fly = [&](const sim::SortieOptions& options, std::string& error) {
+        const std::string script = options.script.given;
+        platform.note = [script](const std::string& note) { std::cerr << script << ": " << note << "\n"; };
+        StampFirstFrame();
+        const int status = sim::RunSortie(steps, platform, error) ? 0 : 1;
+        times.flightOver = Now();
+        return status;
+    };
     // A sortie that failed, or never unloaded, leaves the script parked in a
     // wait on its fibre; end it before the process's exit handlers run.
-    sim::StopScript();
-
-    sim::SortieWritten written;
-    written.trace = options.trace.Named();
-    if (!record.End()) {
-        std::cerr << options.trace.given << ": cannot be written\n";
-        written.trace = false;
-        status = 1;
-    }
-    if (options.svg.Named()) {
+    front.stop = sim::StopScript;
+    front.endRecord = [&record] { return record.End(); };
+    front.writePicture = [&record](const sim::NamedFile& svg) {
         times.pictureBegan = Now();
-        written.picture = record.WritePicture(options.svg.path);
+        const bool written = record.WritePicture(svg.path);
         times.pictureDone = Now();
-        if (!written.picture) {
-            std::cerr << options.svg.given << ": cannot be written\n";
-            status = 1;
-        }
-    }
-    const bool logWritten = scratch.LogWritten();
-    if (sim::CopySortieLog(options, scratch, error)) {
-        written.log = options.log.Named() && logWritten;
-    } else {
-        std::cerr << error << "\n";
-        status = 1;
-    }
-    sim::PrintSortieReport(std::cout, platform.name, platform.readLog(), "",
-                           sim::SortieFileLines(options, ini, logWritten, written));
-    scratch.Leave();
-    WriteTimes();
-    if (!flightError.empty()) std::cerr << options.script.given << ": " << flightError << "\n";
-    return status;
+        return written;
+    };
+    front.report = [&platform](const std::vector<std::string>& fileLines) {
+        sim::PrintSortieReport(std::cout, platform.name, platform.readLog(), "", fileLines);
+    };
+    front.finish = [] {
+        WriteTimes();
+        return true;
+    };
+    return sim::FlyFromCommandLine(front, argc, argv);
 }
