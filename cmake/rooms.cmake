@@ -68,12 +68,14 @@ function(skyhatch_room room)
   # independent; without interposition, as an executable's code is.
   set_target_properties(skyhatch_sim_${room} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   target_compile_options(skyhatch_sim_${room} PRIVATE -fno-semantic-interposition)
-  set(check_source ${SKYHATCH_ROOMS_DIR}/${room}_check.cpp)
-  file(WRITE ${check_source} "// The room ${room}, linked alone against the rooms below it.\n")
+  # Beside the roots, not among them, so that a configure does not make
+  # every check link again.
+  set(check_source ${CMAKE_BINARY_DIR}/room-checks/${room}_check.cpp)
+  file(CONFIGURE OUTPUT ${check_source} CONTENT "// The room ${room}, linked alone against the rooms below it.\n")
   add_library(skyhatch_sim_${room}_check SHARED ${check_source})
   target_link_libraries(skyhatch_sim_${room}_check PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,skyhatch_sim_${room}>")
   target_link_options(skyhatch_sim_${room}_check PRIVATE -Wl,--no-undefined)
-  set_target_properties(skyhatch_sim_${room}_check PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${SKYHATCH_ROOMS_DIR})
+  set_target_properties(skyhatch_sim_${room}_check PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/room-checks)
 endfunction()
 
 # That the roots and checks reject what they should, shown on the picture
@@ -82,7 +84,7 @@ endfunction()
 # as the picture's check is, a call into it does not link. Called once the
 # sanitizers' link options are known, which the link needs.
 function(skyhatch_room_rejection_tests)
-  set(probes ${SKYHATCH_ROOMS_DIR}/probes)
+  set(probes ${CMAKE_BINARY_DIR}/room-checks/probes)
   file(MAKE_DIRECTORY ${probes})
   file(WRITE ${probes}/includes_standin.cpp "#include \"sim/standin/host.h\"\n")
   # Declared here, so that it compiles and only the link can refuse it.
