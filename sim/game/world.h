@@ -1,6 +1,16 @@
 // The simulated game: a scriptable world that answers the plug-in's native
 // calls and records every one of them. Written from what the plug-in expects of
 // the game, not from the game itself; values not pinned down are our choice.
+//
+// Index of this file:
+//   [SECTION] Values and the natives' signatures (Vec, Arg, Result, NativeSignature, nativeSignatures)
+//   [SECTION] The natives' ids and the tables by native (SIM_NATIVES, NativeId, ByNative)
+//   [SECTION] The call record (WrittenValue, CallRecord)
+//   [SECTION] What the world holds (vehicles, cameras, the help box, terrain, the player's path, shape tests, sounds, waits)
+//   [SECTION] What the game records, and how much (FlightCounts, GameCrash, Recording)
+//   [SECTION] The world (World, world)
+//   [SECTION] Numbers, the trace and the report (ResetWorld, float bits, sine and cosine, DescribeCall, WriteTraceLine, PrintFlightLog)
+//   [SECTION] The calling convention, frames and inputs (BeginNative, RunNative, RunGameFrame, RecordWait, PressControl)
 #pragma once
 
 #include <cstdint>
@@ -18,6 +28,10 @@
 #include <vector>
 
 namespace sim {
+
+//-----------------------------------------------------------------------------
+// [SECTION] Values and the natives' signatures
+//-----------------------------------------------------------------------------
 
 struct Vec {
     float x = 0.0f;
@@ -73,6 +87,10 @@ private:
 extern const NativeSignature nativeSignatures[];
 extern const int nativeSignatureCount;
 int FindNative(uint64_t hash);           // index into nativeSignatures, -1 if unknown
+
+//-----------------------------------------------------------------------------
+// [SECTION] The natives' ids and the tables by native
+//-----------------------------------------------------------------------------
 
 // The simulated game's own ids for the natives: the rows of nativeSignatures,
 // in order (signatures.cpp checks each id against its row's name as it compiles).
@@ -161,6 +179,10 @@ private:
     int rowsOf[kNativeCount] = {};
 };
 
+//-----------------------------------------------------------------------------
+// [SECTION] The call record
+//-----------------------------------------------------------------------------
+
 // What the game wrote through one out-pointer, for the trace: the slot the
 // pointer came in, and the value in the slots a result of that kind fills.
 struct WrittenValue {
@@ -205,6 +227,10 @@ struct CallRecord {
     int32_t ResultInt() const { return static_cast<int32_t>(static_cast<uint32_t>(result[0])); }
     const WrittenValue* WrittenThrough(size_t arg) const;  // null when nothing was
 };
+
+//-----------------------------------------------------------------------------
+// [SECTION] What the world holds
+//-----------------------------------------------------------------------------
 
 // A climb or dive at a rate, flown frame by frame: from the height it began
 // at toward its altitude, as far as the rate takes it in the time flown.
@@ -351,6 +377,10 @@ struct VectorFillers {
     }
 };
 
+//-----------------------------------------------------------------------------
+// [SECTION] What the game records, and how much
+//-----------------------------------------------------------------------------
+
 // The recorded calls and the waits, counted as they come, whether or not
 // they are kept.
 struct FlightCounts {
@@ -381,6 +411,10 @@ enum class Recording {
     // does not grow (or allocate).
     Off,
 };
+
+//-----------------------------------------------------------------------------
+// [SECTION] The world
+//-----------------------------------------------------------------------------
 
 // A frame's length until a script sets its own: about 60 frames a second.
 constexpr uint32_t kDefaultFrameMs = 16;
@@ -489,6 +523,10 @@ struct World {
 
 extern World world;
 
+//-----------------------------------------------------------------------------
+// [SECTION] Numbers, the trace and the report
+//-----------------------------------------------------------------------------
+
 void ResetWorld();
 uint32_t JoaatHash(const std::string& text);  // the game's name hash, case-insensitive
 // A float's single-precision bits and back: how a float travels in a slot.
@@ -531,6 +569,10 @@ char* WriteTraceLine(char* at, char* end, TracePrefix& prefix, const CallRecord&
 // World::onCall.
 void PrintFlightLog(std::ostream& out, const std::string& platformName, const std::string& log);
 void PrintFlightSummary(std::ostream& out, const std::vector<std::string>& closingLines);
+
+//-----------------------------------------------------------------------------
+// [SECTION] The calling convention, frames and inputs
+//-----------------------------------------------------------------------------
 
 // The plug-in's native calls arrive here from nativeInit/Push64/Call.
 void BeginNative(uint64_t hash);

@@ -12,11 +12,20 @@
 // (front_end.h): the flight runs in a scratch folder of its own, and without
 // --ini the plug-in reads the shipped Skyhatch.ini beside the runner or in
 // the folder above. Every error goes to stderr with the Linux build's text
-// and exit status: a refused
-// script ("SCRIPT: line N: why", 2) before anything is loaded, a failed flight
-// ("SCRIPT: line N: why", 1) after the report; the flight's notes go there
-// too, as they come, in the Linux build's words. --check adds the facts the
-// end-to-end tests read: the release sound resource and every wait.
+// and exit status: a refused script ("SCRIPT: line N: why", 2) before
+// anything is loaded, a failed flight ("SCRIPT: line N: why", 1) after the
+// report; the flight's notes go there too, as they come, in the Linux
+// build's words. --check adds the facts the end-to-end tests read: the
+// release sound resource and every wait.
+//
+// Index of this file:
+//   [SECTION] The runner and the lines of its steps (Runner, Say, Fail)
+//   [SECTION] Where its files are (FileBesideRunner)
+//   [SECTION] The plug-in's imports, counted and rewritten (CountBoundImports, RewriteImport)
+//   [SECTION] What the host saw, and the release sound (HostCallsBetween, ReportReleaseSound)
+//   [SECTION] Loading and unloading the plug-in (RewriteSystemImports, StartAndEndAThread, Load, Unload)
+//   [SECTION] The report, the notes and the script, through the stand-in DLL (Write, Note, Reference, CheckScript)
+//   [SECTION] main: the front ends' sequence with the runner's hooks (FlyFromCommandLine)
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -35,6 +44,10 @@
 #include "sim/front/windows/standin_api.h"
 
 namespace {
+
+//-----------------------------------------------------------------------------
+// [SECTION] The runner and the lines of its steps
+//-----------------------------------------------------------------------------
 
 const sim::SortieTool kTool{"skyhatch_runner", "the Skyhatch.asi beside it (or in the folder above it)", true,
                             "its own steps, Skyhatch.log, what the script host saw and a summary of the flight"};
@@ -79,6 +92,10 @@ std::string Hex(const void* pointer) {
     return text;
 }
 
+//-----------------------------------------------------------------------------
+// [SECTION] Where its files are
+//-----------------------------------------------------------------------------
+
 std::string OwnFolder() {
     char path[MAX_PATH];
     DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
@@ -99,6 +116,10 @@ std::string FileBesideRunner(const char* name, std::vector<std::filesystem::path
     }
     return candidates[0].string();
 }
+
+//-----------------------------------------------------------------------------
+// [SECTION] The plug-in's imports, counted and rewritten
+//-----------------------------------------------------------------------------
 
 const IMAGE_NT_HEADERS64* Headers(HMODULE module) {
     auto base = reinterpret_cast<const unsigned char*>(module);
@@ -163,6 +184,10 @@ bool RewriteImport(HMODULE module, const char* dll, const char* function, const 
     return false;
 }
 
+//-----------------------------------------------------------------------------
+// [SECTION] What the host saw, and the release sound
+//-----------------------------------------------------------------------------
+
 StandinHostState HostState() {
     StandinHostState state;
     StandinGetHostState(&state);
@@ -222,6 +247,10 @@ void ReportReleaseSound(HMODULE module) {
     Say("resource WAVE 101: languages%s, %lu bytes, header %s", languageList.c_str(),
         static_cast<unsigned long>(size), header.c_str());
 }
+
+//-----------------------------------------------------------------------------
+// [SECTION] Loading and unloading the plug-in
+//-----------------------------------------------------------------------------
 
 // The clock and the sound lead into the simulated game, as the game's own
 // process would lead them to Windows.
@@ -296,6 +325,10 @@ void Unload(void* context) {
         after.unregisterCalls - before.unregisterCalls, Hex(after.unregisteredModule).c_str());
 }
 
+//-----------------------------------------------------------------------------
+// [SECTION] The report, the notes and the script, through the stand-in DLL
+//-----------------------------------------------------------------------------
+
 void Write(void* /*context*/, const char* text, size_t size) {
     std::fwrite(text, 1, size, stdout);
     std::fflush(stdout);
@@ -322,6 +355,10 @@ bool CheckScript(const std::string& script, std::string& error) {
 }
 
 }  // namespace
+
+//-----------------------------------------------------------------------------
+// [SECTION] main: the front ends' sequence with the runner's hooks
+//-----------------------------------------------------------------------------
 
 int main(int argc, char** argv) {
     // The report's and the errors' lines end in a bare line feed, as on Linux.
