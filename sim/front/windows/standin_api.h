@@ -73,7 +73,7 @@ void StandinPrintReport(const struct StandinRunnerPlatform* platform, const char
 // Returns its whole length.
 size_t StandinSortieReference(char* text, size_t size);
 
-// Draws the sortie flown so far (the native calls kept for it) as an SVG
+// Draws the sortie flown so far (what the picture's recorder kept of it) as an SVG
 // picture into the file at `path`. Returns 0, or 1 if the file cannot be written.
 int StandinWriteSortieSvg(const char* path);
 
