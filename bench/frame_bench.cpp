@@ -160,7 +160,7 @@ void SetUpHost() {
     answerByNative.assign(static_cast<size_t>(sim::kNativeCount), Answer::Nothing);
     for (const auto& [id, answer] : answers) answerByNative[static_cast<size_t>(sim::Index(id))] = answer;
     sim::ResetWorld();
-    sim::world.recordCalls = false;
+    sim::world.recording = sim::Recording::Off;
     sim::world.answerNative = AnswerFromScene;
     sim::world.clockMs = 1000000;
 

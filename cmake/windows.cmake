@@ -124,18 +124,17 @@ install(FILES ${SKYHATCH_INI} ${SKYHATCH_README} ${SKYHATCH_CONTROLS_TXT} ${SKYH
 
 # The stand-in ScriptHookV.dll: the simulated world and host of the Linux
 # tests, exporting the host's six functions under their decorated names.
-add_library(skyhatch_standin SHARED ${SKYHATCH_SIM_SOURCES}
-  sim/standin/script_fiber_win32.cpp
-  sim/sortie_record.cpp
-  sim/windows/standin.cpp
-  sim/windows/ScriptHookV.def)
-target_include_directories(skyhatch_standin PRIVATE ${CMAKE_SOURCE_DIR})
+add_library(skyhatch_standin SHARED ${SKYHATCH_FRONT_RECORD_SOURCES}
+  sim/front/windows/standin.cpp
+  sim/front/windows/ScriptHookV.def)
+target_include_directories(skyhatch_standin PRIVATE ${SKYHATCH_ROOM_ROOT_front})
+target_link_libraries(skyhatch_standin PRIVATE skyhatch_sim_language skyhatch_sim_picture)
 target_link_options(skyhatch_standin PRIVATE ${SKYHATCH_WINDOWS_LINK_OPTIONS})
 set_target_properties(skyhatch_standin PROPERTIES OUTPUT_NAME ScriptHookV PREFIX "" SUFFIX ".dll"
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/sim ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/sim)
 
-add_executable(skyhatch_runner sim/windows/runner.cpp sim/sortie_files.cpp)
-target_include_directories(skyhatch_runner PRIVATE ${CMAKE_SOURCE_DIR})
+add_executable(skyhatch_runner sim/front/windows/runner.cpp ${SKYHATCH_FRONT_SHARED_SOURCES})
+target_include_directories(skyhatch_runner PRIVATE ${SKYHATCH_ROOM_ROOT_front})
 target_link_libraries(skyhatch_runner PRIVATE skyhatch_standin)
 target_link_options(skyhatch_runner PRIVATE ${SKYHATCH_WINDOWS_LINK_OPTIONS})
 set_target_properties(skyhatch_runner PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/sim)

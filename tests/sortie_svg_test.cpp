@@ -21,8 +21,8 @@
 
 #include "host/entry.h"
 #include "host/natives.h"
+#include "sim/front/sortie_record.h"
 #include "sim/language/sortie.h"
-#include "sim/sortie_record.h"
 #include "tests/sim_fixture.h"
 #include "tests/svg_reader.h"
 
@@ -1052,17 +1052,16 @@ struct LongFlight {
     // thinned as any other mark once they outgrow their room.
     double main, inset, placements;
     bool smaller;  // its picture is less than half the picture of every call
-    bool keepWaits;  // as the runner's --check asks
 };
 void PrintTo(const LongFlight& row, std::ostream* os) { *os << row.name; }
 
 using Recorder = picture::FigureRecorder;
 const LongFlight kLongFlights[] = {
-    {"patrol", LongPatrol, 7, 2, {2 * Recorder::kMostTrackPoints, 3 * Recorder::kMostProbes, 0, 0}, 1.8, 0.5, 0.0, true, false},
-    {"view_switches", ViewSwitches, 2, 0, {0, 0, 0, 1500}, 0.0, 0.5, 177.9, false, true},
-    {"hill_line_along_x", HillLineAlongX, 3, 0, {0, 0, 0, 1500}, 0.0, 0.5, 19.0, false, false},
-    {"hill_line_along_y", HillLineAlongY, 3, 0, {0, 0, 0, 1500}, 0.0, 0.5, 19.0, false, true},
-    {"zigzags", Zigzags, 5, 1, {2 * Recorder::kMostTrackPoints, 2 * Recorder::kMostProbes, 0, 0}, 1.7, 0.6, 0.0, true, false},
+    {"patrol", LongPatrol, 7, 2, {2 * Recorder::kMostTrackPoints, 3 * Recorder::kMostProbes, 0, 0}, 1.8, 0.5, 0.0, true},
+    {"view_switches", ViewSwitches, 2, 0, {0, 0, 0, 1500}, 0.0, 0.5, 177.9, false},
+    {"hill_line_along_x", HillLineAlongX, 3, 0, {0, 0, 0, 1500}, 0.0, 0.5, 19.0, false},
+    {"hill_line_along_y", HillLineAlongY, 3, 0, {0, 0, 0, 1500}, 0.0, 0.5, 19.0, false},
+    {"zigzags", Zigzags, 5, 1, {2 * Recorder::kMostTrackPoints, 2 * Recorder::kMostProbes, 0, 0}, 1.7, 0.6, 0.0, true},
 };
 
 // What the legend counts: the salvos and shots, the blocked probes and the
@@ -1081,7 +1080,7 @@ std::vector<std::string> LegendCounts(const picture::Figure& every, const sim::F
 class LongFlights : public SimTest, public ::testing::WithParamInterface<LongFlight> {};
 
 // However long the flight, a front end's record keeps no call, no wait
-// unless asked, and a bounded figure, and its picture stays small; yet it
+// and a bounded figure, and its picture stays small; yet it
 // shows what the picture of every mark shows: the same panels at the same
 // scales, every event, stick, salvo and time mark named where it was, the
 // legend's counts, and each mark the calls made, drawn or one near it.
@@ -1089,7 +1088,7 @@ TEST_P(LongFlights, KeepABoundedFigureThatShowsWhatEveryMarkWould) {
     const LongFlight& row = GetParam();
     WriteConfig(kDefaultControls);
     sim::SortieRecord record;
-    record.Begin(true, row.keepWaits);
+    record.Begin(true);
     const Recorder& recorder = *record.Picture();
     picture::FigureReader reader;
     size_t most[4] = {0, 0, 0, 0};
@@ -1105,7 +1104,7 @@ TEST_P(LongFlights, KeepABoundedFigureThatShowsWhatEveryMarkWould) {
     ASSERT_TRUE(record.End());
     EXPECT_TRUE(sim::world.calls.empty());
     ASSERT_GT(sim::world.counts.waits, 1000u);
-    EXPECT_EQ(sim::world.waits.size(), row.keepWaits ? sim::world.counts.waits : 0u);
+    EXPECT_TRUE(sim::world.waits.empty());
     EXPECT_LE(sim::world.playerPath.points.size(), sim::PlayerPath::kMostPathPoints);
     const picture::Figure every = EveryMark(reader);
     const size_t count[4] = {every.track.size(), every.probes.size(), every.cameraFixes.size(), every.placements.size()};

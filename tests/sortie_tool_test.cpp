@@ -5,6 +5,7 @@
 #include <map>
 #include <sstream>
 
+#include "sim/front/sortie_record.h"
 #include "sim/picture/sortie_svg.h"
 #include "tests/sortie_tool.h"
 
@@ -31,11 +32,13 @@ WholeRecord Recorded(const sim::World& game) {
     return whole;
 }
 
-// A front end's record of a flight keeps no call: it counts and traces every
-// call as the flight goes and hands it to the picture's recorder, which keeps
-// what the picture reads. The same trace, counts and picture as the whole
-// record gives, for every script in the tree.
-TEST_F(FlightRecord, AFlatRecordTracesAndCountsEveryCallAndKeepsOnlyWhatThePictureReads) {
+// The front ends' record of a flight, streamed, keeps no call and no wait,
+// yet traces and counts every call as the flight goes, and its picture's
+// recorder is handed every call: the same trace, counts and picture as the
+// whole record gives, for every script in the tree. (That the recorder,
+// handed every call, draws what every call would is the recorder's own
+// test: LongFlights and SortieSvgLabels.)
+TEST_F(FlightRecord, AStreamedRecordTracesCountsAndDrawsEveryCallAndKeepsNone) {
     const std::filesystem::path source = SKYHATCH_SOURCE_DIR;
     const std::string ini = ReadFile(source / "release/Skyhatch.ini");
     auto reset = [&] {
@@ -63,16 +66,17 @@ TEST_F(FlightRecord, AFlatRecordTracesAndCountsEveryCallAndKeepsOnlyWhatThePictu
             EXPECT_EQ(whole.counts.waitsByLength, waitsByLength) << name;
             EXPECT_EQ(whole.counts.waits, whole.waits.size()) << name;
 
+            // As skyhatch_sortie and the stand-in DLL record it.
             std::string streamed;
-            sim::picture::FigureRecorder recorder;
             reset();
-            sim::world.onCall = [&](const sim::CallRecord& call) {
+            sim::SortieRecord record;
+            record.Begin(true);
+            sim::world.onCall = [&streamed, recorded = sim::world.onCall](const sim::CallRecord& call) {
+                recorded(call);
                 streamed += sim::DescribeCall(call) + "\n";
-                recorder.Take(call);
             };
-            sim::world.keepCall = [](const sim::CallRecord&) { return false; };
-            sim::world.keepWaits = false;
             fly(entry.path());
+            ASSERT_TRUE(record.End()) << name;
             EXPECT_EQ(streamed, whole.trace) << name;
             EXPECT_TRUE(sim::world.calls.empty()) << name;
             EXPECT_TRUE(sim::world.waits.empty()) << name;
@@ -81,7 +85,7 @@ TEST_F(FlightRecord, AFlatRecordTracesAndCountsEveryCallAndKeepsOnlyWhatThePictu
                                    std::begin(whole.counts.byNative)))
                 << name;
             EXPECT_EQ(sim::world.counts.waitsByLength, whole.counts.waitsByLength) << name;
-            EXPECT_EQ(sim::picture::RenderSortieSvg(recorder, sim::world), whole.picture) << name;
+            EXPECT_EQ(sim::picture::RenderSortieSvg(*record.Picture(), sim::world), whole.picture) << name;
             flown += 1;
         }
     }

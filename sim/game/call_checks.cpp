@@ -82,13 +82,12 @@ bool AcceptArguments(World& w, CallRecord& call) {
     return slotsClean && fillersClean;
 }
 
-// A call done with, answered or not: counted, handed on and perhaps kept.
-// (Kept whole, it is in the record from its start.)
+// A call done with, answered or not: counted and handed on. (In the whole
+// record, it is kept from its start.)
 void Recorded(const CallRecord& call) {
-    if (!world.recordCalls) return;
+    if (world.recording == Recording::Off) return;
     world.counts.CountCall(call);
     if (world.onCall) world.onCall(call);
-    if (world.keepCall && world.keepCall(call)) world.calls.push_back(call);
 }
 
 // What the tests of a crash make the game do. Read at every step of the
@@ -146,8 +145,7 @@ void BeginNative(uint64_t hash) {
         world.errors.push_back("nativeInit before the previous call ran");
         Recorded(*world.current);
     }
-    const bool keptWhole = world.recordCalls && !world.keepCall;
-    CallRecord& record = keptWhole ? world.calls.emplace_back() : world.unrecorded;
+    CallRecord& record = world.recording == Recording::Whole ? world.calls.emplace_back() : world.unrecorded;
     record.args.clear();
     record.texts.clear();
     record.outFloats.clear();

@@ -54,7 +54,7 @@ uint64_t ReadClock() {
 void RecordWait(uint32_t milliseconds) {
     world.counts.waits += 1;
     world.counts.waitsByLength[milliseconds] += 1;
-    if (world.keepWaits) world.waits.push_back({world.frame, world.clockMs, milliseconds});
+    if (world.recording == Recording::Whole) world.waits.push_back({world.frame, world.clockMs, milliseconds});
 }
 
 void RecordSound(uintptr_t name, void* module, uint32_t flags) {

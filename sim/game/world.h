@@ -1,6 +1,16 @@
 // The simulated game: a scriptable world that answers the plug-in's native
 // calls and records every one of them. Written from what the plug-in expects of
 // the game, not from the game itself; values not pinned down are our choice.
+//
+// Index of this file:
+//   [SECTION] Values and the natives' signatures (Vec, Arg, Result, NativeSignature, nativeSignatures)
+//   [SECTION] The natives' ids and the tables by native (SIM_NATIVES, NativeId, ByNative)
+//   [SECTION] The call record (WrittenValue, CallRecord)
+//   [SECTION] What the world holds (vehicles, cameras, the help box, terrain, the player's path, shape tests, sounds, waits)
+//   [SECTION] What the game records, and how much (FlightCounts, GameCrash, Recording)
+//   [SECTION] The world (World, world)
+//   [SECTION] Numbers, the trace and the report (ResetWorld, float bits, sine and cosine, DescribeCall, WriteTraceLine, PrintFlightLog)
+//   [SECTION] The calling convention, frames and inputs (BeginNative, RunNative, RunGameFrame, RecordWait, PressControl)
 #pragma once
 
 #include <cstdint>
@@ -18,6 +28,10 @@
 #include <vector>
 
 namespace sim {
+
+//-----------------------------------------------------------------------------
+// [SECTION] Values and the natives' signatures
+//-----------------------------------------------------------------------------
 
 struct Vec {
     float x = 0.0f;
@@ -73,6 +87,10 @@ private:
 extern const NativeSignature nativeSignatures[];
 extern const int nativeSignatureCount;
 int FindNative(uint64_t hash);           // index into nativeSignatures, -1 if unknown
+
+//-----------------------------------------------------------------------------
+// [SECTION] The natives' ids and the tables by native
+//-----------------------------------------------------------------------------
 
 // The simulated game's own ids for the natives: the rows of nativeSignatures,
 // in order (signatures.cpp checks each id against its row's name as it compiles).
@@ -161,6 +179,10 @@ private:
     int rowsOf[kNativeCount] = {};
 };
 
+//-----------------------------------------------------------------------------
+// [SECTION] The call record
+//-----------------------------------------------------------------------------
+
 // What the game wrote through one out-pointer, for the trace: the slot the
 // pointer came in, and the value in the slots a result of that kind fills.
 struct WrittenValue {
@@ -205,6 +227,10 @@ struct CallRecord {
     int32_t ResultInt() const { return static_cast<int32_t>(static_cast<uint32_t>(result[0])); }
     const WrittenValue* WrittenThrough(size_t arg) const;  // null when nothing was
 };
+
+//-----------------------------------------------------------------------------
+// [SECTION] What the world holds
+//-----------------------------------------------------------------------------
 
 // A climb or dive at a rate, flown frame by frame: from the height it began
 // at toward its altitude, as far as the rate takes it in the time flown.
@@ -351,6 +377,10 @@ struct VectorFillers {
     }
 };
 
+//-----------------------------------------------------------------------------
+// [SECTION] What the game records, and how much
+//-----------------------------------------------------------------------------
+
 // The recorded calls and the waits, counted as they come, whether or not
 // they are kept.
 struct FlightCounts {
@@ -366,6 +396,25 @@ struct FlightCounts {
 // leaves behind: by touching memory that is not there, or by running out of
 // the stack it answers on (the script's fibre's).
 enum class GameCrash { None, Fault, StackOverflow };
+
+// What the game records of a flight. The waits are counted in every mode
+// (the summary's waits are all of the flight's); the calls are counted and
+// handed to World::onCall in all but Off.
+enum class Recording {
+    // The tests: every call and every wait kept, in World::calls and waits.
+    Whole,
+    // The front ends: no call and no wait kept, so what a flight keeps does
+    // not grow with its length; each call goes to World::onCall instead.
+    Streamed,
+    // The random game and the benchmark: calls are checked and answered, and
+    // neither kept, counted nor handed on, and no wait is kept, so the record
+    // does not grow (or allocate).
+    Off,
+};
+
+//-----------------------------------------------------------------------------
+// [SECTION] The world
+//-----------------------------------------------------------------------------
 
 // A frame's length until a script sets its own: about 60 frames a second.
 constexpr uint32_t kDefaultFrameMs = 16;
@@ -431,23 +480,16 @@ struct World {
     std::vector<WaitRecord> waits;
     std::vector<SoundCall> sounds;
     std::vector<std::string> errors;  // anything the plug-in must never do
-    // Off: calls are still checked and answered but not recorded (neither
-    // kept, counted nor handed to onCall), so a long run or a benchmark does
-    // not grow the record (or allocate for it).
-    bool recordCalls = true;
-    // A front end's flight, whose record must not grow with its calls: each
-    // recorded call goes to onCall once answered (the trace, written as the
-    // flight goes), only the calls keepCall takes stay in calls, and without
-    // keepWaits the waits are counted, not kept. Unset, as in the tests,
-    // every call and wait is kept.
+    // How much of the flight the game records (ResetWorld: the whole record).
+    Recording recording = Recording::Whole;
+    // Each call recorded, once answered: the trace, written as the flight
+    // goes, and the picture's recorder. None in Recording::Off.
     std::function<void(const CallRecord& call)> onCall;
-    std::function<bool(const CallRecord& call)> keepCall;
-    bool keepWaits = true;
     // What the summary tells, counted as the flight goes.
     FlightCounts counts;
 
     // The call in progress: what the calling convention carries from nativeInit to nativeCall.
-    // In calls when they are kept whole, else the one record reused for all,
+    // In calls when the record is whole, else the one record reused for all,
     // so that its buffers stop allocating.
     CallRecord* current = nullptr;
     CallRecord unrecorded;
@@ -480,6 +522,10 @@ struct World {
 };
 
 extern World world;
+
+//-----------------------------------------------------------------------------
+// [SECTION] Numbers, the trace and the report
+//-----------------------------------------------------------------------------
 
 void ResetWorld();
 uint32_t JoaatHash(const std::string& text);  // the game's name hash, case-insensitive
@@ -523,6 +569,10 @@ char* WriteTraceLine(char* at, char* end, TracePrefix& prefix, const CallRecord&
 // World::onCall.
 void PrintFlightLog(std::ostream& out, const std::string& platformName, const std::string& log);
 void PrintFlightSummary(std::ostream& out, const std::vector<std::string>& closingLines);
+
+//-----------------------------------------------------------------------------
+// [SECTION] The calling convention, frames and inputs
+//-----------------------------------------------------------------------------
 
 // The plug-in's native calls arrive here from nativeInit/Push64/Call.
 void BeginNative(uint64_t hash);

@@ -152,7 +152,7 @@ void SetRandomAnswers(Flight& flight, const Words& words) {
             game.errors.push_back(open + " (before frame " + std::to_string(game.frame) + ")");
         }
     };
-    world.recordCalls = false;
+    world.recording = Recording::Off;
 }
 
 // The random player's frames last at least a millisecond.

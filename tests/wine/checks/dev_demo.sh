@@ -1,11 +1,12 @@
 # shellcheck shell=bash
-# ./dev demo (tests/wine/demo.sh, into a dist/ of its own): under Wine and
+# ./dev demo (tools/demo.sh, into a dist/ of its own): under Wine and
 # with the Linux build when there is no Wine, what it prints by default (the
 # runner's steps, the log, and last the summary naming what was read and
 # written; the trace goes to dist/sortie-trace.txt, no longer into the
 # output), with --trace, with --ini FILE --svg FILE --quiet, and for a
 # refused script.
 
+DEMO_DRIVER=$HERE/../../tools/demo.sh
 DEMO_DIST=$WORK/demo-dist
 demo_dist() {
     mkdir -p "$DEMO_DIST"
@@ -28,7 +29,7 @@ demo_run() {
         echo "from an earlier run" >"$DEMO_DIST/sortie.svg"
         echo "from an earlier run" >"$DEMO_DIST/sortie-trace.txt"
         mkdir -p "$WORK/$name.cwd"
-        (cd "$WORK/$name.cwd" && env "${vars[@]}" "$HERE/demo.sh" "$DEMO_DIST" "$BUILD" "$@" \
+        (cd "$WORK/$name.cwd" && env "${vars[@]}" "$DEMO_DRIVER" "$DEMO_DIST" "$BUILD" "$@" \
             >"$WORK/$name.out" 2>"$WORK/$name.err"; echo $? >"$WORK/$name.status")
         mv "$DEMO_DIST/sortie.svg" "$WORK/$name.svg" 2>/dev/null
         mv "$DEMO_DIST/sortie-trace.txt" "$WORK/$name.trace" 2>/dev/null

@@ -6,19 +6,21 @@
 #include <string>
 #include <vector>
 
+#include "sim/front/sortie_record.h"
+#include "sim/front/windows/standin_api.h"
 #include "sim/game/world.h"
 #include "sim/language/sortie.h"
-#include "sim/sortie_record.h"
 #include "sim/standin/host.h"
-#include "sim/windows/standin_api.h"
 
 namespace {
 
 const char kPlatformName[] = "Windows DLL under Wine";
 
-// For every wait (kept only for the detail) and every sound, in order: how
-// many native calls the plug-in had made before it, so a reader can place it
-// among the calls of the trace.
+// For every wait (kept only for the detail: the game keeps none of a
+// front end's flight) and every sound, in order: how many native calls the
+// plug-in had made before it, so a reader can place it among the calls of
+// the trace.
+std::vector<sim::WaitRecord> hostWaits;
 std::vector<uint64_t> callsBeforeWait;
 std::vector<uint64_t> callsBeforeSound;
 
@@ -35,7 +37,10 @@ void HostScriptRegister(void* module, sim::ScriptFunction scriptMain) {
 }
 void HostScriptUnregister(void* module) { sim::HostScriptUnregister(module); }
 void HostScriptWait(uint32_t milliseconds) {
-    if (sim::world.keepWaits) callsBeforeWait.push_back(sim::world.counts.calls);
+    if (detailed) {
+        hostWaits.push_back({sim::world.frame, sim::world.clockMs, milliseconds});
+        callsBeforeWait.push_back(sim::world.counts.calls);
+    }
     sim::HostScriptWait(milliseconds);
 }
 void HostNativeInit(uint64_t hash) { sim::BeginNative(hash); }
@@ -83,7 +88,7 @@ int StandinWriteSortieSvg(const char* path) { return record.WritePicture(path) ?
 int StandinRecordFlight(const char* tracePath, int forPicture, int detail) {
     if (!record.TraceTo(tracePath != nullptr ? tracePath : "")) return 1;
     detailed = detail != 0;
-    record.Begin(forPicture != 0, detailed);
+    record.Begin(forPicture != 0);
     return 0;
 }
 
@@ -116,8 +121,8 @@ std::string HostDetail(bool waits) {
         return i < counts.size() ? " after " + std::to_string(counts[i]) + " calls" : std::string();
     };
     if (waits) {
-        for (size_t i = 0; i < sim::world.waits.size(); ++i) {
-            const sim::WaitRecord& wait = sim::world.waits[i];
+        for (size_t i = 0; i < hostWaits.size(); ++i) {
+            const sim::WaitRecord& wait = hostWaits[i];
             std::snprintf(line, sizeof line, "frame %6llu  %8llu ms  scriptWait(%u)",
                           static_cast<unsigned long long>(wait.frame),
                           static_cast<unsigned long long>(wait.clockMs), wait.milliseconds);

@@ -1,5 +1,5 @@
 // The front ends' options, outputs, Skyhatch.ini and scratch folder.
-#include "sim/sortie_files.h"
+#include "sim/front/sortie_files.h"
 
 #include <chrono>
 #include <iterator>

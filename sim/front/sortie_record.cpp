@@ -1,5 +1,5 @@
 // A front end's flight record: the trace as it goes, the picture's marks kept.
-#include "sim/sortie_record.h"
+#include "sim/front/sortie_record.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -203,16 +203,15 @@ bool SortieRecord::TraceTo(const std::filesystem::path& path) {
     return file.Open(path);
 }
 
-void SortieRecord::Begin(bool forPicture, bool keepWaits) {
+void SortieRecord::Begin(bool forPicture) {
     picture = forPicture ? std::make_unique<picture::FigureRecorder>() : nullptr;
-    // The game keeps no call: the trace writes each down as it comes, and the
-    // picture's recorder keeps only what it can show.
+    // The trace writes each call down as it comes, and the picture's recorder
+    // keeps only what it can show.
+    world.recording = Recording::Streamed;
     world.onCall = [this](const CallRecord& call) {
         if (file.IsOpen()) Trace(call);
         if (picture) picture->Take(call);
     };
-    world.keepCall = [](const CallRecord&) { return false; };
-    world.keepWaits = keepWaits;
     ReadCrashSwitch();
     if (file.IsOpen() && crashTrace.file == nullptr) {
         crashTrace.text = pending.get();

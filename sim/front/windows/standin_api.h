@@ -46,10 +46,10 @@ struct StandinRunnerPlatform {
 int StandinCheckSortie(const char* text, size_t size, char* error, size_t errorSize);
 
 // The record of the flight to come: each native call is written to the
-// trace file at `tracePath` as it is made (none when NULL); the game keeps
-// the calls the picture reads when `forPicture` is not 0, and no others; with
-// `detail` it keeps every wait of the script host for the report. Returns 0,
-// or 1 when the trace file cannot be written.
+// trace file at `tracePath` as it is made (none when NULL), and to the
+// picture's recorder when `forPicture` is not 0; the game keeps none. With
+// `detail` the stand-in keeps every wait of the script host for the report.
+// Returns 0, or 1 when the trace file cannot be written.
 int StandinRecordFlight(const char* tracePath, int forPicture, int detail);
 
 // Flies a sortie script. Returns 0 when the sortie ran, 1 when the flight
@@ -73,7 +73,7 @@ void StandinPrintReport(const struct StandinRunnerPlatform* platform, const char
 // Returns its whole length.
 size_t StandinSortieReference(char* text, size_t size);
 
-// Draws the sortie flown so far (the native calls kept for it) as an SVG
+// Draws the sortie flown so far (what the picture's recorder kept of it) as an SVG
 // picture into the file at `path`. Returns 0, or 1 if the file cannot be written.
 int StandinWriteSortieSvg(const char* path);
 

@@ -43,11 +43,11 @@ public:
     // Opens the trace file (none when `trace` is empty); false if it cannot
     // be written.
     bool TraceTo(const std::filesystem::path& trace);
-    // From now on each recorded call goes to the trace and, when a picture is
-    // drawn, to the picture's recorder; the game keeps no call, and its waits
-    // only when `keepWaits`. Should the process crash from here on, the
+    // From now on the game's record is streamed: each call goes to the trace
+    // and, when a picture is drawn, to the picture's recorder, and the game
+    // keeps no call and no wait. Should the process crash from here on, the
     // trace is written out up to the last whole frame.
-    void Begin(bool forPicture, bool keepWaits);
+    void Begin(bool forPicture);
     // The rest of the trace written and the file closed, and calls go
     // nowhere any more; false if some of the trace could not be written.
     bool End();

@@ -4,7 +4,7 @@
 # Skyhatch.log, then, last, the summary, which names the Skyhatch.ini read and
 # the files written. The trace (one line per native call) goes to
 # DIST/sortie-trace.txt, the picture of the sortie to DIST/sortie.svg.
-#   tests/wine/demo.sh DIST BUILD [--ini FILE] [--svg FILE] [--trace] [--quiet] [SCRIPT]
+#   tools/demo.sh DIST BUILD [--ini FILE] [--svg FILE] [--trace] [--quiet] [SCRIPT]
 # SCRIPT defaults to sim/sorties/demo.sortie; names are taken from the current
 # folder, in which nothing else is left. --ini FILE flies with FILE as
 # Skyhatch.ini instead of the shipped one, --svg FILE draws the picture into
@@ -18,7 +18,7 @@ set -euo pipefail
 DIST=$(cd "$1" && pwd)
 BUILD=$(cd "$2" && pwd)
 shift 2
-ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
 options=()
 SHOW_TRACE=
 SCRIPT=

@@ -8,14 +8,24 @@
 //   skyhatch_runner.exe SCRIPT [--ini FILE] [--svg FILE] [--trace FILE] [--log FILE] [--check]
 //   skyhatch_runner.exe --help
 //
-// The options and files are skyhatch_sortie's (sortie_files.h): the flight
-// runs in a scratch folder of its own, and without --ini the plug-in reads
-// the shipped Skyhatch.ini beside the runner or in the folder above. Every
-// error goes to stderr with the Linux build's text and exit status: a refused
-// script ("SCRIPT: line N: why", 2) before anything is loaded, a failed flight
-// ("SCRIPT: line N: why", 1) after the report; the flight's notes go there
-// too, as they come, in the Linux build's words. --check adds the facts the
-// end-to-end tests read: the release sound resource and every wait.
+// The options, files and the whole sequence are skyhatch_sortie's
+// (front_end.h): the flight runs in a scratch folder of its own, and without
+// --ini the plug-in reads the shipped Skyhatch.ini beside the runner or in
+// the folder above. Every error goes to stderr with the Linux build's text
+// and exit status: a refused script ("SCRIPT: line N: why", 2) before
+// anything is loaded, a failed flight ("SCRIPT: line N: why", 1) after the
+// report; the flight's notes go there too, as they come, in the Linux
+// build's words. --check adds the facts the end-to-end tests read: the
+// release sound resource and every wait.
+//
+// Index of this file:
+//   [SECTION] The runner and the lines of its steps (Runner, Say, Fail)
+//   [SECTION] Where its files are (FileBesideRunner)
+//   [SECTION] The plug-in's imports, counted and rewritten (CountBoundImports, RewriteImport)
+//   [SECTION] What the host saw, and the release sound (HostCallsBetween, ReportReleaseSound)
+//   [SECTION] Loading and unloading the plug-in (RewriteSystemImports, StartAndEndAThread, Load, Unload)
+//   [SECTION] The report, the notes and the script, through the stand-in DLL (Write, Note, Reference, CheckScript)
+//   [SECTION] main: the front ends' sequence with the runner's hooks (FlyFromCommandLine)
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -26,16 +36,18 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "sim/sortie_files.h"
-#include "sim/windows/standin_api.h"
+#include "sim/front/front_end.h"
+#include "sim/front/windows/standin_api.h"
 
 namespace {
+
+//-----------------------------------------------------------------------------
+// [SECTION] The runner and the lines of its steps
+//-----------------------------------------------------------------------------
 
 const sim::SortieTool kTool{"skyhatch_runner", "the Skyhatch.asi beside it (or in the folder above it)", true,
                             "its own steps, Skyhatch.log, what the script host saw and a summary of the flight"};
@@ -80,6 +92,10 @@ std::string Hex(const void* pointer) {
     return text;
 }
 
+//-----------------------------------------------------------------------------
+// [SECTION] Where its files are
+//-----------------------------------------------------------------------------
+
 std::string OwnFolder() {
     char path[MAX_PATH];
     DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
@@ -100,6 +116,10 @@ std::string FileBesideRunner(const char* name, std::vector<std::filesystem::path
     }
     return candidates[0].string();
 }
+
+//-----------------------------------------------------------------------------
+// [SECTION] The plug-in's imports, counted and rewritten
+//-----------------------------------------------------------------------------
 
 const IMAGE_NT_HEADERS64* Headers(HMODULE module) {
     auto base = reinterpret_cast<const unsigned char*>(module);
@@ -164,6 +184,10 @@ bool RewriteImport(HMODULE module, const char* dll, const char* function, const 
     return false;
 }
 
+//-----------------------------------------------------------------------------
+// [SECTION] What the host saw, and the release sound
+//-----------------------------------------------------------------------------
+
 StandinHostState HostState() {
     StandinHostState state;
     StandinGetHostState(&state);
@@ -223,6 +247,10 @@ void ReportReleaseSound(HMODULE module) {
     Say("resource WAVE 101: languages%s, %lu bytes, header %s", languageList.c_str(),
         static_cast<unsigned long>(size), header.c_str());
 }
+
+//-----------------------------------------------------------------------------
+// [SECTION] Loading and unloading the plug-in
+//-----------------------------------------------------------------------------
 
 // The clock and the sound lead into the simulated game, as the game's own
 // process would lead them to Windows.
@@ -297,6 +325,10 @@ void Unload(void* context) {
         after.unregisterCalls - before.unregisterCalls, Hex(after.unregisteredModule).c_str());
 }
 
+//-----------------------------------------------------------------------------
+// [SECTION] The report, the notes and the script, through the stand-in DLL
+//-----------------------------------------------------------------------------
+
 void Write(void* /*context*/, const char* text, size_t size) {
     std::fwrite(text, 1, size, stdout);
     std::fflush(stdout);
@@ -308,33 +340,25 @@ void Note(void* context, const char* text, size_t size) {
     std::fflush(stderr);
 }
 
-void PrintHelp() {
+std::string Reference() {
     std::string reference(StandinSortieReference(nullptr, 0) + 1, '\0');
     StandinSortieReference(&reference[0], reference.size());
     reference.pop_back();
-    std::fputs(sim::SortieHelp(kTool).c_str(), stdout);
-    std::fputs(reference.c_str(), stdout);
+    return reference;
 }
 
-// The whole script is checked before anything flies, as on Linux.
-bool ReadScript(const sim::NamedFile& path, std::string& script) {
-    std::ifstream file(path.path, std::ios::binary);
-    if (!file) {
-        std::fprintf(stderr, "%s: cannot be read\n", path.given.c_str());
-        return false;
-    }
-    std::ostringstream text;
-    text << file.rdbuf();
-    script = text.str();
-    std::vector<char> error(8192, '\0');
-    if (StandinCheckSortie(script.data(), script.size(), error.data(), error.size()) != 0) {
-        std::fprintf(stderr, "%s: %s\n", path.given.c_str(), error.data());
-        return false;
-    }
-    return true;
+bool CheckScript(const std::string& script, std::string& error) {
+    std::vector<char> why(8192, '\0');
+    if (StandinCheckSortie(script.data(), script.size(), why.data(), why.size()) == 0) return true;
+    error = why.data();
+    return false;
 }
 
 }  // namespace
+
+//-----------------------------------------------------------------------------
+// [SECTION] main: the front ends' sequence with the runner's hooks
+//-----------------------------------------------------------------------------
 
 int main(int argc, char** argv) {
     // The report's and the errors' lines end in a bare line feed, as on Linux.
@@ -342,96 +366,54 @@ int main(int argc, char** argv) {
     _setmode(_fileno(stderr), _O_BINARY);
 
     Runner runner;
-    sim::SortieOptions options;
-    if (!sim::ReadSortieOptions(kTool, argc, argv, options)) {
-        std::fputs(sim::SortieUsage(kTool).c_str(), stderr);
-        return 2;
-    }
-    if (options.help) {
-        PrintHelp();
-        return 0;
-    }
-    runner.check = options.check;
-    std::string error;
-    if (!sim::ClearSortieOutputs(options, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 2;
-    }
-    std::string script;
-    if (!ReadScript(options.script, script)) return 2;
-    std::vector<std::filesystem::path> shippedPlaces;
-    const std::string shipped = FileBesideRunner("Skyhatch.ini", &shippedPlaces);
-    sim::SortieIni ini;
-    if (!sim::ChooseSortieIni(options, shippedPlaces, ini, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 2;
-    }
-    if (ini.path.empty()) {
-        std::fprintf(stderr, "%s: no shipped Skyhatch.ini at %s; the plug-in flies without one\n", kTool.name,
-                     ini.shippedPlaces.c_str());
-    }
-    const std::string trace = options.trace.path.string();
-    if (StandinRecordFlight(options.trace.Named() ? trace.c_str() : nullptr, options.svg.Named() ? 1 : 0,
-                            runner.check ? 1 : 0) != 0) {
-        std::fprintf(stderr, "%s: cannot be written\n", options.trace.given.c_str());
-        return 2;
-    }
     runner.asi = FileBesideRunner("Skyhatch.asi");
-    sim::ScratchFolder scratch;
-    if (!scratch.Enter(ini, error)) {
-        std::fprintf(stderr, "%s: %s\n", kTool.name, error.c_str());
-        return 1;
-    }
-    runner.script = options.script.given;
-    Say("flying %s with %s", runner.script.c_str(), runner.asi.c_str());
-    Say("in the scratch folder %s, with %s%s%s%s", scratch.Path().string().c_str(), ini.read.c_str(),
-        ini.path.empty() ? "" : " (", ini.path.string().c_str(), ini.path.empty() ? "" : ")");
-
+    std::string script;
     StandinRunnerPlatform platform{&runner, Load, Unload, Write, Note};
-    std::vector<char> flightError(8192, '\0');
-    int result = StandinRunSortie(script.data(), script.size(), &platform, flightError.data(), flightError.size());
-    if (result == 2) {  // checked before, so never; but a refused script writes nothing
-        scratch.Leave();
-        std::fprintf(stderr, "%s: %s\n", options.script.given.c_str(), flightError.data());
-        return 2;
-    }
-    if (runner.plugin != nullptr) {
+
+    sim::FrontEnd front{};
+    front.tool = kTool;
+    FileBesideRunner("Skyhatch.ini", &front.shippedIni);
+    front.reference = Reference;
+    front.check = [&script](const std::string& text, std::string& error) {
+        script = text;
+        return CheckScript(script, error);
+    };
+    front.record = [&runner](const sim::SortieOptions& options) {
+        runner.check = options.check;
+        const std::string trace = options.trace.path.string();
+        return StandinRecordFlight(options.trace.Named() ? trace.c_str() : nullptr, options.svg.Named() ? 1 : 0,
+                                   runner.check ? 1 : 0) == 0;
+    };
+    front.entered = [&runner](const sim::SortieOptions& options, const sim::ScratchFolder& scratch,
+                              const sim::SortieIni& ini) {
+        runner.script = options.script.given;
+        Say("flying %s with %s", runner.script.c_str(), runner.asi.c_str());
+        Say("in the scratch folder %s, with %s%s%s%s", scratch.Path().string().c_str(), ini.read.c_str(),
+            ini.path.empty() ? "" : " (", ini.path.string().c_str(), ini.path.empty() ? "" : ")");
+    };
+    front.fly = [&](const sim::SortieOptions&, std::string& error) {
+        std::vector<char> why(8192, '\0');
+        const int result = StandinRunSortie(script.data(), script.size(), &platform, why.data(), why.size());
+        error = why.data();
+        return result;
+    };
+    front.stop = [&runner] {
+        if (runner.plugin == nullptr) return;
         // A script that never unloads: the game exits with the plug-in loaded.
         StandinStopScript();
         Unload(&runner);
-    }
-
-    sim::SortieWritten written;
-    written.trace = options.trace.Named();
-    if (StandinEndFlight() != 0) {
-        std::fprintf(stderr, "%s: cannot be written\n", options.trace.given.c_str());
-        written.trace = false;
-        result = 1;
-    }
-    if (options.svg.Named()) {
-        written.picture = StandinWriteSortieSvg(options.svg.path.string().c_str()) == 0;
-        if (written.picture) {
-            Say("picture of the sortie written to %s", options.svg.given.c_str());
-        } else {
-            std::fprintf(stderr, "%s: cannot be written\n", options.svg.given.c_str());
-            result = 1;
-        }
-    }
-    const bool logWritten = scratch.LogWritten();
-    if (sim::CopySortieLog(options, scratch, error)) {
-        written.log = options.log.Named() && logWritten;
-    } else {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        result = 1;
-    }
-    std::string fileLines;
-    for (const std::string& line : sim::SortieFileLines(options, ini, logWritten, written)) fileLines += line + "\n";
-    StandinPrintReport(&platform, fileLines.c_str());
-    // Out of the scratch folder before it goes: Windows keeps a current folder.
-    scratch.Leave();
-    if (result != 0 && flightError[0] != '\0') {
-        std::fprintf(stderr, "%s: %s\n", options.script.given.c_str(), flightError.data());
-    }
-    if (result == 0 && runner.failures > 0) result = 1;
-    return result;
+    };
+    front.endRecord = [] { return StandinEndFlight() == 0; };
+    front.writePicture = [](const sim::NamedFile& svg) {
+        if (StandinWriteSortieSvg(svg.path.string().c_str()) != 0) return false;
+        Say("picture of the sortie written to %s", svg.given.c_str());
+        return true;
+    };
+    front.report = [&platform](const std::vector<std::string>& fileLines) {
+        std::string lines;
+        for (const std::string& line : fileLines) lines += line + "\n";
+        StandinPrintReport(&platform, lines.c_str());
+    };
+    front.finish = [&runner] { return runner.failures == 0; };
+    return sim::FlyFromCommandLine(front, argc, argv);
 }
