@@ -134,7 +134,7 @@ target_link_options(skyhatch_standin PRIVATE ${SKYHATCH_WINDOWS_LINK_OPTIONS})
 set_target_properties(skyhatch_standin PROPERTIES OUTPUT_NAME ScriptHookV PREFIX "" SUFFIX ".dll"
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/sim ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/sim)
 
-add_executable(skyhatch_runner sim/windows/runner.cpp sim/sortie_files.cpp)
+add_executable(skyhatch_runner sim/windows/runner.cpp sim/windows/runner_facts.cpp sim/sortie_files.cpp)
 target_include_directories(skyhatch_runner PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(skyhatch_runner PRIVATE skyhatch_standin)
 target_link_options(skyhatch_runner PRIVATE ${SKYHATCH_WINDOWS_LINK_OPTIONS})

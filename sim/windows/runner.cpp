@@ -15,7 +15,9 @@
 // script ("SCRIPT: line N: why", 2) before anything is loaded, a failed flight
 // ("SCRIPT: line N: why", 1) after the report; the flight's notes go there
 // too, as they come, in the Linux build's words. --check adds the facts the
-// end-to-end tests read: the release sound resource and every wait.
+// end-to-end tests read: the release sound resource and every wait. The Wine
+// checks also name --facts FILE, which --help leaves out: what the runner did,
+// as key=value lines (runner_facts.h), for them to read instead of its steps.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -33,6 +35,7 @@
 #include <vector>
 
 #include "sim/sortie_files.h"
+#include "sim/windows/runner_facts.h"
 #include "sim/windows/standin_api.h"
 
 namespace {
@@ -201,6 +204,7 @@ void ReportReleaseSound(HMODULE module) {
                            reinterpret_cast<LONG_PTR>(&languages));
     std::string languageList;
     for (WORD language : languages) languageList += " " + std::to_string(language);
+    const std::string languageFact = languageList.empty() ? "" : languageList.substr(1);
 
     HRSRC resource = FindResourceA(module, MAKEINTRESOURCEA(101), "WAVE");
     HGLOBAL loaded = resource != nullptr ? LoadResource(module, resource) : nullptr;
@@ -208,6 +212,7 @@ void ReportReleaseSound(HMODULE module) {
     DWORD size = resource != nullptr ? SizeofResource(module, resource) : 0;
     if (bytes == nullptr || size < 44) {
         Say("resource WAVE 101: not found (languages:%s)", languageList.c_str());
+        sim::RunnerFacts({{"sound_resource_languages", languageFact}, {"sound_resource_bytes", "0"}});
         return;
     }
     const unsigned char* h = bytes;
@@ -222,6 +227,9 @@ void ReportReleaseSound(HMODULE module) {
     header += " " + FourCc(h + 36) + " " + std::to_string(Little(h + 40, 4));
     Say("resource WAVE 101: languages%s, %lu bytes, header %s", languageList.c_str(),
         static_cast<unsigned long>(size), header.c_str());
+    sim::RunnerFacts({{"sound_resource_languages", languageFact},
+                      {"sound_resource_bytes", std::to_string(size)},
+                      {"sound_resource_header", header}});
 }
 
 // The clock and the sound lead into the simulated game, as the game's own
@@ -231,6 +239,8 @@ void RewriteSystemImports(Runner& runner, HMODULE module) {
                                reinterpret_cast<const void*>(&StandinGetTickCount64));
     bool sound = RewriteImport(module, "WINMM.dll", "PlaySoundA",
                                reinterpret_cast<const void*>(&StandinPlaySoundA));
+    sim::RunnerFacts({{"clock_import_rewritten", clock ? "1" : "0"},
+                      {"sound_import_rewritten", sound ? "1" : "0"}});
     if (clock && sound) {
         Say("imports rewritten: GetTickCount64 (KERNEL32.dll) -> simulated clock, "
             "PlaySoundA (WINMM.dll) -> sound recorder");
@@ -250,8 +260,9 @@ void StartAndEndAThread(Runner& runner) {
     }
     WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);
-    Say("thread attach and detach: host calls %llu",
-        static_cast<unsigned long long>(HostCallsBetween(beforeThread, HostState())));
+    const uint64_t hostCalls = HostCallsBetween(beforeThread, HostState());
+    Say("thread attach and detach: host calls %llu", static_cast<unsigned long long>(hostCalls));
+    sim::RunnerFacts({{"thread_host_calls", std::to_string(hostCalls)}});
 }
 
 void Load(void* context) {
@@ -277,6 +288,13 @@ void Load(void* context) {
     int bound = 0;
     CountBoundImports(module, "ScriptHookV.dll", names, bound);
     Say("imports from ScriptHookV.dll: %d, bound into ScriptHookV.dll: %d", names, bound);
+    sim::RunnerFacts({{"module", Hex(module)},
+                      {"image", std::to_string(Headers(module)->OptionalHeader.SizeOfImage)},
+                      {"register_calls", std::to_string(loaded.registerCalls - before.registerCalls)},
+                      {"registered_module", Hex(loaded.registeredModule)},
+                      {"registered_script", Hex(loaded.registeredScript)},
+                      {"host_imports", std::to_string(names)},
+                      {"host_imports_bound", std::to_string(bound)}});
 
     RewriteSystemImports(runner, module);
     StartAndEndAThread(runner);
@@ -295,6 +313,9 @@ void Unload(void* context) {
     StandinHostState after = HostState();
     Say("FreeLibrary -> %d; scriptUnregister calls %d: module %s", freed ? 1 : 0,
         after.unregisterCalls - before.unregisterCalls, Hex(after.unregisteredModule).c_str());
+    sim::RunnerFacts({{"freed", freed ? "1" : "0"},
+                      {"unregister_calls", std::to_string(after.unregisterCalls - before.unregisterCalls)},
+                      {"unregistered_module", Hex(after.unregisteredModule)}});
 }
 
 void Write(void* /*context*/, const char* text, size_t size) {
@@ -342,6 +363,7 @@ int main(int argc, char** argv) {
     _setmode(_fileno(stderr), _O_BINARY);
 
     Runner runner;
+    if (!sim::TakeRunnerFactsOption(argc, argv)) return 2;
     sim::SortieOptions options;
     if (!sim::ReadSortieOptions(kTool, argc, argv, options)) {
         std::fputs(sim::SortieUsage(kTool).c_str(), stderr);
@@ -386,6 +408,7 @@ int main(int argc, char** argv) {
     Say("flying %s with %s", runner.script.c_str(), runner.asi.c_str());
     Say("in the scratch folder %s, with %s%s%s%s", scratch.Path().string().c_str(), ini.read.c_str(),
         ini.path.empty() ? "" : " (", ini.path.string().c_str(), ini.path.empty() ? "" : ")");
+    sim::RunnerFacts({{"asi", runner.asi}, {"ini", ini.path.string()}, {"scratch", scratch.Path().string()}});
 
     StandinRunnerPlatform platform{&runner, Load, Unload, Write, Note};
     std::vector<char> flightError(8192, '\0');

@@ -14,7 +14,7 @@ EXAMPLE=$WORK/with-ini
 example_run() {
     set_up wine_prefix
     standin_game "$EXAMPLE" "$HERE/example_run.sortie"
-    wine_run "$EXAMPLE" skyhatch_runner.exe example_run.sortie --check "${FLIGHT_FILES[@]}" &
+    wine_run "$EXAMPLE" skyhatch_runner.exe example_run.sortie --check "${FLIGHT_FILES[@]}" --facts facts &
 }
 # The example run's output with its trace in it, under "=== native calls ==="
 # after the log, for the checks that place the script host's waits and
@@ -25,12 +25,8 @@ example_with_trace() {
         { print }' "$EXAMPLE/out"
 }
 # The module handle LoadLibraryA gave the example run's plug-in, and the size of its image.
-example_module() {
-    sed -n 's/^runner: LoadLibraryA(".*") -> \(0x[0-9A-F]*\), image of [0-9]* bytes$/\1/p' "$EXAMPLE/out" | head -1
-}
-example_image() {
-    sed -n 's/^runner: LoadLibraryA(".*") -> 0x[0-9A-F]*, image of \([0-9]*\) bytes$/\1/p' "$EXAMPLE/out" | head -1
-}
+example_module() { runner_facts "$EXAMPLE" module | cut -d' ' -f1; }
+example_image() { runner_facts "$EXAMPLE" image | cut -d' ' -f1; }
 
 # ---- The demo sortie flown by the Linux build (which the unit tests check),
 # with its picture: what the Windows DLL's flights are held against.

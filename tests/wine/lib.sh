@@ -158,6 +158,15 @@ linux_run() {  # FOLDER ARGS...
 }
 
 # ---- What the checks share.
+# What the runner did, as it wrote it to FOLDER/facts (skyhatch_runner.exe
+# --facts facts; its keys are listed in sim/windows/runner_facts.h): the
+# values under each KEY, in the order asked, on one line a blank apart. A key
+# the runner wrote twice gives both values; one it never wrote, none.
+runner_facts() {  # FOLDER KEY...
+    local folder=$1 key
+    shift
+    for key in "$@"; do sed -n "s/^$key=//p" "$folder/facts" 2>/dev/null; done | paste -sd' '
+}
 ran() {  # FOLDER: the program ran to its end
     [ "$(cat "$1/status" 2>/dev/null)" = 0 ] && return 0
     echo "exit status $(cat "$1/status" 2>/dev/null):"

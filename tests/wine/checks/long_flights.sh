@@ -33,7 +33,7 @@ soak_game() {
     set_up wine_prefix
     soak_script >"$WORK/soak.sortie"
     standin_game "$SOAK" "$WORK/soak.sortie"
-    wine_run "$SOAK" skyhatch_runner.exe soak.sortie --log Skyhatch.log &
+    wine_run "$SOAK" skyhatch_runner.exe soak.sortie --log Skyhatch.log --facts facts &
 }
 check_soak() {
     ran "$SOAK" || return 1
@@ -54,8 +54,8 @@ check_soak() {
     sounds=$(sed -n 's/^sound calls *//p' "$out")
     { [ "$drops" -gt 0 ] && [ "$shots" = $((20 * drops)) ] && [ "$sounds" = "$drops" ]; } ||
         { echo "$drops sticks logged, $shots shots, $sounds sounds"; return 1; }
-    grep -qx "runner: FreeLibrary -> 1; scriptUnregister calls 1: module 0x[0-9A-F]*" "$out" ||
-        { grep '^runner: FreeLibrary' "$out"; return 1; }
+    [ "$(runner_facts "$SOAK" freed unregister_calls)" = "1 1" ] ||
+        { echo "FreeLibrary and scriptUnregister calls: $(runner_facts "$SOAK" freed unregister_calls)"; return 1; }
 }
 wine_check soak "soak: $(soak_script | grep -c .) random steps of every control run clean, every log line CR LF" \
     check_soak soak_game
@@ -73,7 +73,7 @@ random_world_games() {
         >"$WORK/random_world.sortie"
     standin_game "$RANDOM_WORLD" "$WORK/random_world.sortie"
     # It takes about a second; far longer is a hang.
-    WINE_TIMEOUT=30 wine_run "$RANDOM_WORLD" skyhatch_runner.exe random_world.sortie "${FLIGHT_FILES[@]}" &
+    WINE_TIMEOUT=30 wine_run "$RANDOM_WORLD" skyhatch_runner.exe random_world.sortie "${FLIGHT_FILES[@]}" --facts facts &
     linux_game "$LINUX_RANDOM_WORLD" "$WORK/random_world.sortie"
     linux_run "$LINUX_RANDOM_WORLD" random_world.sortie "${FLIGHT_FILES[@]}" &
 }
@@ -90,8 +90,8 @@ check_random_world() {
     strange=$(tr -d '\r' <"$log" | not_plugin_lines)
     [ -z "$strange" ] || { echo "not a line of the plug-in: $(echo "$strange" | head -2)"; return 1; }
     grep -qx $'drop bombs on target\r' "$log" || { echo "no stick was ever dropped"; return 1; }
-    grep -qx "runner: FreeLibrary -> 1; scriptUnregister calls 1: module 0x[0-9A-F]*" "$out" ||
-        { grep '^runner: FreeLibrary' "$out"; return 1; }
+    [ "$(runner_facts "$RANDOM_WORLD" freed unregister_calls)" = "1 1" ] ||
+        { echo "FreeLibrary and scriptUnregister calls: $(runner_facts "$RANDOM_WORLD" freed unregister_calls)"; return 1; }
     # The same random game gives the Linux build the same answers: the same
     # log, trace and summary.
     { [ "$(cat "$LINUX_RANDOM_WORLD/status")" = 0 ] && [ -s "$LINUX_RANDOM_WORLD/out" ]; } ||

@@ -5,23 +5,26 @@
 
 check_register() {
     ran "$EXAMPLE" || return 1
-    local module image line script offset
+    local module image registered script offset imports
     module=$(example_module) image=$(example_image)
-    [ -n "$module" ] || { echo "no LoadLibraryA line"; return 1; }
-    line=$(grep '^runner: scriptRegister ' "$EXAMPLE/out")
-    script=$(echo "$line" | sed -n "s/^runner: scriptRegister calls 1: module $module, script \(0x[0-9A-F]*\)$/\1/p")
-    [ -n "$script" ] || { echo "$line (LoadLibraryA gave $module)"; return 1; }
+    [ -n "$module" ] || { echo "no plug-in loaded"; return 1; }
+    registered=$(runner_facts "$EXAMPLE" register_calls registered_module)
+    script=$(runner_facts "$EXAMPLE" registered_script)
+    { [ "$registered" = "1 $module" ] && [[ $script =~ ^0x[0-9A-F]+$ ]]; } ||
+        { echo "scriptRegister calls and module: $registered, script ${script:-none} (LoadLibraryA gave $module)"; return 1; }
     offset=$((16#${script#0x} - 16#${module#0x}))
     { [ "$offset" -gt 0 ] && [ "$offset" -lt "$image" ]; } || { echo "script $script outside the plug-in"; return 1; }
-    grep -qx 'runner: imports from ScriptHookV.dll: 6, bound into ScriptHookV.dll: 6' "$EXAMPLE/out" ||
-        { grep '^runner: imports from' "$EXAMPLE/out"; return 1; }
+    imports=$(runner_facts "$EXAMPLE" host_imports host_imports_bound)
+    [ "$imports" = "6 6" ] || { echo "imports from ScriptHookV.dll, and bound into it: $imports"; return 1; }
 }
 wine_check register "loads; scriptRegister gets the plug-in's own handle and script" \
     check_register example_run
 
 check_thread() {
     ran "$EXAMPLE" || return 1
-    grep -qx 'runner: thread attach and detach: host calls 0' "$EXAMPLE/out" || { grep '^runner: thread' "$EXAMPLE/out"; return 1; }
+    local calls
+    calls=$(runner_facts "$EXAMPLE" thread_host_calls)
+    [ "$calls" = 0 ] || { echo "host calls in a thread's attach and detach: ${calls:-none said}"; return 1; }
 }
 wine_check thread-attach "a thread's attach and detach make no host call" \
     check_thread example_run
@@ -48,9 +51,9 @@ wine_check frames "frames reach the main loop: ped, vehicle, wait 0" \
 
 check_rewritten() {
     ran "$EXAMPLE" || return 1
-    local sounds reads
-    grep -qx 'runner: imports rewritten: GetTickCount64 (KERNEL32.dll) -> simulated clock, PlaySoundA (WINMM.dll) -> sound recorder' "$EXAMPLE/out" ||
-        { grep '^runner: imports' "$EXAMPLE/out"; return 1; }
+    local rewritten sounds reads
+    rewritten=$(runner_facts "$EXAMPLE" clock_import_rewritten sound_import_rewritten)
+    [ "$rewritten" = "1 1" ] || { echo "the clock's and the sound's imports rewritten: ${rewritten:-not said}"; return 1; }
     sounds=$(grep -E '^frame +[0-9]+ +[0-9]+ ms  PlaySoundA\(' "$EXAMPLE/out" | sed 's/.*PlaySoundA/PlaySoundA/; s/ after [0-9]* calls$//')
     [ "$sounds" = "PlaySoundA(101, $(example_module), 0x00040005)" ] || { echo "sounds: $sounds"; return 1; }
     reads=$(sed -n 's/^clock reads *//p' "$EXAMPLE/out")
@@ -61,11 +64,11 @@ wine_check imports-rewritten "clock and sound imports lead into the simulated ga
 
 check_unload() {
     ran "$EXAMPLE" || return 1
-    local module lines
+    local module freed
     module=$(example_module)
-    lines=$(grep '^runner: FreeLibrary' "$EXAMPLE/out")
-    [ "$lines" = "runner: FreeLibrary -> 1; scriptUnregister calls 1: module $module" ] ||
-        { echo "$lines (LoadLibraryA gave $module)"; return 1; }
+    freed=$(runner_facts "$EXAMPLE" freed unregister_calls unregistered_module)
+    [ "$freed" = "1 1 $module" ] ||
+        { echo "FreeLibrary, scriptUnregister calls and module: ${freed:-none} (LoadLibraryA gave $module)"; return 1; }
 }
 wine_check unload "FreeLibrary calls scriptUnregister once with the same handle" \
     check_unload example_run
