@@ -228,7 +228,7 @@ TEST_F(ControlsListOfTheData, EveryControlOneLineAsTheDataHasIt) {
     }
 }
 
-TEST_F(ControlsListOfTheData, IndexLinesOfSingleKeys) {
+TEST_F(ControlsListOfTheData, EachKeyHasOneIndexLineUnderOneNameWithEveryControlOfIt) {
     struct Row {
         const char* shows;
         const char* heading;
@@ -263,7 +263,7 @@ TEST_F(ControlsListOfTheData, IndexLinesOfSingleKeys) {
     }
 }
 
-TEST_F(ControlsListOfTheData, IndexLinesOfPadButtons) {
+TEST_F(ControlsListOfTheData, EachPadButtonHasOneIndexLineWithEveryControlOfIt) {
     struct Row {
         const char* shows;
         const char* heading;

@@ -118,7 +118,7 @@ protected:
 };
 
 // One processed tick per row, called straight from the game's side.
-TEST_F(TickController, PriorityTable) {
+TEST_F(TickController, ATickAsksInPriorityOrderAndActsOnlyOnTheFirstThatHolds) {
     enum Camera { NoCamera, ChaseCamera };
     // What the tick goes on to do after its own calls; by default nothing.
     struct Action {
@@ -312,7 +312,7 @@ TEST_F(TickController, PriorityTable) {
 
 // Called straight from the game's side with a clock that moves on by 5 ms at
 // every reading, so the stored time tells the two readings apart.
-TEST_F(TickController, ThrottleBoundary) {
+TEST_F(TickController, ATickIsProcessedOnlyPast200MsAndKeepsItsSecondClockReading) {
     struct Row {
         const char* shows;
         uint64_t lastTickMs;

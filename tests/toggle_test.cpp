@@ -120,7 +120,7 @@ const std::vector<std::string> kHelpLines = {
     "~INPUT_DETONATE~ toggle bombing mode~n~",
 };
 
-TEST_F(Toggle, OpenThenCloseBombingMode) {
+TEST_F(Toggle, OpeningShowsHelpStartsTheCameraOpensTheBayAndLocksTheGunAndClosingUndoesIt) {
     const std::string model = HashText(EnterBomber().model);
     LoadAndStart();
 
