@@ -2,6 +2,14 @@
 # The harness of the Wine checks, sourced by run.sh: the table of checks, the
 # set-ups they name, game folders, runs under Wine and on Linux with their
 # timeouts, what the checks share, and the summary.
+#
+# What this file sets for the checks to read (run.sh and flights.sh list
+# theirs):
+#   WINE_TMPDIR  the Unix temp folder every run under Wine gets, beside the prefix
+#   INI_LINE     the shipped Skyhatch.ini's numbers, one line with its CR LF
+# and the functions wine_check, wine_check_title, set_up, cache_value,
+# wine_prefix, game_folder, standin_game, linux_game, wine_run, linux_run,
+# ran, log_is, crlf_lines, not_plugin_lines and runner_facts.
 
 # ---- The checks. A subject file registers each of its checks with
 # wine_check; run.sh runs all of them, or those asked for by id.

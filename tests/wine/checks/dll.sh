@@ -7,9 +7,7 @@
 dll_headers() {
     "$OBJDUMP" -p "$ASI" >"$WORK/headers.txt"
     "$OBJDUMP" -t "$ASI" >"$WORK/symbols.txt"
-    awk '/^\tDLL Name: / { dll = $3; next }
-         /^$/ { dll = "" }
-         dll != "" && /^\t[0-9a-f]+\t +[0-9]+  / { print dll, $3 }' "$WORK/headers.txt" >"$WORK/imports.txt"
+    awk -f "$HERE/imports.awk" "$WORK/headers.txt" >"$WORK/imports.txt"
 }
 
 check_imports() {

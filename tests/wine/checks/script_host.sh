@@ -33,16 +33,7 @@ check_frames() {
     ran "$EXAMPLE" || return 1
     local seen expected
     # Per frame 0 to 5 (the player on foot): the natives called, then the waits.
-    seen=$(awk '
-        /^=== native calls ===$/ { part = "calls"; next }
-        /^=== script host ===$/ { part = "waits"; next }
-        /^===/ { part = ""; next }
-        part != "" && $1 == "frame" && $2 <= 5 {
-            name = $5; sub(/\(.*/, "", name)
-            if (part == "calls") calls[$2] = calls[$2] " " name
-            else if (name == "scriptWait") waits[$2] = waits[$2] " " $5
-        }
-        END { for (f = 0; f <= 5; f++) print f ":" calls[f] " |" waits[f] }' <(example_with_trace))
+    seen=$(awk -f "$HERE/frames_seen.awk" <(example_with_trace))
     expected=$(for f in 0 1 2 3 4 5; do echo "$f: PLAYER_PED_ID GET_VEHICLE_PED_IS_IN | scriptWait(0)"; done)
     [ "$seen" = "$expected" ] || { echo "frames: $seen"; return 1; }
 }
@@ -80,22 +71,7 @@ wine_check unload "FreeLibrary calls scriptUnregister once with the same handle"
 check_sound_after_stick() {
     ran "$EXAMPLE" || return 1
     local seen
-    seen=$(awk '
-        /^=== native calls ===$/ { part = "calls"; next }
-        /^=== script host ===$/ { part = "host"; next }
-        /^===/ { part = ""; next }
-        part == "calls" { calls += 1; if ($5 ~ /^SHOOT_SINGLE_BULLET_BETWEEN_COORDS_IGNORE_ENTITY_NEW\(/) shot[++shots] = calls }
-        part == "host" && $5 == "scriptWait(50)" { wait[++waits] = $7; waitFrame = $2; waitMs = $3 }
-        part == "host" && $5 ~ /^PlaySoundA/ { sounds += 1; sound = $5 " " $6 " " $7; soundAfter = $9
-                                               soundFrame = $2; soundMs = $3 }
-        END {
-            for (i = 1; i <= waits; i++) if (wait[i] != shot[2 * i]) pairs = pairs " " i
-            print shots " shots, " waits " waits of 50 ms" (pairs == "" ? "" : ", not after the pair of salvo" pairs)
-            print sounds " sound: " sound
-            print "right after the last shot: " (soundAfter == shot[20] ? "yes" : "after call " soundAfter)
-            print "after the last 50 ms wait: " (soundFrame > waitFrame && soundMs >= waitMs + 50 ? "yes" : \
-                  "no, frame " soundFrame " at " soundMs " ms, wait at frame " waitFrame " at " waitMs " ms")
-        }' <(example_with_trace))
+    seen=$(awk -f "$HERE/sound_after_stick.awk" <(example_with_trace))
     [ "$seen" = "20 shots, 10 waits of 50 ms
 1 sound: PlaySoundA(101, $(example_module), 0x00040005)
 right after the last shot: yes
