@@ -12,6 +12,13 @@
 // Heap allocations are counted by replacing malloc in this binary (operator
 // new ends there too); the sim keeps no call records here and the natives are
 // answered from a fixed scene, so every allocation counted is the plug-in's.
+//
+// Index of this file (each a [SECTION] below):
+//   Allocation counting
+//   The scene the game shows
+//   The modes, a frame in each, and the floor
+//   The floor and the unprocessed frame, in pairs
+//   The run: the benchmarks, the pairs, allocations, and the verdict
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -33,7 +40,9 @@
 #include "host/plugin.h"
 #include "sim/game/world.h"
 
-// ---- allocation counting -------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] Allocation counting
+//-----------------------------------------------------------------------------
 
 namespace {
 std::atomic<uint64_t> allocationCount{0};
@@ -62,7 +71,9 @@ void free(void* block) { __libc_free(block); }
 
 namespace {
 
-// ---- the scene the game shows --------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] The scene the game shows
+//-----------------------------------------------------------------------------
 
 constexpr int32_t kPed = 1;
 constexpr int32_t kAircraft = 7;
@@ -172,7 +183,9 @@ void SetUpHost() {
     OpenLog();
 }
 
-// ---- the modes -------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] The modes, a frame in each, and the floor
+//-----------------------------------------------------------------------------
 
 struct Mode {
     const char* name;
@@ -256,7 +269,9 @@ public:
     }
 };
 
-// ---- the floor and the unprocessed frame, in pairs -------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] The floor and the unprocessed frame, in pairs
+//-----------------------------------------------------------------------------
 
 // A batch lasts about 0.1 ms here: long against the clock reads around it,
 // short against the slices a busy scheduler hands out, so a disturbance
@@ -321,6 +336,10 @@ Pairs MeasurePairs() {
 }
 
 }  // namespace
+
+//-----------------------------------------------------------------------------
+// [SECTION] The run: the benchmarks, the pairs, allocations, and the verdict
+//-----------------------------------------------------------------------------
 
 int main(int argc, char** argv) {
     SetUpHost();

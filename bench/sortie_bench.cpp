@@ -27,6 +27,13 @@
 //
 // FOLDER holds each flight's output, picture and trace (NAME.out, NAME.svg,
 // NAME-trace.txt, for SCRIPT's NAME.sortie), as the last run left them.
+//
+// Index of this file (each a [SECTION] below):
+//   Where a run may go (one CPU, or all the bench may use), and a run there
+//   The plug-in's frame, from the frame benchmark
+//   What a flight did, from its summary and its trace
+//   The flights: outputs, times, sizes
+//   The run: every flight, pinned and free, and the verdict
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -52,7 +59,9 @@ int64_t Now() {
         .count();
 }
 
-// ---- where a run may go: one CPU, or all the bench may use
+//-----------------------------------------------------------------------------
+// [SECTION] Where a run may go (one CPU, or all the bench may use), and a run there
+//-----------------------------------------------------------------------------
 
 struct Placement {
     const char* name;
@@ -121,7 +130,9 @@ Exited RunPlaced(const std::vector<std::string>& words, const fs::path& out, con
     return exited;
 }
 
-// ---- the plug-in's frame, from the frame benchmark
+//-----------------------------------------------------------------------------
+// [SECTION] The plug-in's frame, from the frame benchmark
+//-----------------------------------------------------------------------------
 
 enum Mode { kUnprocessed, kIdle, kReady, kBayView, kChaseOneProbe, kChaseTwoProbes, kModes };
 // The frame benchmark's names for them, as it prints its figures.
@@ -162,7 +173,9 @@ FrameFigures RunFrameBench(const std::string& bench, const fs::path& folder, con
     return figures;
 }
 
-// ---- what a flight did, from its summary and its trace
+//-----------------------------------------------------------------------------
+// [SECTION] What a flight did, from its summary and its trace
+//-----------------------------------------------------------------------------
 
 // A summary line's value: "frames            1234" gives "1234".
 std::string SummaryValue(const fs::path& out, const std::string& label) {
@@ -271,7 +284,9 @@ double PluginNsPerFrame(const TickMix& mix, const FrameFigures& figures) {
     return mix.frames > 0 ? ns / static_cast<double>(mix.frames) : 0.0;
 }
 
-// ---- the flights
+//-----------------------------------------------------------------------------
+// [SECTION] The flights: outputs, times, sizes
+//-----------------------------------------------------------------------------
 
 struct Outputs {
     const char* name;
@@ -364,6 +379,10 @@ Flight Fly(const std::string& tool, const fs::path& folder, const std::string& s
 const char* Verdict(bool met) { return met ? "met" : "not met"; }
 
 }  // namespace
+
+//-----------------------------------------------------------------------------
+// [SECTION] The run: every flight, pinned and free, and the verdict
+//-----------------------------------------------------------------------------
 
 int main(int argc, char** argv) {
     int first = 1;

@@ -133,7 +133,7 @@ target_link_options(skyhatch_standin PRIVATE ${SKYHATCH_WINDOWS_LINK_OPTIONS})
 set_target_properties(skyhatch_standin PROPERTIES OUTPUT_NAME ScriptHookV PREFIX "" SUFFIX ".dll"
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/sim ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/sim)
 
-add_executable(skyhatch_runner sim/front/windows/runner.cpp ${SKYHATCH_FRONT_SHARED_SOURCES})
+add_executable(skyhatch_runner sim/front/windows/runner.cpp sim/front/windows/runner_facts.cpp ${SKYHATCH_FRONT_SHARED_SOURCES})
 target_include_directories(skyhatch_runner PRIVATE ${SKYHATCH_ROOM_ROOT_front})
 target_link_libraries(skyhatch_runner PRIVATE skyhatch_standin)
 target_link_options(skyhatch_runner PRIVATE ${SKYHATCH_WINDOWS_LINK_OPTIONS})

@@ -1,7 +1,15 @@
 // The game's name for each input control, for the help box and the log.
+//
+// Index of this file (each a [SECTION] below):
+//   The name table
+//   The name of a control, logged
 #include <cstring>
 
 #include "host/plugin.h"
+
+//-----------------------------------------------------------------------------
+// [SECTION] The name table
+//-----------------------------------------------------------------------------
 
 // The game's input control names, entry i for control i, kept in the
 // "NAME = i" form that reads like the game's own control list. The numbers are
@@ -375,6 +383,10 @@ const char* const controlNameTable[kControlCount] = {
     "INPUT_VEH_SHIFT_GEAR_UP = 363",
     "INPUT_VEH_SHIFT_GEAR_DOWN = 364",
 };
+
+//-----------------------------------------------------------------------------
+// [SECTION] The name of a control, logged
+//-----------------------------------------------------------------------------
 
 namespace {
 

@@ -123,7 +123,7 @@ void PrintTo(const Branch& b, std::ostream* os) { *os << b.name; }
 
 class ChaseBranch : public ChaseView, public ::testing::WithParamInterface<Branch> {};
 
-TEST_P(ChaseBranch, CallsLineAndPlacement) {
+TEST_P(ChaseBranch, CallsLogsAndPlacesTheCameraAsItsNameSays) {
     const Branch& b = GetParam();
     const float heading = 30.0f;
     Fly(heading);
@@ -223,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ChaseBranch, ::testing::ValuesIn(kBranches),
                              return std::string(row.param.name);
                          });
 
-TEST_F(ChaseView, MatrixLineForEveryNearerClearCallAndTheFullChasePoint) {
+TEST_F(ChaseView, ANearerClearCallLogsItsMatrixLineAndProbesTheFullChasePoint) {
     EXPECT_EQ(FloatBits(0.017453294f), 0x3C8EFA36u);
     struct Row {
         float heading;

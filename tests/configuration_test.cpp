@@ -69,7 +69,7 @@ std::string Utf16(const std::u16string& text, bool bigEndian) {
 // The same without the mark.
 std::string Unmarked(const std::u16string& text, bool bigEndian) { return Utf16(text, bigEndian).substr(2); }
 
-TEST_F(Configuration, EveryKindOfFileContent) {
+TEST_F(Configuration, UpToFourLeadingNumbersAreReadAndEachControlPastThemIsZero) {
     const FileCase rows[] = {
         {.shows = "file missing", .file = File::Missing, .read = {0, 0, 0, 0}},
         {.shows = "a directory named Skyhatch.ini", .file = File::Directory, .read = {0, 0, 0, 0}},

@@ -45,7 +45,7 @@ TEST_F(ControlNames, EveryControlGivesTheNameTheDataLists) {
     EXPECT_EQ(std::min_element(rows.begin(), rows.end(), byLength)->name.size(), 9u);
 }
 
-TEST_F(ControlNames, NameLogLineAndFormatBuffer) {
+TEST_F(ControlNames, DescribingAControlLogsItsNameAndLeavesTheLineInTheFormatBuffer) {
     struct Row {
         const char* shows;
         ControlId id;

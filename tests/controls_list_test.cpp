@@ -1,6 +1,16 @@
 // Skyhatch-Controls.txt for players, made by the build tool from the control
 // data: the file's form, the list of every control, the indexes by key and by
 // pad button, and the tool's refusal of data it cannot trust.
+//
+// Index of this file (each a [SECTION] below):
+//   Text helpers
+//   The fixtures: the tool's folder, and the listing of the real data
+//   The file's form, and what comes first
+//   The list of every control
+//   The indexes by key and by pad button
+//   The four controls newer than the FiveM list
+//   Both indexes: both ways, and in order
+//   Data the tool refuses
 #include <algorithm>
 #include <cstdlib>
 #include <map>
@@ -11,6 +21,10 @@
 #include "tests/sim_fixture.h"
 
 namespace {
+
+//-----------------------------------------------------------------------------
+// [SECTION] Text helpers
+//-----------------------------------------------------------------------------
 
 std::string Trimmed(const std::string& text) {
     const size_t first = text.find_first_not_of(' ');
@@ -26,6 +40,10 @@ std::vector<std::string> SplitOn(const std::string& text, const std::string& sep
         start = at + separator.size();
     }
 }
+
+//-----------------------------------------------------------------------------
+// [SECTION] The fixtures: the tool's folder, and the listing of the real data
+//-----------------------------------------------------------------------------
 
 // The scratch folder of SimTest holds the tool's input and output.
 class ControlsList : public SimTest {
@@ -154,6 +172,10 @@ protected:
     Listing listing;
 };
 
+//-----------------------------------------------------------------------------
+// [SECTION] The file's form, and what comes first
+//-----------------------------------------------------------------------------
+
 TEST_F(ControlsListOfTheData, PlainAsciiWithCrLfAndASourceLine) {
     for (char c : listing.text) {
         EXPECT_TRUE(c == '\r' || c == '\n' || (c >= ' ' && c <= '~')) << "byte " << int(c);
@@ -206,6 +228,10 @@ TEST_F(ControlsListOfTheData, TheListFirstAndWhereItComesFromAtTheEnd) {
     EXPECT_NE(after.find("(citizenfx/fivem-docs,"), std::string::npos) << after;
 }
 
+//-----------------------------------------------------------------------------
+// [SECTION] The list of every control
+//-----------------------------------------------------------------------------
+
 TEST_F(ControlsListOfTheData, EveryControlOneLineAsTheDataHasIt) {
     const std::vector<ControlData> controls = ReadControlData();
     ASSERT_EQ(controls.size(), 365u);
@@ -228,7 +254,11 @@ TEST_F(ControlsListOfTheData, EveryControlOneLineAsTheDataHasIt) {
     }
 }
 
-TEST_F(ControlsListOfTheData, IndexLinesOfSingleKeys) {
+//-----------------------------------------------------------------------------
+// [SECTION] The indexes by key and by pad button
+//-----------------------------------------------------------------------------
+
+TEST_F(ControlsListOfTheData, EachKeyHasOneIndexLineUnderOneNameWithEveryControlOfIt) {
     struct Row {
         const char* shows;
         const char* heading;
@@ -263,7 +293,7 @@ TEST_F(ControlsListOfTheData, IndexLinesOfSingleKeys) {
     }
 }
 
-TEST_F(ControlsListOfTheData, IndexLinesOfPadButtons) {
+TEST_F(ControlsListOfTheData, EachPadButtonHasOneIndexLineWithEveryControlOfIt) {
     struct Row {
         const char* shows;
         const char* heading;
@@ -283,6 +313,10 @@ TEST_F(ControlsListOfTheData, IndexLinesOfPadButtons) {
     EXPECT_EQ(listing.byPad.line.count("(NONE)"), 0u);
     EXPECT_EQ(listing.byPad.line.count("(NOT PUBLISHED)"), 0u);
 }
+
+//-----------------------------------------------------------------------------
+// [SECTION] The four controls newer than the FiveM list
+//-----------------------------------------------------------------------------
 
 // The four controls newer than the FiveM list: named, their keys said to be
 // unpublished, and in neither index.
@@ -312,6 +346,10 @@ TEST_F(ControlsListOfTheData, TheFourNewestControlsWithoutPublishedKeys) {
     // The list says what the words mean.
     EXPECT_NE(Prose().find("(NOT PUBLISHED) that no public list gives it."), std::string::npos);
 }
+
+//-----------------------------------------------------------------------------
+// [SECTION] Both indexes: both ways, and in order
+//-----------------------------------------------------------------------------
 
 // Both ways, for either index.
 TEST_F(ControlsListOfTheData, EveryKeyOfEveryCellLeadsToItsControlsAndNoOthers) {
@@ -349,6 +387,10 @@ TEST_F(ControlsListOfTheData, IndexSortedByKeyWithNumbersInOrder) {
         }
     }
 }
+
+//-----------------------------------------------------------------------------
+// [SECTION] Data the tool refuses
+//-----------------------------------------------------------------------------
 
 // Data that would give players a wrong list stops the build, naming the line.
 TEST_F(ControlsList, RefusesDataItCannotTrust) {

@@ -7,7 +7,7 @@ namespace {
 
 class Entry : public SimTest {};
 
-TEST_F(Entry, ReasonTable) {
+TEST_F(Entry, OnlyProcessAttachRegistersAndOnlyProcessDetachUnregisters) {
     int module = 0;
     struct Row {
         uint32_t reason;

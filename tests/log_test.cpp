@@ -55,7 +55,7 @@ TEST_F(Log, EachLineIsOnDiskWithItsLineFeedWhenLogLineReturns) {
     EXPECT_EQ(ReadLog().find('\r'), std::string::npos) << "Linux lines end with a bare line feed";
 }
 
-TEST_F(Log, FormattedLinesUpToTheBuffersCapacity) {
+TEST_F(Log, FormattedLinesAreWholeUpTo255CharactersAndEmptyPastThem) {
     OpenLog();
     struct Row {
         const char* shows;

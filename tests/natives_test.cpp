@@ -10,7 +10,7 @@
 
 namespace {
 
-TEST(SlotPacking, EveryArgumentKind) {
+TEST(SlotPacking, IntsFloatsAndFlagsFillTheLowHalfAndPointersTheWholeSlot) {
     const char* text = "door_hatch_l";
     float out = 0.0f;
     struct Row {

@@ -2,6 +2,14 @@
 // steps flown in the simulated game with the log lines and help box the README
 // quotes, what brings the aircraft's gun back after a player left it in
 // bombing mode, and the names and ranges the README gives.
+//
+// Index of this file (each a [SECTION] below):
+//   Reading the README: its lines, its sections, the first flight's steps
+//   The first flight
+//   "The aircraft's gun does not fire"
+//   The ranges and the file names it gives
+//   "The bay closed by itself and the keys stopped working"
+//   "A press is not seen, or it repeats"
 #include <cctype>
 #include <functional>
 #include <map>
@@ -13,6 +21,10 @@
 #include "tests/sim_fixture.h"
 
 namespace {
+
+//-----------------------------------------------------------------------------
+// [SECTION] Reading the README: its lines, its sections, the first flight's steps
+//-----------------------------------------------------------------------------
 
 const std::filesystem::path kSource = SKYHATCH_SOURCE_DIR;
 
@@ -99,6 +111,10 @@ std::string AsDrawn(const std::string& component) {
     return text.substr(0, open) + "[" + (key != keyOf.end() ? key->second : "?") + "]" + text.substr(close + 1);
 }
 
+//-----------------------------------------------------------------------------
+// [SECTION] The first flight
+//-----------------------------------------------------------------------------
+
 class PlayersReadme : public SimTest {};
 
 // The steps as a player flies them, one row a step of the README.
@@ -160,6 +176,10 @@ TEST_F(PlayersReadme, TheFirstFlightLogsWhatEachStepQuotesAndShowsItsHelpBox) {
     for (const std::string& line : Section("When something does not work")) entry = entry || line == "Sending a report";
     EXPECT_TRUE(entry);
 }
+
+//-----------------------------------------------------------------------------
+// [SECTION] "The aircraft's gun does not fire"
+//-----------------------------------------------------------------------------
 
 // "The aircraft's gun does not fire": left in bombing mode, the gun stays
 // locked until the plug-in closes the bay of that aircraft while it knows
@@ -223,6 +243,10 @@ INSTANTIATE_TEST_SUITE_P(
                               "and close once more",
                               false, true, 3}));
 
+//-----------------------------------------------------------------------------
+// [SECTION] The ranges and the file names it gives
+//-----------------------------------------------------------------------------
+
 // Wherever the README or the shipped ini give the range of control numbers,
 // it is the name table's; and the files they name are the zip's, the sums
 // published beside it, or the game folder's args.txt.
@@ -259,6 +283,10 @@ TEST_F(PlayersReadme, RangesAreTheTablesAndNamesAreTheZips) {
 }
 
 }  // namespace
+
+//-----------------------------------------------------------------------------
+// [SECTION] "The bay closed by itself and the keys stopped working"
+//-----------------------------------------------------------------------------
 
 namespace {
 
@@ -387,6 +415,10 @@ TEST_F(BayClosedByItself, OnlyTheToggleActsAndEachWayBackDoesWhatTheEntrySays) {
         }
     }
 }
+
+//-----------------------------------------------------------------------------
+// [SECTION] "A press is not seen, or it repeats"
+//-----------------------------------------------------------------------------
 
 namespace {
 

@@ -109,7 +109,7 @@ void PrintTo(const ReleaseCase& c, std::ostream* os) { *os << c.name; }
 
 class Release : public SimTest, public ::testing::WithParamInterface<ReleaseCase> {};
 
-TEST_P(Release, CallsInOrderAndShotsToTheBit) {
+TEST_P(Release, MakesItsCallsInOrderAndAimsEveryShotToTheBit) {
     const ReleaseCase& c = GetParam();
     sim::SimVehicle& bomber = EnterBomber(kBomber, {100.0f, 200.0f, 300.0f}, 30.0f, c.speed);
     // A forward vector with a z the aim must ignore.

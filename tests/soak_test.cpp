@@ -120,7 +120,7 @@ private:
 
 class Soak : public SimTest {};
 
-TEST_F(Soak, RandomGameAndRandomControlsForAHundredThousandFrames) {
+TEST_F(Soak, RandomAnswersAndControlsForAHundredThousandFramesLeaveTheGameSettledAndTheLogClean) {
     const uint64_t frames = FramesToRun();
     sim::RandomGame game(kSeed);
     sim::world.answerNative = [&game](const sim::CallRecord& call, uint64_t* result) {

@@ -1,5 +1,14 @@
 // The tick controller: the 200 ms throttle, the eligibility checks and the
 // priority in which the controls are tested, seen as the game sees it.
+//
+// Index of this file (each a [SECTION] below):
+//   What the game saw: the calls by name, and an answer changed
+//   The tick's own calls, and the priority rows' pilot
+//   The fixture: a fresh game at clock 1000
+//   The priorities: what a tick asks, in order, and the one thing it does
+//   The 200 ms throttle
+//   Held and tapped controls over processed ticks
+//   Leaving the aircraft in bombing mode
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
@@ -10,6 +19,10 @@
 #include "tests/sim_fixture.h"
 
 namespace {
+
+//-----------------------------------------------------------------------------
+// [SECTION] What the game saw: the calls by name, and an answer changed
+//-----------------------------------------------------------------------------
 
 using Calls = std::vector<std::string>;
 
@@ -52,6 +65,10 @@ void AnswerNth(const std::string& native, int nth, uint64_t value) {
     };
 }
 
+//-----------------------------------------------------------------------------
+// [SECTION] The tick's own calls, and the priority rows' pilot
+//-----------------------------------------------------------------------------
+
 // The tick's own parts, as the game sees them.
 const Calls kPedAndVehicle = {"PLAYER_PED_ID", "GET_VEHICLE_PED_IS_IN"};
 const Calls kEligible = kPedAndVehicle + Calls{"DOES_ENTITY_EXIST", "GET_ENTITY_BONE_INDEX_BY_NAME"};
@@ -74,6 +91,10 @@ constexpr int32_t kPilot = 0x2E05;
 const std::vector<std::string> kFirstHelpLines = {
     "control 74 is INPUT_VEH_HEADLIGHT", "control 80 is INPUT_VEH_CIN_CAM",
     "control 79 is INPUT_VEH_LOOK_BEHIND", "control 47 is INPUT_DETONATE"};
+
+//-----------------------------------------------------------------------------
+// [SECTION] The fixture: a fresh game at clock 1000
+//-----------------------------------------------------------------------------
 
 class TickController : public SimTest {
 protected:
@@ -117,8 +138,12 @@ protected:
     }
 };
 
+//-----------------------------------------------------------------------------
+// [SECTION] The priorities: what a tick asks, in order, and the one thing it does
+//-----------------------------------------------------------------------------
+
 // One processed tick per row, called straight from the game's side.
-TEST_F(TickController, PriorityTable) {
+TEST_F(TickController, ATickAsksInPriorityOrderAndActsOnlyOnTheFirstThatHolds) {
     enum Camera { NoCamera, ChaseCamera };
     // What the tick goes on to do after its own calls; by default nothing.
     struct Action {
@@ -310,9 +335,13 @@ TEST_F(TickController, PriorityTable) {
     }
 }
 
+//-----------------------------------------------------------------------------
+// [SECTION] The 200 ms throttle
+//-----------------------------------------------------------------------------
+
 // Called straight from the game's side with a clock that moves on by 5 ms at
 // every reading, so the stored time tells the two readings apart.
-TEST_F(TickController, ThrottleBoundary) {
+TEST_F(TickController, ATickIsProcessedOnlyPast200MsAndKeepsItsSecondClockReading) {
     struct Row {
         const char* shows;
         uint64_t lastTickMs;
@@ -372,6 +401,10 @@ TEST_F(TickController, TheFirstTickAfterLoadComesAtTheFirstReadingAbove200) {
     ASSERT_GE(names.size(), 4u);
     EXPECT_EQ(Calls(names.begin(), names.begin() + 4), kEligible);
 }
+
+//-----------------------------------------------------------------------------
+// [SECTION] Held and tapped controls over processed ticks
+//-----------------------------------------------------------------------------
 
 TEST_F(TickController, AHeldToggleSwitchesBombingModeAtEveryProcessedTick) {
     WriteConfig(kDefaultControls);
@@ -440,6 +473,10 @@ TEST_F(TickController, ATapBetweenTwoProcessedTicksIsNotSeen) {
     EXPECT_FALSE(sim::world.vehicles[kBomber].doorsOpen);
     EXPECT_TRUE(CallsNamed("OPEN_BOMB_BAY_DOORS").empty());
 }
+
+//-----------------------------------------------------------------------------
+// [SECTION] Leaving the aircraft in bombing mode
+//-----------------------------------------------------------------------------
 
 TEST_F(TickController, LeavingTheAircraftInBombingModeStopsOnlyTheCamera) {
     WriteConfig(kDefaultControls);

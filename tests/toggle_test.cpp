@@ -1,11 +1,24 @@
 // Bombing mode switched on and off from the cockpit: the calls to the game in
 // the order they happen, the log lines written between them, and the help box.
+//
+// Index of this file (each a [SECTION] below):
+//   The fixture: a press, and the processed tick that saw it as the game did
+//   Steps the tests share: a closing with nothing locked, the help lines
+//   Opening and closing
+//   The help lines of the first opening, kept
+//   Doors the game shut under the camera
+//   The aircraft's gun: none, a hash without a weapon, a lock outliving a closing
+//   Doors the game opened, and a closing in another aircraft
 #include <set>
 #include <tuple>
 
 #include "tests/sim_fixture.h"
 
 namespace {
+
+//-----------------------------------------------------------------------------
+// [SECTION] The fixture: a press, and the processed tick that saw it as the game did
+//-----------------------------------------------------------------------------
 
 class Toggle : public SimTest {
 protected:
@@ -103,6 +116,10 @@ protected:
     std::string gun;  // the aircraft's own gun, as the trace prints it
 };
 
+//-----------------------------------------------------------------------------
+// [SECTION] Steps the tests share: a closing with nothing locked, the help lines
+//-----------------------------------------------------------------------------
+
 // A closing with nothing recorded at opening: the game wrote hash 0 (or no
 // opening of ours happened), so nothing is found locked and nothing unlocked.
 const std::vector<std::string> kClosingWithNoWeaponRecorded = {
@@ -120,7 +137,11 @@ const std::vector<std::string> kHelpLines = {
     "~INPUT_DETONATE~ toggle bombing mode~n~",
 };
 
-TEST_F(Toggle, OpenThenCloseBombingMode) {
+//-----------------------------------------------------------------------------
+// [SECTION] Opening and closing
+//-----------------------------------------------------------------------------
+
+TEST_F(Toggle, OpeningShowsHelpStartsTheCameraOpensTheBayAndLocksTheGunAndClosingUndoesIt) {
     const std::string model = HashText(EnterBomber().model);
     LoadAndStart();
 
@@ -189,6 +210,10 @@ TEST_F(Toggle, OpenThenCloseBombingMode) {
     }));
 }
 
+//-----------------------------------------------------------------------------
+// [SECTION] The help lines of the first opening, kept
+//-----------------------------------------------------------------------------
+
 TEST_F(Toggle, ReopeningShowsTheFirstHelpLinesAgain) {
     EnterBomber();
     LoadAndStart();
@@ -240,6 +265,10 @@ TEST_F(Toggle, ASecondStartKeepsTheHelpLinesOfTheFirstOpening) {
                                         "control return to game camera 74"}));
 }
 
+//-----------------------------------------------------------------------------
+// [SECTION] Doors the game shut under the camera
+//-----------------------------------------------------------------------------
+
 TEST_F(Toggle, DoorsClosedByTheGameUnderTheCameraOpenAgainInFull) {
     const std::string model = HashText(EnterBomber().model);
     LoadAndStart();
@@ -286,6 +315,10 @@ TEST_F(Toggle, DoorsClosedByTheGameUnderTheCameraOpenAgainInFull) {
     EXPECT_TRUE(sim::world.renderingScriptCams);
     EXPECT_EQ(sim::world.helpBoxes.size(), 2u);
 }
+
+//-----------------------------------------------------------------------------
+// [SECTION] The aircraft's gun: none, a hash without a weapon, a lock outliving a closing
+//-----------------------------------------------------------------------------
 
 TEST_F(Toggle, PilotWithoutAVehicleWeaponLocksNothing) {
     sim::world.pedHasVehicleWeapon = false;
@@ -347,6 +380,10 @@ TEST_F(Toggle, TheLockedHashOutlivesAClosing) {
     EXPECT_EQ(closing, TickWithToggle(kBomber, ClosingThatUnlocks(kBomber)));
     EXPECT_TRUE(sim::world.disabledWeapons.empty());
 }
+
+//-----------------------------------------------------------------------------
+// [SECTION] Doors the game opened, and a closing in another aircraft
+//-----------------------------------------------------------------------------
 
 TEST_F(Toggle, DoorsOpenedByTheGameCloseOnTheNextToggle) {
     EnterBomber().doorsOpen = true;

@@ -1,4 +1,18 @@
 // How the world model answers each native, and the name hash it answers with.
+//
+// Index of this file (each a [SECTION] below):
+//   Results and out-parameters, as the game writes them
+//   Where entities and cameras are
+//   The answers, one per native in nativeSignatures' order: the player and the vehicle
+//   The controls and the doors
+//   Names, models and weapon assets
+//   The help box
+//   The bomb bay and the aircraft's gun
+//   The release: bones, ground, water, speed, shots
+//   The cameras
+//   The chase view: positions, the model's box, shape tests, distances, offsets
+//   The table of answers
+//   The name hash
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -10,6 +24,10 @@
 namespace sim {
 
 namespace {
+
+//-----------------------------------------------------------------------------
+// [SECTION] Results and out-parameters, as the game writes them
+//-----------------------------------------------------------------------------
 
 uint64_t FloatSlot(float value) { return FloatBits(value); }
 
@@ -39,6 +57,10 @@ void SetVector(CallRecord& call, Vec v) {
     call.result[2] = FloatSlot(v.z) | uint64_t{kGameFiller} << 32;
 }
 
+//-----------------------------------------------------------------------------
+// [SECTION] Where entities and cameras are
+//-----------------------------------------------------------------------------
+
 Vec EntityPosition(World& w, int32_t handle) {
     SimVehicle* v = w.FindVehicle(handle);
     return v != nullptr ? v->position : Vec{};
@@ -51,7 +73,9 @@ Vec CamPosition(World& w, const SimCam& cam) {
     return Add(v->position, Rotate(cam.offset, v->heading));
 }
 
-// ---- the answers, one per native, in the order of nativeSignatures
+//-----------------------------------------------------------------------------
+// [SECTION] The answers, one per native in nativeSignatures' order: the player and the vehicle
+//-----------------------------------------------------------------------------
 
 void GivePlayerPed(World& w, CallRecord& call) { SetInt(call, w.playerPed); }
 
@@ -74,6 +98,10 @@ void LookUpBone(World& w, CallRecord& call) {
     SetInt(call, index);
 }
 
+//-----------------------------------------------------------------------------
+// [SECTION] The controls and the doors
+//-----------------------------------------------------------------------------
+
 void TellControlJustPressed(World& w, CallRecord& call) {
     SetBool(call, call.Int(0) == 0 && w.justPressed.count(call.Int(1)) != 0);
 }
@@ -86,6 +114,10 @@ void TellDoorsOpen(World& w, CallRecord& call) {
     SimVehicle* v = w.FindVehicle(call.Int(0));
     SetBool(call, v != nullptr && v->doorsOpen);
 }
+
+//-----------------------------------------------------------------------------
+// [SECTION] Names, models and weapon assets
+//-----------------------------------------------------------------------------
 
 void HashName(World&, CallRecord& call) { call.result[0] = JoaatHash(call.Text(0)); }
 
@@ -104,6 +136,10 @@ void TellWeaponAssetLoaded(World& w, CallRecord& call) {
 void LoadWeaponAsset(World& w, CallRecord& call) {
     if (w.loadOnRequest) w.loadedWeaponAssets.insert(call.Unsigned(0));
 }
+
+//-----------------------------------------------------------------------------
+// [SECTION] The help box
+//-----------------------------------------------------------------------------
 
 void BeginHelp(World& w, CallRecord& call) {
     if (w.pendingHelp) w.errors.push_back("help text begun twice without an end");
@@ -131,6 +167,10 @@ void ShowHelp(World& w, CallRecord& call) {
     w.pendingHelp.reset();
 }
 
+//-----------------------------------------------------------------------------
+// [SECTION] The bomb bay and the aircraft's gun
+//-----------------------------------------------------------------------------
+
 void OpenDoors(World& w, CallRecord& call) {
     if (SimVehicle* v = w.FindVehicle(call.Int(0))) v->doorsOpen = true;
 }
@@ -154,6 +194,10 @@ void DisableVehicleWeapon(World& w, CallRecord& call) {
 void TellVehicleWeaponDisabled(World& w, CallRecord& call) {
     SetBool(call, w.disabledWeapons.count(std::make_tuple(call.Unsigned(0), call.Int(1), call.Int(2))) != 0);
 }
+
+//-----------------------------------------------------------------------------
+// [SECTION] The release: bones, ground, water, speed, shots
+//-----------------------------------------------------------------------------
 
 void GiveBonePosition(World& w, CallRecord& call) {
     SimVehicle* v = w.FindVehicle(call.Int(0));
@@ -208,6 +252,10 @@ void GiveForward(World& w, CallRecord& call) {
 // Recorded in the call log; the bombs themselves are the game's business.
 void FireShot(World&, CallRecord&) {}
 
+//-----------------------------------------------------------------------------
+// [SECTION] The cameras
+//-----------------------------------------------------------------------------
+
 void CreateCam(World& w, CallRecord& call) {
     SimCam cam;
     cam.handle = w.nextCamHandle++;
@@ -246,6 +294,10 @@ void DetachCam(World& w, CallRecord& call) {
 void DestroyCam(World& w, CallRecord& call) {
     if (SimCam* cam = ExistingCam(w, call)) cam->exists = false;
 }
+
+//-----------------------------------------------------------------------------
+// [SECTION] The chase view: positions, the model's box, shape tests, distances, offsets
+//-----------------------------------------------------------------------------
 
 void GiveEntityPosition(World& w, CallRecord& call) { SetVector(call, EntityPosition(w, call.Int(0))); }
 
@@ -326,6 +378,10 @@ void GiveOffsetFromEntity(World& w, CallRecord& call) {
 
 }  // namespace
 
+//-----------------------------------------------------------------------------
+// [SECTION] The table of answers
+//-----------------------------------------------------------------------------
+
 constexpr ByNative<Answer> worldAnswers = {
     {NativeId::PLAYER_PED_ID, GivePlayerPed},
     {NativeId::GET_VEHICLE_PED_IS_IN, GiveVehiclePedIsIn},
@@ -371,6 +427,10 @@ constexpr ByNative<Answer> worldAnswers = {
     {NativeId::GET_OFFSET_FROM_ENTITY_GIVEN_WORLD_COORDS, GiveOffsetFromEntity},
 };
 static_assert(worldAnswers.Complete(), "the simulated game answers every native, each once");
+
+//-----------------------------------------------------------------------------
+// [SECTION] The name hash
+//-----------------------------------------------------------------------------
 
 uint32_t JoaatHash(const std::string& text) {
     uint32_t hash = 0;

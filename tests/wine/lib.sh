@@ -2,6 +2,14 @@
 # The harness of the Wine checks, sourced by run.sh: the table of checks, the
 # set-ups they name, game folders, runs under Wine and on Linux with their
 # timeouts, what the checks share, and the summary.
+#
+# What this file sets for the checks to read (run.sh and flights.sh list
+# theirs):
+#   WINE_TMPDIR  the Unix temp folder every run under Wine gets, beside the prefix
+#   INI_LINE     the shipped Skyhatch.ini's numbers, one line with its CR LF
+# and the functions wine_check, wine_check_title, set_up, cache_value,
+# wine_prefix, game_folder, standin_game, linux_game, wine_run, linux_run,
+# ran, log_is, crlf_lines, not_plugin_lines and runner_facts.
 
 # ---- The checks. A subject file registers each of its checks with
 # wine_check; run.sh runs all of them, or those asked for by id.
@@ -158,6 +166,15 @@ linux_run() {  # FOLDER ARGS...
 }
 
 # ---- What the checks share.
+# What the runner did, as it wrote it to FOLDER/facts (skyhatch_runner.exe
+# --facts facts; its keys are listed in sim/front/windows/runner_facts.h): the
+# values under each KEY, in the order asked, on one line a blank apart. A key
+# the runner wrote twice gives both values; one it never wrote, none.
+runner_facts() {  # FOLDER KEY...
+    local folder=$1 key
+    shift
+    for key in "$@"; do sed -n "s/^$key=//p" "$folder/facts" 2>/dev/null; done | paste -sd' '
+}
 ran() {  # FOLDER: the program ran to its end
     [ "$(cat "$1/status" 2>/dev/null)" = 0 ] && return 0
     echo "exit status $(cat "$1/status" 2>/dev/null):"

@@ -27,6 +27,16 @@ while [ $# -gt 0 ]; do
 done
 [ $# -eq 2 ] || { [ -n "$list" ] && [ $# -eq 0 ]; } || usage
 
+# What this file sets for the checks to read (lib.sh and flights.sh list theirs):
+#   HERE         tests/wine: the harness, the sortie scripts and awk programs of the checks
+#   DIST         the dist/ folder under test, absolute
+#   BUILD        the Windows build folder, absolute
+#   WORK         BUILD/wine-tests, made afresh for each run: every game folder and file of the checks
+#   WINEPREFIX   the one Wine prefix of the build folder (lib.sh's set-up wine_prefix makes it)
+#   WINE         the wine64 to run Windows programs with
+#   OBJDUMP      MinGW's objdump, which reads the plug-in's headers
+#   ASI          DIST/Skyhatch.asi, the plug-in under test
+#   LINUX_BUILD  the Linux build, beside the release sound tool the Windows build used
 HERE=$(cd "$(dirname "$0")" && pwd)
 DIST=${1:+$(cd "$1" && pwd)}
 BUILD=${2:+$(cd "$2" && pwd)}

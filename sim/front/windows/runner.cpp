@@ -16,7 +16,9 @@
 // anything is loaded, a failed flight ("SCRIPT: line N: why", 1) after the
 // report; the flight's notes go there too, as they come, in the Linux
 // build's words. --check adds the facts the end-to-end tests read: the
-// release sound resource and every wait.
+// release sound resource and every wait. The Wine checks also name --facts
+// FILE, which --help leaves out: what the runner did, as key=value lines
+// (runner_facts.h), for them to read instead of its steps.
 //
 // Index of this file:
 //   [SECTION] The runner and the lines of its steps (Runner, Say, Fail)
@@ -41,6 +43,7 @@
 #include <vector>
 
 #include "sim/front/front_end.h"
+#include "sim/front/windows/runner_facts.h"
 #include "sim/front/windows/standin_api.h"
 
 namespace {
@@ -225,6 +228,7 @@ void ReportReleaseSound(HMODULE module) {
                            reinterpret_cast<LONG_PTR>(&languages));
     std::string languageList;
     for (WORD language : languages) languageList += " " + std::to_string(language);
+    const std::string languageFact = languageList.empty() ? "" : languageList.substr(1);
 
     HRSRC resource = FindResourceA(module, MAKEINTRESOURCEA(101), "WAVE");
     HGLOBAL loaded = resource != nullptr ? LoadResource(module, resource) : nullptr;
@@ -232,6 +236,7 @@ void ReportReleaseSound(HMODULE module) {
     DWORD size = resource != nullptr ? SizeofResource(module, resource) : 0;
     if (bytes == nullptr || size < 44) {
         Say("resource WAVE 101: not found (languages:%s)", languageList.c_str());
+        sim::RunnerFacts({{"sound_resource_languages", languageFact}, {"sound_resource_bytes", "0"}});
         return;
     }
     const unsigned char* h = bytes;
@@ -246,6 +251,9 @@ void ReportReleaseSound(HMODULE module) {
     header += " " + FourCc(h + 36) + " " + std::to_string(Little(h + 40, 4));
     Say("resource WAVE 101: languages%s, %lu bytes, header %s", languageList.c_str(),
         static_cast<unsigned long>(size), header.c_str());
+    sim::RunnerFacts({{"sound_resource_languages", languageFact},
+                      {"sound_resource_bytes", std::to_string(size)},
+                      {"sound_resource_header", header}});
 }
 
 //-----------------------------------------------------------------------------
@@ -259,6 +267,8 @@ void RewriteSystemImports(Runner& runner, HMODULE module) {
                                reinterpret_cast<const void*>(&StandinGetTickCount64));
     bool sound = RewriteImport(module, "WINMM.dll", "PlaySoundA",
                                reinterpret_cast<const void*>(&StandinPlaySoundA));
+    sim::RunnerFacts({{"clock_import_rewritten", clock ? "1" : "0"},
+                      {"sound_import_rewritten", sound ? "1" : "0"}});
     if (clock && sound) {
         Say("imports rewritten: GetTickCount64 (KERNEL32.dll) -> simulated clock, "
             "PlaySoundA (WINMM.dll) -> sound recorder");
@@ -278,8 +288,9 @@ void StartAndEndAThread(Runner& runner) {
     }
     WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);
-    Say("thread attach and detach: host calls %llu",
-        static_cast<unsigned long long>(HostCallsBetween(beforeThread, HostState())));
+    const uint64_t hostCalls = HostCallsBetween(beforeThread, HostState());
+    Say("thread attach and detach: host calls %llu", static_cast<unsigned long long>(hostCalls));
+    sim::RunnerFacts({{"thread_host_calls", std::to_string(hostCalls)}});
 }
 
 void Load(void* context) {
@@ -305,6 +316,13 @@ void Load(void* context) {
     int bound = 0;
     CountBoundImports(module, "ScriptHookV.dll", names, bound);
     Say("imports from ScriptHookV.dll: %d, bound into ScriptHookV.dll: %d", names, bound);
+    sim::RunnerFacts({{"module", Hex(module)},
+                      {"image", std::to_string(Headers(module)->OptionalHeader.SizeOfImage)},
+                      {"register_calls", std::to_string(loaded.registerCalls - before.registerCalls)},
+                      {"registered_module", Hex(loaded.registeredModule)},
+                      {"registered_script", Hex(loaded.registeredScript)},
+                      {"host_imports", std::to_string(names)},
+                      {"host_imports_bound", std::to_string(bound)}});
 
     RewriteSystemImports(runner, module);
     StartAndEndAThread(runner);
@@ -323,6 +341,9 @@ void Unload(void* context) {
     StandinHostState after = HostState();
     Say("FreeLibrary -> %d; scriptUnregister calls %d: module %s", freed ? 1 : 0,
         after.unregisterCalls - before.unregisterCalls, Hex(after.unregisteredModule).c_str());
+    sim::RunnerFacts({{"freed", freed ? "1" : "0"},
+                      {"unregister_calls", std::to_string(after.unregisterCalls - before.unregisterCalls)},
+                      {"unregistered_module", Hex(after.unregisteredModule)}});
 }
 
 //-----------------------------------------------------------------------------
@@ -366,6 +387,7 @@ int main(int argc, char** argv) {
     _setmode(_fileno(stderr), _O_BINARY);
 
     Runner runner;
+    if (!sim::TakeRunnerFactsOption(argc, argv)) return 2;
     runner.asi = FileBesideRunner("Skyhatch.asi");
     std::string script;
     StandinRunnerPlatform platform{&runner, Load, Unload, Write, Note};
@@ -390,6 +412,7 @@ int main(int argc, char** argv) {
         Say("flying %s with %s", runner.script.c_str(), runner.asi.c_str());
         Say("in the scratch folder %s, with %s%s%s%s", scratch.Path().string().c_str(), ini.read.c_str(),
             ini.path.empty() ? "" : " (", ini.path.string().c_str(), ini.path.empty() ? "" : ")");
+        sim::RunnerFacts({{"asi", runner.asi}, {"ini", ini.path.string()}, {"scratch", scratch.Path().string()}});
     };
     front.fly = [&](const sim::SortieOptions&, std::string& error) {
         std::vector<char> why(8192, '\0');

@@ -11,7 +11,7 @@ crash_flights() {
     local crash
     for crash in "${CRASHES[@]}"; do
         standin_game "$WORK/crash-$crash" "$SORTIE"
-        (export SKYHATCH_SIM_CRASH=$crash; wine_run "$WORK/crash-$crash" skyhatch_runner.exe demo.sortie "${FLIGHT_FILES[@]}") &
+        (export SKYHATCH_SIM_CRASH=$crash; wine_run "$WORK/crash-$crash" skyhatch_runner.exe demo.sortie "${FLIGHT_FILES[@]}" --facts facts) &
     done
 }
 check_crash_traces() {
@@ -24,16 +24,17 @@ check_crash_traces() {
         ! grep -q '^=== summary ===$' "$WORK/crash-$crash/out" || { echo "$crash: the flight did not crash"; return 1; }
         awk -v frame="$frame" '$2 < frame' "$DEMO/trace.txt" | cmp -s - "$kept" ||
             { echo "$crash: the trace kept ($(wc -c <"$kept") bytes) is not the demo's frames before frame $frame"; return 1; }
-        remove_crashed_scratch "$WORK/crash-$crash/out" || return 1
+        remove_crashed_scratch "$WORK/crash-$crash" || return 1
     done
 }
 # A runner that crashed never got to remove its scratch folder: the check
 # removes the one the runner named, and only that, so that the prefix's temp
 # folder is still held empty for every other run.
-remove_crashed_scratch() {  # RUNNER_OUTPUT
+remove_crashed_scratch() {  # FOLDER the runner flew from
     local name
-    name=$(sed -n 's/^runner: in the scratch folder .*\\\(skyhatch-flight-[0-9a-f-]*\), .*/\1/p' "$1")
-    [ -n "$name" ] || { echo "the crashed runner named no scratch folder"; return 1; }
+    name=$(runner_facts "$1" scratch)
+    name=${name##*\\}
+    [[ $name =~ ^skyhatch-flight-[0-9a-f-]*$ ]] || { echo "the crashed runner named no scratch folder"; return 1; }
     rm -rf -- "$WINEPREFIX"/drive_c/users/*/Temp/"$name"
 }
 wine_check crash-trace "a flight that crashes under Wine, by a fault or by running off the script's stack, keeps its trace up to the last frame the game finished" \

@@ -4,13 +4,6 @@
 # turned off the axes, but for what the plug-in's sine and cosine give; and
 # the comparison of the two reports is itself checked.
 
-DEMO=$WORK/demo
-wine_demo() {
-    set_up wine_prefix
-    standin_game "$DEMO" "$SORTIE"
-    wine_run "$DEMO" skyhatch_runner.exe demo.sortie --svg sortie.svg "${FLIGHT_FILES[@]}" &
-}
-
 check_same_as_linux() {
     [ "$(cat "$DEMO/status")" = "$(cat "$LINUX_DEMO/status")" ] ||
         { echo "exit status $(cat "$DEMO/status") under Wine, $(cat "$LINUX_DEMO/status") on Linux"; return 1; }
@@ -64,27 +57,7 @@ wine_check_title turned-report turned_title
 nudged() {
     local report=$1
     shift
-    awk -v edits="$*" '
-        BEGIN {
-            n = split(edits, edit, " ")
-            for (i = 1; i <= n; i++) { split(edit[i], part, ":"); delta[part[1] ":" part[2]] = part[3]; on[part[1]] = 1 }
-        }
-        !(FNR in on) { print; next }
-        {
-            line = $0; at = index(line, "("); out = substr(line, 1, at); rest = substr(line, at + 1); k = 0
-            while (match(rest, /-?[0-9]+(\.[0-9]+)?/)) {
-                before = substr(rest, 1, RSTART - 1); number = substr(rest, RSTART, RLENGTH)
-                after = substr(rest, RSTART + RLENGTH, 1)
-                rest = substr(rest, RSTART + RLENGTH)
-                # A number stands alone between separators, as no hash or name does.
-                if ((before == "" || before ~ /[( =]$/) && (after == "" || after ~ /[,)]/)) {
-                    k++
-                    if ((FNR ":" k) in delta) number = sprintf("%.6f", number + delta[FNR ":" k])
-                }
-                out = out before number
-            }
-            print out rest
-        }' "$report"
+    awk -v edits="$*" -f "$HERE/nudged.awk" "$report"
 }
 
 check_comparison() {
@@ -94,12 +67,7 @@ check_comparison() {
     # The chase view's calls after the turn: the second probe, the first of
     # them that found the ground (then placed the camera), a first probe's
     # fetch that found it, and a distance.
-    read -r probe fetch first vdist < <(awk '
-        /  VMAG\(/ { vmag = NR }
-        /  START_EXPENSIVE_SYNCHRONOUS_SHAPE_TEST_LOS_PROBE\(0, [-0-9.]+, 130, 0, / && vmag == NR - 1 { second = NR; if (!probe) probe = NR }
-        /  GET_SHAPE_TEST_RESULT\([0-9]+, &out=true, / { if (second == NR - 1) { if (!fetch) fetch = NR } else if (!first) first = NR }
-        /  VDIST\(/ && !vdist { vdist = NR }
-        END { print probe + 0, fetch + 0, first + 0, vdist + 0 }' "$report")
+    read -r probe fetch first vdist < <(awk -f "$HERE/chase_lines.awk" "$report")
     for row in "$matrix" "$probe" "$fetch" "$first" "$vdist"; do
         [ "$row" -gt 0 ] 2>/dev/null || { echo "the demo has no full chase position, blocked second probe or distance to edit"; return 1; }
     done

@@ -7,9 +7,7 @@
 dll_headers() {
     "$OBJDUMP" -p "$ASI" >"$WORK/headers.txt"
     "$OBJDUMP" -t "$ASI" >"$WORK/symbols.txt"
-    awk '/^\tDLL Name: / { dll = $3; next }
-         /^$/ { dll = "" }
-         dll != "" && /^\t[0-9a-f]+\t +[0-9]+  / { print dll, $3 }' "$WORK/headers.txt" >"$WORK/imports.txt"
+    awk -f "$HERE/imports.awk" "$WORK/headers.txt" >"$WORK/imports.txt"
 }
 
 check_imports() {
@@ -41,10 +39,13 @@ wine_check dll-shape "Skyhatch.asi is a stripped PE32+ DLL without time stamp or
 # The release sound resource of the plug-in the example run loaded.
 check_resource() {
     ran "$EXAMPLE" || return 1
-    local line
-    line=$(grep '^runner: resource WAVE 101' "$EXAMPLE/out")
-    [ "$line" = 'runner: resource WAVE 101: languages 1033, 144222 bytes, header "RIFF" 144214 "WAVE" "fmt " 16 1 1 44100 88200 2 16 "data" 144178' ] ||
-        { echo "$line"; return 1; }
+    local languages bytes header
+    languages=$(runner_facts "$EXAMPLE" sound_resource_languages)
+    bytes=$(runner_facts "$EXAMPLE" sound_resource_bytes)
+    header=$(runner_facts "$EXAMPLE" sound_resource_header)
+    { [ "$languages" = 1033 ] && [ "$bytes" = 144222 ] &&
+        [ "$header" = '"RIFF" 144214 "WAVE" "fmt " 16 1 1 44100 88200 2 16 "data" 144178' ]; } ||
+        { echo "resource WAVE 101: languages ${languages:-none}, ${bytes:-no} bytes, header ${header:-none}"; return 1; }
 }
 wine_check sound-resource "resource WAVE 101, language 1033: 144222 bytes with the canonical header" \
     check_resource example_run

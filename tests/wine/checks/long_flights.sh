@@ -5,35 +5,14 @@
 # The soak: a few thousand frames of random presses, holds and taps of every
 # control, in and out of bombers and a car, over ground, a hill and the sea.
 soak_script() {
-    awk -v seed=1944 'BEGIN {
-        srand(seed)
-        print "set clock 100000ms"; print "set ground 20"; print "add hill 0 600 radius 200 height 90"
-        print "set sea beyond 1500 depth 30"; print "set water 0"
-        print "load"; print "start"; print "advance 100ms"
-        print "enter bomber 7 at 0 -400 140 heading 0 speed 55"; seated = 1
-        split("47 80 74 79 69 70 22 47 69", controls, " ")
-        for (i = 0; i < 700; i++) {
-            r = rand(); c = controls[1 + int(rand() * 9)]
-            if (r < 0.45) print "press " c
-            else if (r < 0.55) print "tap " c
-            else if (r < 0.63) print "hold " c " for " (16 + int(rand() * 700)) "ms"
-            else if (r < 0.78) print "advance " int(rand() * 300) "ms"
-            else if (r < 0.82) print "set doors " (rand() < 0.5 ? "open" : "closed")
-            else if (r < 0.85) { print "leave"; seated = 0 }
-            else if (r < 0.88) { print "enter bomber " (7 + int(rand() * 3)) " at " int(rand() * 400 - 200) " " int(rand() * 3000 - 1000) " " (30 + int(rand() * 300)) " heading " int(rand() * 360) " speed " int(rand() * 90); seated = 1 }
-            else if (r < 0.90) { print "enter car 20 at 0 0 20"; seated = 1 }
-            else if (seated && r < 0.96) print "fly heading " int(rand() * 360) " speed " int(rand() * 90)
-            else if (seated) print "climb to " (20 + int(rand() * 300))
-        }
-        print "unload"
-    }'
+    awk -v seed=1944 -f "$HERE/soak_script.awk"
 }
 SOAK=$WORK/soak
 soak_game() {
     set_up wine_prefix
     soak_script >"$WORK/soak.sortie"
     standin_game "$SOAK" "$WORK/soak.sortie"
-    wine_run "$SOAK" skyhatch_runner.exe soak.sortie --log Skyhatch.log &
+    wine_run "$SOAK" skyhatch_runner.exe soak.sortie --log Skyhatch.log --facts facts &
 }
 check_soak() {
     ran "$SOAK" || return 1
@@ -54,8 +33,8 @@ check_soak() {
     sounds=$(sed -n 's/^sound calls *//p' "$out")
     { [ "$drops" -gt 0 ] && [ "$shots" = $((20 * drops)) ] && [ "$sounds" = "$drops" ]; } ||
         { echo "$drops sticks logged, $shots shots, $sounds sounds"; return 1; }
-    grep -qx "runner: FreeLibrary -> 1; scriptUnregister calls 1: module 0x[0-9A-F]*" "$out" ||
-        { grep '^runner: FreeLibrary' "$out"; return 1; }
+    [ "$(runner_facts "$SOAK" freed unregister_calls)" = "1 1" ] ||
+        { echo "FreeLibrary and scriptUnregister calls: $(runner_facts "$SOAK" freed unregister_calls)"; return 1; }
 }
 wine_check soak "soak: $(soak_script | grep -c .) random steps of every control run clean, every log line CR LF" \
     check_soak soak_game
@@ -73,7 +52,7 @@ random_world_games() {
         >"$WORK/random_world.sortie"
     standin_game "$RANDOM_WORLD" "$WORK/random_world.sortie"
     # It takes about a second; far longer is a hang.
-    WINE_TIMEOUT=30 wine_run "$RANDOM_WORLD" skyhatch_runner.exe random_world.sortie "${FLIGHT_FILES[@]}" &
+    WINE_TIMEOUT=30 wine_run "$RANDOM_WORLD" skyhatch_runner.exe random_world.sortie "${FLIGHT_FILES[@]}" --facts facts &
     linux_game "$LINUX_RANDOM_WORLD" "$WORK/random_world.sortie"
     linux_run "$LINUX_RANDOM_WORLD" random_world.sortie "${FLIGHT_FILES[@]}" &
 }
@@ -90,8 +69,8 @@ check_random_world() {
     strange=$(tr -d '\r' <"$log" | not_plugin_lines)
     [ -z "$strange" ] || { echo "not a line of the plug-in: $(echo "$strange" | head -2)"; return 1; }
     grep -qx $'drop bombs on target\r' "$log" || { echo "no stick was ever dropped"; return 1; }
-    grep -qx "runner: FreeLibrary -> 1; scriptUnregister calls 1: module 0x[0-9A-F]*" "$out" ||
-        { grep '^runner: FreeLibrary' "$out"; return 1; }
+    [ "$(runner_facts "$RANDOM_WORLD" freed unregister_calls)" = "1 1" ] ||
+        { echo "FreeLibrary and scriptUnregister calls: $(runner_facts "$RANDOM_WORLD" freed unregister_calls)"; return 1; }
     # The same random game gives the Linux build the same answers: the same
     # log, trace and summary.
     { [ "$(cat "$LINUX_RANDOM_WORLD/status")" = 0 ] && [ -s "$LINUX_RANDOM_WORLD/out" ]; } ||

@@ -1,12 +1,13 @@
 # shellcheck shell=bash
-# The runner's own code, held by what the runner prints and leaves, not by
-# comparison with the Linux build, which never goes this way: names that
-# differ only in case (one file under Windows), the places it takes
-# Skyhatch.asi and Skyhatch.ini from, its scratch folder in Windows' temp
-# folder, the script read as bytes, its --check, a plug-in freed when the
-# script never unloads, and the end of its --help.
+# The runner's own code, held by what the runner says it did (its --facts
+# file), prints and leaves, not by comparison with the Linux build, which
+# never goes this way: names that differ only in case (one file under
+# Windows), the places it takes Skyhatch.asi and Skyhatch.ini from, its
+# scratch folder in Windows' temp folder, the script read as bytes, its
+# --check, a plug-in freed when the script never unloads, and the end of its
+# --help.
 
-# A path the runner printed (C:\... or Z:\...), where it is on Linux.
+# A path the runner named (C:\... or Z:\...), where it is on Linux.
 unix_path() {
     local path=${1//\\//}
     case $path in
@@ -14,10 +15,6 @@ unix_path() {
         [Zz]:/*) echo "/${path:3}" ;;
         *) echo "$path" ;;
     esac
-}
-# What the first line "runner: PREFIX...SUFFIX" holds between them (sed patterns).
-runner_said() {  # FOLDER PREFIX SUFFIX
-    sed -n "s/^runner: $2\(.*\)$3\$/\1/p" "$1/out" | head -1
 }
 SHORT_FLIGHT='load\nstart\nenter bomber 7 at 0 0 300 heading 0 speed 60\npress 47\nadvance 400ms\nunload\n'
 
@@ -85,7 +82,7 @@ place_games() {
             folder=$PLACES/$name
             case $file in asi) cp "$ASI" "$folder/" ;; ini) printf '47 80 337 79\r\n' >"$folder/Skyhatch.ini" ;; esac
         done
-        wine_run "$PLACES/$name/game" skyhatch_runner.exe fly.sortie --log Skyhatch.log &
+        wine_run "$PLACES/$name/game" skyhatch_runner.exe fly.sortie --log Skyhatch.log --facts facts &
     done
 }
 check_places() {
@@ -96,9 +93,9 @@ check_places() {
         [ "$asi" = beside ] || want_asi=$PLACES/$name
         [ "$ini" = beside ] || { want_ini=$PLACES/$name; control=337; }
         ran "$PLACES/$name/game" || { echo "($name)"; return 1; }
-        flown=$(unix_path "$(runner_said "$PLACES/$name/game" 'flying fly\.sortie with ' '')")
+        flown=$(unix_path "$(runner_facts "$PLACES/$name/game" asi)")
         [ "$flown" = "$want_asi/Skyhatch.asi" ] || { echo "$name: flew ${flown:-no Skyhatch.asi}, not the one $asi"; return 1; }
-        read=$(unix_path "$(runner_said "$PLACES/$name/game" 'in the scratch folder .*, with the shipped Skyhatch\.ini (' ')')")
+        read=$(unix_path "$(runner_facts "$PLACES/$name/game" ini)")
         [ "$read" = "$want_ini/Skyhatch.ini" ] || { echo "$name: said it read ${read:-no Skyhatch.ini}, not the one $ini"; return 1; }
         grep -qx "control change bomb model $control"$'\r' "$PLACES/$name/game/Skyhatch.log" ||
             { echo "$name: the plug-in did not read the Skyhatch.ini $ini: $(grep -m1 'bomb model' "$PLACES/$name/game/Skyhatch.log")"; return 1; }
@@ -124,7 +121,7 @@ scratch_games() {
         IFS='|' read -r name _ script <<<"$row"
         standin_game "$SCRATCHES/$name"
         printf '%b' "$script" >"$SCRATCHES/$name/fly.sortie"
-        WINE_TIMEOUT=30 wine_run "$SCRATCHES/$name" skyhatch_runner.exe fly.sortie --log Skyhatch.log &
+        WINE_TIMEOUT=30 wine_run "$SCRATCHES/$name" skyhatch_runner.exe fly.sortie --log Skyhatch.log --facts facts &
     done
 }
 check_scratch() {
@@ -133,8 +130,8 @@ check_scratch() {
         IFS='|' read -r name status _ <<<"$row"
         folder=$SCRATCHES/$name
         [ "$(cat "$folder/status")" = "$status" ] || { echo "$name: exit status $(cat "$folder/status"), not $status"; return 1; }
-        scratch=$(runner_said "$folder" 'in the scratch folder ' ', with .*')
-        [[ $scratch == *'\skyhatch-flight-'* ]] || { echo "$name: no scratch folder said: $(grep -m1 scratch "$folder/out")"; return 1; }
+        scratch=$(runner_facts "$folder" scratch)
+        [[ $scratch == *'\skyhatch-flight-'* ]] || { echo "$name: no scratch folder said: ${scratch:-none}"; return 1; }
         scratch=$(unix_path "$scratch")
         [ -d "$(dirname "$scratch")" ] || { echo "$name: no temp folder $(dirname "$scratch")"; return 1; }
         [ ! -e "$scratch" ] || { echo "$name: left in the temp folder: $scratch"; return 1; }
@@ -146,13 +143,14 @@ wine_check runner-scratch "the runner's scratch folder is gone from Windows' tem
 # ---- A script that never unloads: the plug-in is freed at the end, as when
 # the game exits with it loaded.
 check_no_unload() {
-    local folder=$SCRATCHES/no-unload module
+    local folder=$SCRATCHES/no-unload module freed
     ran "$folder" || return 1
     grep -qx $'open bay doors\r' "$folder/Skyhatch.log" || { echo "not flown: $(tr -d '\r' <"$folder/Skyhatch.log" | tail -1)"; return 1; }
-    module=$(runner_said "$folder" 'LoadLibraryA(".*") -> ' ', image of .*')
+    module=$(runner_facts "$folder" module | cut -d' ' -f1)
     [ -n "$module" ] || { echo "the plug-in was not loaded"; return 1; }
-    [ "$(grep '^runner: FreeLibrary' "$folder/out")" = "runner: FreeLibrary -> 1; scriptUnregister calls 1: module $module" ] ||
-        { echo "not freed: $(grep '^runner: FreeLibrary' "$folder/out" || echo no FreeLibrary)"; return 1; }
+    freed=$(runner_facts "$folder" freed unregister_calls unregistered_module)
+    [ "$freed" = "1 1 $module" ] ||
+        { echo "not freed: FreeLibrary, scriptUnregister calls and module: ${freed:-no FreeLibrary}"; return 1; }
 }
 wine_check runner-no-unload "a script without unload: the runner still frees the plug-in, which unregisters its script" \
     check_no_unload scratch_games

@@ -5,23 +5,26 @@
 
 check_register() {
     ran "$EXAMPLE" || return 1
-    local module image line script offset
+    local module image registered script offset imports
     module=$(example_module) image=$(example_image)
-    [ -n "$module" ] || { echo "no LoadLibraryA line"; return 1; }
-    line=$(grep '^runner: scriptRegister ' "$EXAMPLE/out")
-    script=$(echo "$line" | sed -n "s/^runner: scriptRegister calls 1: module $module, script \(0x[0-9A-F]*\)$/\1/p")
-    [ -n "$script" ] || { echo "$line (LoadLibraryA gave $module)"; return 1; }
+    [ -n "$module" ] || { echo "no plug-in loaded"; return 1; }
+    registered=$(runner_facts "$EXAMPLE" register_calls registered_module)
+    script=$(runner_facts "$EXAMPLE" registered_script)
+    { [ "$registered" = "1 $module" ] && [[ $script =~ ^0x[0-9A-F]+$ ]]; } ||
+        { echo "scriptRegister calls and module: $registered, script ${script:-none} (LoadLibraryA gave $module)"; return 1; }
     offset=$((16#${script#0x} - 16#${module#0x}))
     { [ "$offset" -gt 0 ] && [ "$offset" -lt "$image" ]; } || { echo "script $script outside the plug-in"; return 1; }
-    grep -qx 'runner: imports from ScriptHookV.dll: 6, bound into ScriptHookV.dll: 6' "$EXAMPLE/out" ||
-        { grep '^runner: imports from' "$EXAMPLE/out"; return 1; }
+    imports=$(runner_facts "$EXAMPLE" host_imports host_imports_bound)
+    [ "$imports" = "6 6" ] || { echo "imports from ScriptHookV.dll, and bound into it: $imports"; return 1; }
 }
 wine_check register "loads; scriptRegister gets the plug-in's own handle and script" \
     check_register example_run
 
 check_thread() {
     ran "$EXAMPLE" || return 1
-    grep -qx 'runner: thread attach and detach: host calls 0' "$EXAMPLE/out" || { grep '^runner: thread' "$EXAMPLE/out"; return 1; }
+    local calls
+    calls=$(runner_facts "$EXAMPLE" thread_host_calls)
+    [ "$calls" = 0 ] || { echo "host calls in a thread's attach and detach: ${calls:-none said}"; return 1; }
 }
 wine_check thread-attach "a thread's attach and detach make no host call" \
     check_thread example_run
@@ -30,16 +33,7 @@ check_frames() {
     ran "$EXAMPLE" || return 1
     local seen expected
     # Per frame 0 to 5 (the player on foot): the natives called, then the waits.
-    seen=$(awk '
-        /^=== native calls ===$/ { part = "calls"; next }
-        /^=== script host ===$/ { part = "waits"; next }
-        /^===/ { part = ""; next }
-        part != "" && $1 == "frame" && $2 <= 5 {
-            name = $5; sub(/\(.*/, "", name)
-            if (part == "calls") calls[$2] = calls[$2] " " name
-            else if (name == "scriptWait") waits[$2] = waits[$2] " " $5
-        }
-        END { for (f = 0; f <= 5; f++) print f ":" calls[f] " |" waits[f] }' <(example_with_trace))
+    seen=$(awk -f "$HERE/frames_seen.awk" <(example_with_trace))
     expected=$(for f in 0 1 2 3 4 5; do echo "$f: PLAYER_PED_ID GET_VEHICLE_PED_IS_IN | scriptWait(0)"; done)
     [ "$seen" = "$expected" ] || { echo "frames: $seen"; return 1; }
 }
@@ -48,9 +42,9 @@ wine_check frames "frames reach the main loop: ped, vehicle, wait 0" \
 
 check_rewritten() {
     ran "$EXAMPLE" || return 1
-    local sounds reads
-    grep -qx 'runner: imports rewritten: GetTickCount64 (KERNEL32.dll) -> simulated clock, PlaySoundA (WINMM.dll) -> sound recorder' "$EXAMPLE/out" ||
-        { grep '^runner: imports' "$EXAMPLE/out"; return 1; }
+    local rewritten sounds reads
+    rewritten=$(runner_facts "$EXAMPLE" clock_import_rewritten sound_import_rewritten)
+    [ "$rewritten" = "1 1" ] || { echo "the clock's and the sound's imports rewritten: ${rewritten:-not said}"; return 1; }
     sounds=$(grep -E '^frame +[0-9]+ +[0-9]+ ms  PlaySoundA\(' "$EXAMPLE/out" | sed 's/.*PlaySoundA/PlaySoundA/; s/ after [0-9]* calls$//')
     [ "$sounds" = "PlaySoundA(101, $(example_module), 0x00040005)" ] || { echo "sounds: $sounds"; return 1; }
     reads=$(sed -n 's/^clock reads *//p' "$EXAMPLE/out")
@@ -61,11 +55,11 @@ wine_check imports-rewritten "clock and sound imports lead into the simulated ga
 
 check_unload() {
     ran "$EXAMPLE" || return 1
-    local module lines
+    local module freed
     module=$(example_module)
-    lines=$(grep '^runner: FreeLibrary' "$EXAMPLE/out")
-    [ "$lines" = "runner: FreeLibrary -> 1; scriptUnregister calls 1: module $module" ] ||
-        { echo "$lines (LoadLibraryA gave $module)"; return 1; }
+    freed=$(runner_facts "$EXAMPLE" freed unregister_calls unregistered_module)
+    [ "$freed" = "1 1 $module" ] ||
+        { echo "FreeLibrary, scriptUnregister calls and module: ${freed:-none} (LoadLibraryA gave $module)"; return 1; }
 }
 wine_check unload "FreeLibrary calls scriptUnregister once with the same handle" \
     check_unload example_run
@@ -77,22 +71,7 @@ wine_check unload "FreeLibrary calls scriptUnregister once with the same handle"
 check_sound_after_stick() {
     ran "$EXAMPLE" || return 1
     local seen
-    seen=$(awk '
-        /^=== native calls ===$/ { part = "calls"; next }
-        /^=== script host ===$/ { part = "host"; next }
-        /^===/ { part = ""; next }
-        part == "calls" { calls += 1; if ($5 ~ /^SHOOT_SINGLE_BULLET_BETWEEN_COORDS_IGNORE_ENTITY_NEW\(/) shot[++shots] = calls }
-        part == "host" && $5 == "scriptWait(50)" { wait[++waits] = $7; waitFrame = $2; waitMs = $3 }
-        part == "host" && $5 ~ /^PlaySoundA/ { sounds += 1; sound = $5 " " $6 " " $7; soundAfter = $9
-                                               soundFrame = $2; soundMs = $3 }
-        END {
-            for (i = 1; i <= waits; i++) if (wait[i] != shot[2 * i]) pairs = pairs " " i
-            print shots " shots, " waits " waits of 50 ms" (pairs == "" ? "" : ", not after the pair of salvo" pairs)
-            print sounds " sound: " sound
-            print "right after the last shot: " (soundAfter == shot[20] ? "yes" : "after call " soundAfter)
-            print "after the last 50 ms wait: " (soundFrame > waitFrame && soundMs >= waitMs + 50 ? "yes" : \
-                  "no, frame " soundFrame " at " soundMs " ms, wait at frame " waitFrame " at " waitMs " ms")
-        }' <(example_with_trace))
+    seen=$(awk -f "$HERE/sound_after_stick.awk" <(example_with_trace))
     [ "$seen" = "20 shots, 10 waits of 50 ms
 1 sound: PlaySoundA(101, $(example_module), 0x00040005)
 right after the last shot: yes

@@ -94,13 +94,6 @@ check_refused() {
 wine_check refused "refused scripts (NaN, a frame of 0 ms, fly after leave, a binary line, no action, numbers the C libraries might read apart), a press never seen, and a note (below the ground, past the position range) once, the flight flown on: stderr and exit status under Wine as on Linux" \
     check_refused refused_games
 
-HELP=$WORK/refused/help
-help_runs() {
-    set_up wine_prefix
-    mkdir -p "$HELP"
-    WINE_TIMEOUT=30 wine_run "$HELP" "$DIST/sim/skyhatch_runner.exe" --help &
-    (cd "$HELP" && "$LINUX_BUILD/skyhatch_sortie" --help >linux.out 2>linux.err; echo $? >linux.status) &
-}
 check_help() {
     local wine linux
     { [ "$(cat "$HELP/status")" = 0 ] && [ "$(cat "$HELP/linux.status")" = 0 ]; } ||
