@@ -50,15 +50,9 @@ SCRIPT=${SCRIPT:-$ROOT/sim/sorties/demo.sortie}
 # only the runner's steps, the log and the summary.
 present() {
     if [ -n "$SHOW_TRACE" ]; then
-        awk -v trace="$TRACE" '
-            /^=== (script host|summary) ===$/ && !shown {
-                print "=== native calls ==="
-                while ((getline line < trace) > 0) print line
-                shown = 1
-            }
-            { print }'
+        awk -v trace="$TRACE" -f "$ROOT/tools/demo_with_trace.awk"
     else
-        awk 'BEGIN { keep = 1 } /^=== / { keep = /^=== (Skyhatch\.log \(.*\)|summary) ===$/ } keep'
+        awk -f "$ROOT/tools/demo_log_and_summary.awk"
     fi
 }
 
