@@ -5,13 +5,10 @@
 // same commit, its diff reviewed like code and its pictures looked at; one
 // that changes by mistake fails here. The Wine checks hold the runner's to
 // the same copies.
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
-#include "tests/sim_fixture.h"
+#include "tests/sortie_tool.h"
 
 namespace {
 
@@ -59,19 +56,9 @@ std::string FirstDifference(const std::string& made, const std::string& held) {
     }
 }
 
-class ReviewedOutputs : public SimTest {
+// The Linux tool run as the tool's own tests run it.
+class ReviewedOutputs : public SortieTool {
 protected:
-    // The Linux tool run in the test's folder, with a folder of its own for
-    // its scratch folder; its exit status.
-    int Run(const std::string& arguments) {
-        std::filesystem::create_directories(scratch / "tmp");
-        const std::string command = "cd \"" + scratch.string() + "\" && TMPDIR=\"" + (scratch / "tmp").string() +
-                                    "\" \"" SKYHATCH_SORTIE_TOOL "\" " + arguments + " >out.txt 2>err.txt";
-        const int status = std::system(command.c_str());
-        out = ReadFile(scratch / "out.txt");
-        err = ReadFile(scratch / "err.txt");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
     static void ExpectHeld(const std::string& made, const std::string& copy) {
         const std::string held = ReadFile(kReviewed / copy);
         ASSERT_FALSE(held.empty()) << "no copy tests/data/reviewed/" << copy << " (./dev refresh writes it)";
@@ -81,8 +68,6 @@ protected:
                           << "\n(a change meant: ./dev refresh writes the copies anew, to be reviewed)";
         }
     }
-    std::string out;
-    std::string err;
 };
 
 class ReviewedFlight : public ReviewedOutputs, public ::testing::WithParamInterface<HeldFlight> {};
