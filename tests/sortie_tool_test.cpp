@@ -1,7 +1,13 @@
 // skyhatch_sortie, the Linux build's front end: the record it keeps of a
 // flight, its trace and summary, the folder it flies in and the Skyhatch.ini
 // it reads, its command line, and its help's columns.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <sstream>
 
@@ -12,6 +18,25 @@
 namespace {
 
 class FlightRecord : public SimTest {};
+
+// A file or folder made immutable for the life of this object: what root
+// cannot write to, where file modes stop nobody.
+struct Immutable {
+    explicit Immutable(const std::filesystem::path& path) : fd(::open(path.c_str(), O_RDONLY)) {
+        made = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        int locked = flags | FS_IMMUTABLE_FL;
+        made = made && ::ioctl(fd, FS_IOC_SETFLAGS, &locked) == 0;
+    }
+    ~Immutable() {
+        if (made) ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+        if (fd >= 0) ::close(fd);
+    }
+    Immutable(const Immutable&) = delete;
+    Immutable& operator=(const Immutable&) = delete;
+    int fd;
+    int flags = 0;
+    bool made = false;
+};
 
 // What a whole flight recorded: its calls as the trace describes them, the
 // counts, and the picture.
@@ -164,30 +189,34 @@ TEST_F(SortieTool, FliesInAFolderOfItsOwnWithTheShippedOrTheNamedIni) {
          "control toggle bombing 47\n",
          {"read              the shipped Skyhatch.ini", "written           a.log (a copy of Skyhatch.log)"},
          {"a.log"}},
-        // The flight flies first: a missing folder is found only when the
-        // file is written after it.
-        {"a picture that cannot be written: said after the flight, exit status 1", "load\nstart\nadvance 100ms\nunload\n",
-         "fly.sortie --svg none/a.svg --log a.log", "control toggle bombing 47\n",
+        // A missing or locked folder is refused before the flight (the next
+        // test); what fails only as it is written is said after the flight.
+        // /dev/full takes every open and fails every write.
+        {"a picture that fails as it is written: said after the flight, exit status 1",
+         "load\nstart\nadvance 100ms\nunload\n", "fly.sortie --svg full.svg --log a.log", "control toggle bombing 47\n",
          {"read              the shipped Skyhatch.ini", "written           a.log (a copy of Skyhatch.log)"},
-         {"a.log"}, 1, "none/a.svg: cannot be written\n"},
-        {"a copy of the log that cannot be written: said after the flight, exit status 1",
-         "load\nstart\nadvance 100ms\nunload\n", "fly.sortie --log none/a.log", "control toggle bombing 47\n",
+         {"full.svg", "a.log"}, 1, "full.svg: cannot be written\n"},
+        {"a trace that fails as it is written: said after the flight, exit status 1",
+         "load\nstart\nadvance 100ms\nunload\n", "fly.sortie --trace full.svg", "control toggle bombing 47\n",
          {"read              the shipped Skyhatch.ini",
           "written           nothing (--trace, --svg and --log name files to write)"},
-         {}, 1, "none/a.log: cannot be written\n"},
+         {"full.svg"}, 1, "full.svg: cannot be written\n"},
         {"an --ini FILE that is not there", "load\n", "fly.sortie --ini missing.ini", "", {}, {}, 2,
          "missing.ini: cannot be read\n"},
     };
+    ASSERT_TRUE(std::filesystem::exists("/dev/full"));
     for (const Row& row : rows) {
         for (const auto& entry : std::filesystem::directory_iterator(scratch)) std::filesystem::remove_all(entry);
+        std::filesystem::create_symlink("/dev/full", scratch / "full.svg");
         Write("fly.sortie", row.script);
         Write("Skyhatch.ini", "1 2 3 4\r\n");
         Write("Skyhatch.log", "control toggle bombing 1\r\n");
         Write("my.ini", "5 6 7 8\r\n");
         EXPECT_EQ(Run(row.arguments), row.status) << row.shows << ": " << err;
         std::set<std::string> left = row.left;
-        left.insert({"fly.sortie", "Skyhatch.ini", "Skyhatch.log", "my.ini"});
+        left.insert({"fly.sortie", "Skyhatch.ini", "Skyhatch.log", "my.ini", "full.svg"});
         EXPECT_EQ(Left(), left) << row.shows;
+        EXPECT_TRUE(std::filesystem::is_symlink(scratch / "full.svg")) << row.shows << ": a device is written into";
         EXPECT_EQ(ReadFile(scratch / "Skyhatch.log"), "control toggle bombing 1\r\n") << row.shows;
         EXPECT_EQ(err, row.error) << row.shows;
         if (row.status == 2) continue;
@@ -242,13 +271,30 @@ TEST_F(SortieTool, TakesTheUsagesFormsAndNoOutputOverAnInput) {
         {"a folder as the script", "tmp", "tmp: cannot be read\n"},
         {"a folder as the ini", "fly.sortie --ini tmp", "tmp: cannot be read\n"},
         {"a trace that cannot be written, before the flight", "fly.sortie --trace none/t.txt",
-         "none/t.txt: cannot be written\n"},
+         "none/t.txt: cannot be written: there is no folder none\n"},
+        {"a picture into a missing folder", "fly.sortie --svg none/a.svg",
+         "none/a.svg: cannot be written: there is no folder none\n"},
+        {"a copy of the log into a missing folder", "fly.sortie --svg a.svg --log none/deeper/a.log",
+         "none/deeper/a.log: cannot be written: there is no folder none/deeper\n"},
+        {"an output under a file, as under a folder", "fly.sortie --svg fly.sortie/a.svg",
+         "fly.sortie/a.svg: cannot be written: there is no folder fly.sortie\n"},
+        {"a picture into a folder that takes no files", "fly.sortie --trace t.txt --svg locked/a.svg",
+         "locked/a.svg: cannot be written: the folder locked is not writable\n"},
+        {"a copy of the log into a folder that takes no files, in a folder that does", "fly.sortie --log locked/../locked/a.log",
+         "locked/../locked/a.log: cannot be written: the folder locked/../locked is not writable\n"},
     };
     Write("fly.sortie", "load\n");
     Write("my.ini", "5 6 7 8\r\n");
     std::filesystem::create_symlink("fly.sortie", scratch / "link.svg");
     std::filesystem::create_hard_link(scratch / "my.ini", scratch / "hard.txt");
+    // Root writes through file modes, so the folder is made immutable instead.
+    std::filesystem::create_directory(scratch / "locked");
+    const Immutable locked(scratch / "locked");
     for (const Row& row : rows) {
+        if (!locked.made && std::strstr(row.arguments, "locked/") != nullptr) {
+            ADD_FAILURE() << row.shows << ": skipped, as this file system or user cannot make a folder immutable";
+            continue;
+        }
         Write("fly.sortie", "load\n");
         Write("my.ini", "5 6 7 8\r\n");
         Write("a.svg", "from an earlier run\n");
@@ -258,6 +304,8 @@ TEST_F(SortieTool, TakesTheUsagesFormsAndNoOutputOverAnInput) {
         EXPECT_EQ(ReadFile(scratch / "fly.sortie"), "load\n") << row.shows;
         EXPECT_EQ(ReadFile(scratch / "my.ini"), "5 6 7 8\r\n") << row.shows;
         EXPECT_EQ(ReadFile(scratch / "a.svg"), "from an earlier run\n") << row.shows << ": nothing removed";
+        EXPECT_FALSE(std::filesystem::exists(scratch / "t.txt")) << row.shows << ": nothing written";
+        EXPECT_TRUE(std::filesystem::is_empty(scratch / "locked")) << row.shows;
     }
 }
 

@@ -8,7 +8,8 @@
 // The order, and the exit status of each way out:
 //    1. read the options (not one of the usage's: the usage on stderr, 2);
 //    2. --help: the options and the language's reference on stdout, 0;
-//    3. clear the outputs the options name (2);
+//    3. check the outputs the options name, each folder among them, and
+//       clear them (2);
 //    4. read the script and check it whole (2);
 //    5. choose the Skyhatch.ini (2), and say when none was shipped;
 //    6. open the trace and begin the flight's record (2);

@@ -70,6 +70,43 @@ struct Role {
     const char* what;
 };
 
+// A device or a pipe (/dev/null, /dev/stdout) is written into as it is: removing
+// it, which root may, would take it from every other program.
+bool WrittenInPlace(const fs::path& output) {
+    std::error_code ignored;
+    const fs::file_status status = fs::status(output, ignored);
+    return fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status);
+}
+
+// Whether a file can be made in the output's folder, found by making one (a
+// folder, which no open can be fooled by) and removing it: file modes tell
+// nothing to root, nor a folder's attributes to Windows. So a picture or a
+// copy of the log that could never be written is refused before the flight,
+// as the trace, which is opened then, always was.
+bool FolderTakesFiles(const NamedFile& output, std::string& error) {
+    const fs::path folder = output.path.parent_path();
+    const std::string shown = fs::path(output.given).parent_path().string();
+    std::error_code failed;
+    if (!fs::is_directory(folder, failed)) {
+        error = output.given + ": cannot be written: there is no folder " + shown;
+        return false;
+    }
+    const auto stamp = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        std::ostringstream name;
+        name << ".skyhatch-can-write-" << std::hex << stamp << "-" << attempt;
+        const fs::path probe = folder / name.str();
+        if (fs::create_directory(probe, failed)) {
+            fs::remove(probe, failed);
+            return true;
+        }
+        if (failed) break;  // not a name taken by another flight
+    }
+    error = output.given + ": cannot be written: " + (shown.empty() ? "the current folder" : "the folder " + shown) +
+            " is not writable";
+    return false;
+}
+
 }  // namespace
 
 std::string SortieUsage(const SortieTool& tool) {
@@ -102,8 +139,8 @@ std::string SortieHelp(const SortieTool& tool) {
     }
     help += "\n";
     help += Wrapped(
-        "The files named are removed first, before the script is checked, so that none is left from an earlier "
-        "run after a refused script.",
+        "The files named are checked and removed first, before the script is: one whose folder is missing or not "
+        "writable is refused, and none is left from an earlier run after a refused script.",
         "", "");
     help += "\n";
     return help;
@@ -165,10 +202,12 @@ bool ClearSortieOutputs(const SortieOptions& options, std::string& error) {
             error = output.given + ": is a folder, not a file to write";
             return false;
         }
+        if (!WrittenInPlace(output.path) && !FolderTakesFiles(output, error)) return false;
     }
     for (const Role& output : outputs) {
         std::error_code failed;
-        if (output.file->Named() && !fs::remove(output.file->path, failed) && failed) {
+        if (output.file->Named() && !WrittenInPlace(output.file->path) && !fs::remove(output.file->path, failed) &&
+            failed) {
             error = output.file->given + ": cannot be removed";
             return false;
         }

@@ -56,8 +56,9 @@ std::string SortieHelp(const SortieTool& tool);
 bool ReadSortieOptions(const SortieTool& tool, int argc, char** argv, SortieOptions& options);
 
 // Done first, before the script is read: an output that is the script, the
-// Skyhatch.ini or another output, or is a folder, is refused; else every
-// named output is removed. So a refused script leaves none from an earlier
+// Skyhatch.ini or another output, is a folder, or would go into a folder that
+// is missing or not writable, is refused; else every named output is removed
+// (but a device or a pipe, which is written into as it is). So a refused script leaves none from an earlier
 // run, and a flight that fails or breaks off leaves only its own (a trace up
 // to where it stopped). False with the reason.
 bool ClearSortieOutputs(const SortieOptions& options, std::string& error);

@@ -73,6 +73,8 @@ for id in "${only[@]}"; do
 done
 [ ${#only[@]} -gt 0 ] || only=("${CHECK_IDS[@]}")
 
+# A folder a check made immutable stays so if its run was broken off.
+[ ! -d "$WORK" ] || find "$WORK" -name locked -type d -exec chattr -i {} + 2>/dev/null
 rm -rf "$WORK"
 mkdir -p "$WORK"
 run_checks "${only[@]}"

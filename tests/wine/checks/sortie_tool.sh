@@ -113,3 +113,51 @@ check_help() {
 }
 wine_check runner-help "skyhatch_runner --help prints the usage, options and sortie reference skyhatch_sortie --help prints" \
     check_help help_runs
+
+# Outputs that could never be written, refused before the flight as a refused
+# script is: exit 2, the Linux build's words, nothing flown, written or
+# removed. Root writes through file modes, so the folder that takes no files
+# is made immutable.
+UNWRITABLE=$WORK/unwritable
+# NAME|ARGUMENTS|what stderr says
+UNWRITABLE_ROWS=(
+    "svg-missing-folder|fly.sortie --svg none/a.svg|none/a.svg: cannot be written: there is no folder none"
+    "log-missing-folder|fly.sortie --svg sortie.svg --log none/a.log|none/a.log: cannot be written: there is no folder none"
+    "trace-missing-folder|fly.sortie --trace none/t.txt|none/t.txt: cannot be written: there is no folder none"
+    "svg-locked-folder|fly.sortie --log Skyhatch.log --svg locked/a.svg|locked/a.svg: cannot be written: the folder locked is not writable"
+)
+unwritable_runs() {
+    local row name arguments folder
+    set_up wine_prefix
+    for row in "${UNWRITABLE_ROWS[@]}"; do
+        IFS='|' read -r name arguments _ <<<"$row"
+        for folder in "$UNWRITABLE/$name" "$UNWRITABLE/$name-linux"; do
+            mkdir -p "$folder/locked"
+            printf 'load\nstart\nadvance 100ms\nunload\n' >"$folder/fly.sortie"
+            earlier_outputs "$folder"
+            chattr +i "$folder/locked"
+        done
+        standin_game "$UNWRITABLE/$name"
+        # shellcheck disable=SC2086  # the row's words
+        WINE_TIMEOUT=30 wine_run "$UNWRITABLE/$name" skyhatch_runner.exe $arguments &
+        # shellcheck disable=SC2086
+        linux_run "$UNWRITABLE/$name-linux" $arguments &
+    done
+}
+check_unwritable() {
+    local row name expected folder
+    find "$UNWRITABLE" -name locked -type d -exec chattr -i {} +
+    for row in "${UNWRITABLE_ROWS[@]}"; do
+        IFS='|' read -r name _ expected <<<"$row"
+        for folder in "$UNWRITABLE/$name" "$UNWRITABLE/$name-linux"; do
+            [ "$(cat "$folder/status")" = 2 ] || { echo "${folder##*/}: exit status $(cat "$folder/status"), not 2"; return 1; }
+            [ "$(cat "$folder/err")" = "$expected" ] || { echo "${folder##*/}: stderr: $(head -c 200 "$folder/err")"; return 1; }
+            [ ! -s "$folder/out" ] || { echo "${folder##*/}: flown: $(head -2 "$folder/out")"; return 1; }
+            [ -z "$(ls -A "$folder/locked")" ] || { echo "${folder##*/}: written into locked/: $(ls -A "$folder/locked")"; return 1; }
+            [ "$(cat "$folder/sortie.svg" "$folder/trace.txt" "$folder/Skyhatch.log")" = "$(printf 'from an earlier run\n%.0s' 1 2 3)" ] ||
+                { echo "${folder##*/}: an earlier run's output was removed or written over"; return 1; }
+        done
+    done
+}
+wine_check unwritable-outputs "an output into a missing folder or one that takes no files is refused before the flight, exit 2, as on Linux, nothing written or removed" \
+    check_unwritable unwritable_runs
