@@ -254,6 +254,7 @@ TEST_F(SortieTool, TakesTheUsagesFormsAndNoOutputOverAnInput) {
         {"an option twice", "fly.sortie --svg a.svg --svg b.svg", usage},
         {"the runner's own option", "fly.sortie --check", usage},
         {"an unknown option", "fly.sortie --quiet", usage},
+        {"./dev demo's own option", "fly.sortie --show-trace", usage},
         {"--help with more words", "--help fly.sortie", usage},
         {"an output named by an empty word", "fly.sortie --svg \"\"", usage},
         {"two scripts", "fly.sortie other.sortie", usage},

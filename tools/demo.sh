@@ -2,52 +2,78 @@
 # Flies a sortie with the real Skyhatch.asi in the simulated game under Wine
 # and prints what the runner prints: its own steps, then the resulting
 # Skyhatch.log, then, last, the summary, which names the Skyhatch.ini read and
-# the files written. The trace (one line per native call) goes to
-# DIST/sortie-trace.txt, the picture of the sortie to DIST/sortie.svg.
-#   tools/demo.sh DIST BUILD [--ini FILE] [--svg FILE] [--trace] [--quiet] [SCRIPT]
-# SCRIPT defaults to sim/sorties/demo.sortie; names are taken from the current
-# folder, in which nothing else is left. --ini FILE flies with FILE as
-# Skyhatch.ini instead of the shipped one, --svg FILE draws the picture into
-# FILE instead. --trace prints the trace as well, after the log, and what the
-# script host saw; --quiet, the default, leaves them out. A refused script is
-# reported with its line number, nothing is flown, and no picture or trace of
-# an earlier run is left. Without Wine (SKYHATCH_WINE, by default
-# /usr/lib/wine/wine64) the Linux build flies the script instead.
+# the files written.
+#   tools/demo.sh DIST BUILD [--ini FILE] [--svg FILE] [--trace FILE] [--log FILE] [--show-trace] [SCRIPT]
+#   tools/demo.sh --arguments [ARGUMENTS...]
+# The four file options are the tools' own, passed on unchanged; unnamed, the
+# trace goes to DIST/sortie-trace.txt and the picture to DIST/sortie.svg, and
+# the log is copied only when --log names a file. SCRIPT defaults to
+# sim/sorties/demo.sortie; names are taken from the current folder, in which
+# nothing else is left. --show-trace prints the trace as well, after the log,
+# and what the script host saw. A refused script is reported with its line number, nothing is flown, and
+# no picture or trace of an earlier run is left. Without Wine (SKYHATCH_WINE,
+# by default /usr/lib/wine/wine64) the Linux build flies the script instead.
+# --arguments only reads ARGUMENTS, as ./dev does before it builds: exit 2
+# with the reason when they are not the usage's.
 set -euo pipefail
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+
+# The command line, read as the tools read theirs: each file option at most
+# once, with a file that is no option.
+options=()
+SHOW_TRACE=
+SCRIPT=
+PICTURE=
+TRACE=
+read_arguments() {
+    local named=" "
+    while [ $# -gt 0 ]; do
+        case "$1" in
+            --ini|--svg|--trace|--log)
+                if [ $# -lt 2 ] || [ -z "$2" ] || [ "${2:0:1}" = - ]; then
+                    if [ "$1" = --trace ]; then
+                        echo "demo: --trace needs a file to write the trace into (--show-trace prints it)" >&2
+                    else
+                        echo "demo: $1 needs a file (see ./dev demo --help)" >&2
+                    fi
+                    return 2
+                fi
+                [ "${named/ $1 /}" = "$named" ] || { echo "demo: $1 named twice (see ./dev demo --help)" >&2; return 2; }
+                named+="$1 "
+                case "$1" in
+                    --svg) PICTURE=$2 ;;
+                    --trace) TRACE=$2 ;;
+                    *) options+=("$1" "$2") ;;
+                esac
+                shift 2 ;;
+            --show-trace) SHOW_TRACE=1; shift ;;
+            -*) echo "demo: unknown option $1 (see ./dev demo --help)" >&2; return 2 ;;
+            *)
+                [ -z "$SCRIPT" ] || { echo "demo: one script at a time, not $SCRIPT and $1" >&2; return 2; }
+                SCRIPT=$1
+                shift ;;
+        esac
+    done
+}
+if [ "${1:-}" = --arguments ]; then
+    shift
+    read_arguments "$@" || exit 2
+    exit 0
+fi
 
 DIST=$(cd "$1" && pwd)
 BUILD=$(cd "$2" && pwd)
 shift 2
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
-options=()
-SHOW_TRACE=
-SCRIPT=
-PICTURE=$DIST/sortie.svg
-TRACE=$DIST/sortie-trace.txt
-while [ $# -gt 0 ]; do
-    case "$1" in
-        --ini)
-            [ $# -ge 2 ] || { echo "demo: --ini needs a file" >&2; exit 2; }
-            options+=(--ini "$2")
-            shift 2 ;;
-        --svg)
-            [ $# -ge 2 ] || { echo "demo: --svg needs a file" >&2; exit 2; }
-            PICTURE=$2
-            shift 2 ;;
-        --trace) SHOW_TRACE=1; shift ;;
-        --quiet) shift ;;
-        -*) echo "demo: unknown option $1" >&2; exit 2 ;;
-        *)
-            [ -z "$SCRIPT" ] || { echo "demo: one script at a time, not $SCRIPT and $1" >&2; exit 2; }
-            SCRIPT=$1
-            shift ;;
-    esac
-done
+read_arguments "$@" || exit 2
 SCRIPT=${SCRIPT:-$ROOT/sim/sorties/demo.sortie}
+PICTURE=${PICTURE:-$DIST/sortie.svg}
+TRACE=${TRACE:-$DIST/sortie-trace.txt}
+options+=(--svg "$PICTURE" --trace "$TRACE")
 
-# What is printed: the front end's output, and with --trace the trace after
-# the log (before what the script host saw, or else the summary); without it,
-# only the runner's steps, the log and the summary.
+# What is printed: the front end's output, and with --show-trace the trace
+# after the log (before what the script host saw, or else the summary);
+# without it, only the runner's steps, the log and the summary.
 present() {
     if [ -n "$SHOW_TRACE" ]; then
         awk -v trace="$TRACE" -f "$ROOT/tools/demo_with_trace.awk"
@@ -65,7 +91,7 @@ if [ ! -x "$WINE" ]; then
     linux=${tool:+$(dirname "$tool")}
     linux=${linux:-$(dirname "$BUILD")/linux}
     echo "demo: no Wine ($WINE), so the Linux build flies $(basename "$SCRIPT") instead of the Windows DLL" >&2
-    "$linux/skyhatch_sortie" "$SCRIPT" "${options[@]}" --svg "$PICTURE" --trace "$TRACE" | present || status=$?
+    "$linux/skyhatch_sortie" "$SCRIPT" "${options[@]}" | present || status=$?
     exit "$status"
 fi
 
@@ -79,6 +105,5 @@ if [ ! -f "$WINEPREFIX/.skyhatch-ready" ]; then
     echo "demo: making the Wine prefix (once, about 15 s)" >&2
     "$WINE" wineboot --init >/dev/null 2>&1 && touch "$WINEPREFIX/.skyhatch-ready"
 fi
-"$WINE" "$DIST/sim/skyhatch_runner.exe" "$SCRIPT" "${options[@]}" --svg "$PICTURE" --trace "$TRACE" | present ||
-    status=$?
+"$WINE" "$DIST/sim/skyhatch_runner.exe" "$SCRIPT" "${options[@]}" | present || status=$?
 exit "$status"

@@ -3,8 +3,8 @@
 # with the Linux build when there is no Wine, what it prints by default (the
 # runner's steps, the log, and last the summary naming what was read and
 # written; the trace goes to dist/sortie-trace.txt, no longer into the
-# output), with --trace, with --ini FILE --svg FILE --quiet, and for a
-# refused script.
+# output), with --show-trace, with --ini FILE --svg FILE, for a refused
+# script, and the options row by row beside the tools'.
 
 DEMO_DRIVER=$HERE/../../tools/demo.sh
 DEMO_DIST=$WORK/demo-dist
@@ -67,8 +67,8 @@ written           $DEMO_DIST/sortie.svg (the picture)" ] || { echo "$name ends: 
 wine_check dev-demo "./dev demo prints the runner's steps, the log and the summary last, and writes the trace and the picture in dist/, under Wine and without" \
     check_demo demo_runs linux_demo
 
-# --trace: the trace file printed after the log, before what the script host saw.
-demo_trace_run() { demo_run demo-trace -- --trace; }
+# --show-trace: the trace file printed after the log, before what the script host saw.
+demo_trace_run() { demo_run demo-trace -- --show-trace; }
 check_demo_trace() {
     demo_ran demo-trace || return 1
     [ "$(demo_sections demo-trace)" = "Skyhatch.log,native calls,script host,summary" ] ||
@@ -76,13 +76,13 @@ check_demo_trace() {
     cmp <(sed -n '/^=== native calls ===$/,/^=== script host ===$/p' "$WORK/demo-trace.out" | sed '1d;$d') "$WORK/demo-trace.trace" ||
         { echo "the trace printed is not the trace file"; return 1; }
 }
-wine_check dev-demo-trace "./dev demo --trace prints the trace file after the log" \
+wine_check dev-demo-trace "./dev demo --show-trace prints the trace file after the log" \
     check_demo_trace demo_trace_run
 
-# --ini FILE --svg FILE --quiet: that Skyhatch.ini, that picture, no trace printed.
+# --ini FILE --svg FILE: that Skyhatch.ini, that picture, no trace printed.
 demo_quiet_run() {
     printf '47 80 337 79\r\n' >"$WORK/my.ini"
-    demo_run demo-quiet -- --ini "$WORK/my.ini" --svg "$WORK/named.svg" --quiet
+    demo_run demo-quiet -- --ini "$WORK/my.ini" --svg "$WORK/named.svg"
 }
 check_demo_quiet() {
     local out=$WORK/demo-quiet.out
@@ -96,7 +96,7 @@ written           $WORK/named.svg (the picture)" ] || { echo "the summary ends: 
     head -1 "$WORK/named.svg" | grep -q '^<?xml ' || { echo "named.svg: $(head -c 80 "$WORK/named.svg")"; return 1; }
     [ "$(cat "$WORK/demo-quiet.svg")" = "from an earlier run" ] || { echo "dist/sortie.svg was written too"; return 1; }
 }
-wine_check dev-demo-quiet "./dev demo --ini FILE --svg FILE --quiet flies with that Skyhatch.ini, draws that picture and prints the log and summary without the trace" \
+wine_check dev-demo-quiet "./dev demo --ini FILE --svg FILE flies with that Skyhatch.ini, draws that picture and prints the log and summary without the trace" \
     check_demo_quiet demo_quiet_run
 
 # A refused script: its reason, and neither the picture nor the trace of the
@@ -115,3 +115,87 @@ check_demo_refused() {
 }
 wine_check dev-demo-refused "./dev demo with a refused script gives its reason and leaves no earlier picture or trace in dist/" \
     check_demo_refused demo_refused_run
+
+# ---- One set of options: each row flown by the runner under Wine, by
+# skyhatch_sortie and by ./dev demo (demo.sh under Wine), each from a folder
+# that holds fly.sortie and my.ini. The tools write only what is named; the
+# demo writes the trace and the picture in its dist/ (D) unless they are named.
+# NAME|exit status of the runner, skyhatch_sortie and the demo|ARGUMENTS|
+#   the summary's last lines from the tools|from the demo|stderr, when the row says
+OPTION_ROWS=(
+    "none|0 0 0|fly.sortie|read the shipped Skyhatch.ini;written nothing (--trace, --svg and --log name files to write)|read the shipped Skyhatch.ini;written D/sortie-trace.txt (the trace);written D/sortie.svg (the picture)"
+    "ini|0 0 0|fly.sortie --ini my.ini|read my.ini as Skyhatch.ini;written nothing (--trace, --svg and --log name files to write)|read my.ini as Skyhatch.ini;written D/sortie-trace.txt (the trace);written D/sortie.svg (the picture)"
+    "svg|0 0 0|fly.sortie --svg a.svg|read the shipped Skyhatch.ini;written a.svg (the picture)|read the shipped Skyhatch.ini;written D/sortie-trace.txt (the trace);written a.svg (the picture)"
+    "trace|0 0 0|--trace t.txt fly.sortie|read the shipped Skyhatch.ini;written t.txt (the trace)|read the shipped Skyhatch.ini;written t.txt (the trace);written D/sortie.svg (the picture)"
+    "log|0 0 0|fly.sortie --log l.log|read the shipped Skyhatch.ini;written l.log (a copy of Skyhatch.log)|read the shipped Skyhatch.ini;written D/sortie-trace.txt (the trace);written D/sortie.svg (the picture);written l.log (a copy of Skyhatch.log)"
+    "all|0 0 0|fly.sortie --log l.log --trace t.txt --svg a.svg --ini my.ini|read my.ini as Skyhatch.ini;written t.txt (the trace);written a.svg (the picture);written l.log (a copy of Skyhatch.log)|read my.ini as Skyhatch.ini;written t.txt (the trace);written a.svg (the picture);written l.log (a copy of Skyhatch.log)"
+    "show-trace|2 2 0|fly.sortie --show-trace|-|read the shipped Skyhatch.ini;written D/sortie-trace.txt (the trace);written D/sortie.svg (the picture)"
+    "check|0 2 2|fly.sortie --check|read the shipped Skyhatch.ini;written nothing (--trace, --svg and --log name files to write)|-"
+    "quiet|2 2 2|fly.sortie --quiet|-|-"
+    "trace-no-file|2 2 2|fly.sortie --trace|-|-"
+    "svg-twice|2 2 2|fly.sortie --svg a.svg --svg b.svg|-|-"
+    "log-no-folder|2 2 2|fly.sortie --log none/l.log|-|-|none/l.log: cannot be written: there is no folder none"
+)
+OPTIONS_WORK=$WORK/options
+option_folder() {  # FOLDER: the script and my.ini
+    mkdir -p "$1"
+    printf 'load\nstart\nenter bomber 7 at 0 0 300 heading 0 speed 60\npress 47\nadvance 200ms\nunload\n' >"$1/fly.sortie"
+    printf '47 80 337 79\r\n' >"$1/my.ini"
+}
+option_runs() {
+    local row name arguments
+    set_up wine_prefix demo_dist
+    for row in "${OPTION_ROWS[@]}"; do
+        IFS='|' read -r name _ arguments _ <<<"$row"
+        standin_game "$OPTIONS_WORK/$name-runner"
+        option_folder "$OPTIONS_WORK/$name-runner"
+        option_folder "$OPTIONS_WORK/$name-sortie"
+        option_folder "$WORK/option-$name.cwd"
+        # shellcheck disable=SC2086  # the row's words
+        WINE_TIMEOUT=30 wine_run "$OPTIONS_WORK/$name-runner" skyhatch_runner.exe $arguments &
+        # shellcheck disable=SC2086
+        linux_run "$OPTIONS_WORK/$name-sortie" $arguments &
+        # shellcheck disable=SC2086
+        demo_run "option-$name" -- $arguments
+    done
+}
+# FRONT FOLDER OUT ERR STATUS EXPECTED_STATUS LINES STDERR: one front end's run of a row.
+option_ran() {
+    local front=$1 folder=$2 out=$3 err=$4 status=$5 expected=$6 lines=$7 stderr=$8 shown file left named=()
+    [ "$(cat "$status")" = "$expected" ] || { echo "$front: exit status $(cat "$status"), not $expected: $(head -c 200 "$err")"; return 1; }
+    [ -z "$stderr" ] || [ "$(cat "$err")" = "$stderr" ] || { echo "$front: stderr: $(head -c 200 "$err")"; return 1; }
+    if [ "$expected" = 2 ]; then
+        [ ! -s "$out" ] || { echo "$front: flown: $(head -2 "$out")"; return 1; }
+        lines=
+    else
+        shown=$(sed -n '/^read /,$p' "$out" | sed 's/^\(read\|written\) */\1 /' | paste -sd';')
+        [ "$shown" = "${lines//D\//$DEMO_DIST/}" ] || { echo "$front: the summary ends: $shown"; return 1; }
+    fi
+    # What the summary names is there, and nothing else is left.
+    while read -r file; do
+        case $file in
+            D/*) file=$WORK/${file#D/}; file=${file/\/sortie.svg/\/option-$name.svg}; file=${file/\/sortie-trace.txt/\/option-$name.trace} ;;
+            *) named+=("$file"); file=$folder/$file ;;
+        esac
+        { [ -s "$file" ] && [ "$(head -1 "$file")" != "from an earlier run" ]; } || { echo "$front: $file is not written"; return 1; }
+    done < <(tr ';' '\n' <<<"$lines" | sed -n 's/^written \([^ ]*\) (.*/\1/p' | grep -v '^nothing$')
+    left=$(find "$folder" -mindepth 1 -maxdepth 1 -printf '%f\n' | grep -vxE 'out|err|status|ms|ScriptHookV\.dll|skyhatch_runner\.exe|Skyhatch\.asi|Skyhatch\.ini|fly\.sortie|my\.ini' | sort | paste -sd' ')
+    [ "$left" = "$(printf '%s\n' "${named[@]}" | grep -v '^$' | sort | paste -sd' ')" ] || { echo "$front: left: $left"; return 1; }
+}
+check_options() {
+    local row name statuses arguments tools demo stderr runner sortie shown
+    for row in "${OPTION_ROWS[@]}"; do
+        IFS='|' read -r name statuses arguments tools demo stderr <<<"$row"
+        read -r runner sortie shown <<<"$statuses"
+        option_ran "$name (runner)" "$OPTIONS_WORK/$name-runner" "$OPTIONS_WORK/$name-runner/"{out,err,status} "$runner" "$tools" "$stderr" || return 1
+        option_ran "$name (skyhatch_sortie)" "$OPTIONS_WORK/$name-sortie" "$OPTIONS_WORK/$name-sortie/"{out,err,status} "$sortie" "$tools" "$stderr" || return 1
+        option_ran "$name (demo)" "$WORK/option-$name.cwd" "$WORK/option-$name."{out,err,status} "$shown" "$demo" "$stderr" || return 1
+        if [ "$name" = show-trace ]; then
+            [ "$(demo_sections "option-$name")" = "Skyhatch.log,native calls,script host,summary" ] || { echo "$name (demo) sections: $(demo_sections "option-$name")"; return 1; }
+        elif [ "$shown" = 0 ]; then
+            [ "$(demo_sections "option-$name")" = "Skyhatch.log,summary" ] || { echo "$name (demo) sections: $(demo_sections "option-$name")"; return 1; }
+        fi
+    done
+}
+wine_check options "one set of options on the runner, skyhatch_sortie and ./dev demo: --ini, --svg, --trace and --log FILE alike, the demo's own --show-trace, the runner's own --check" \
+    check_options option_runs
