@@ -10,7 +10,9 @@
 # the log is copied only when --log names a file. SCRIPT defaults to
 # sim/sorties/demo.sortie; names are taken from the current folder, in which
 # nothing else is left. --show-trace prints the trace as well, after the log,
-# and what the script host saw. A refused script is reported with its line number, nothing is flown, and
+# and what the script host saw. In the log as printed, a line repeated three
+# times or more in a row is shown once with its count; the file named by
+# --log is as the plug-in wrote it. A refused script is reported with its line number, nothing is flown, and
 # no picture or trace of an earlier run is left. Without Wine (SKYHATCH_WINE,
 # by default /usr/lib/wine/wine64) the Linux build flies the script instead.
 # --arguments only reads ARGUMENTS, as ./dev does before it builds: exit 2
@@ -73,13 +75,14 @@ options+=(--svg "$PICTURE" --trace "$TRACE")
 
 # What is printed: the front end's output, and with --show-trace the trace
 # after the log (before what the script host saw, or else the summary);
-# without it, only the runner's steps, the log and the summary.
+# without it, only the runner's steps, the log and the summary; in either,
+# the log's runs of one line folded.
 present() {
     if [ -n "$SHOW_TRACE" ]; then
         awk -v trace="$TRACE" -f "$ROOT/tools/demo_with_trace.awk"
     else
         awk -f "$ROOT/tools/demo_log_and_summary.awk"
-    fi
+    fi | awk -f "$ROOT/tools/demo_log_repeats.awk"
 }
 
 WINE=${SKYHATCH_WINE:-/usr/lib/wine/wine64}

@@ -82,7 +82,7 @@ wine_check dev-demo-trace "./dev demo --show-trace prints the trace file after t
 # --ini FILE --svg FILE: that Skyhatch.ini, that picture, no trace printed.
 demo_quiet_run() {
     printf '47 80 337 79\r\n' >"$WORK/my.ini"
-    demo_run demo-quiet -- --ini "$WORK/my.ini" --svg "$WORK/named.svg"
+    demo_run demo-quiet -- --ini "$WORK/my.ini" --svg "$WORK/named.svg" --log "$WORK/named.log"
 }
 check_demo_quiet() {
     local out=$WORK/demo-quiet.out
@@ -90,13 +90,18 @@ check_demo_quiet() {
     [ "$(demo_sections demo-quiet)" = "Skyhatch.log,summary" ] || { echo "sections: $(demo_sections demo-quiet)"; return 1; }
     grep -qx 'control change bomb model 337' "$out" || { echo "not flown with my.ini: $(grep -m4 '^control' "$out")"; return 1; }
     ! grep -qE '^frame +[0-9]+ ' "$out" || { echo "a trace line: $(grep -m1 -E '^frame +[0-9]+ ' "$out")"; return 1; }
-    [ "$(tail -3 "$out")" = "read              $WORK/my.ini as Skyhatch.ini
+    [ "$(tail -4 "$out")" = "read              $WORK/my.ini as Skyhatch.ini
 written           $DEMO_DIST/sortie-trace.txt (the trace)
-written           $WORK/named.svg (the picture)" ] || { echo "the summary ends: $(tail -3 "$out")"; return 1; }
+written           $WORK/named.svg (the picture)
+written           $WORK/named.log (a copy of Skyhatch.log)" ] || { echo "the summary ends: $(tail -4 "$out")"; return 1; }
+    # The log as printed, its runs of one line folded, is the log as written, and shorter.
+    grep -qE '^matrix rotated .*  \([0-9]+ times in a row\)$' "$out" || { echo "no run of a line folded in the log shown"; return 1; }
+    cmp <(sed -n '/^=== Skyhatch\.log/,/^=== /{/^===/d;p}' "$out" | awk -f "$HERE/unfolded.awk") <(tr -d '\r' <"$WORK/named.log") ||
+        { echo "the log shown, unfolded, is not the log the plug-in wrote"; return 1; }
     head -1 "$WORK/named.svg" | grep -q '^<?xml ' || { echo "named.svg: $(head -c 80 "$WORK/named.svg")"; return 1; }
     [ "$(cat "$WORK/demo-quiet.svg")" = "from an earlier run" ] || { echo "dist/sortie.svg was written too"; return 1; }
 }
-wine_check dev-demo-quiet "./dev demo --ini FILE --svg FILE flies with that Skyhatch.ini, draws that picture and prints the log and summary without the trace" \
+wine_check dev-demo-quiet "./dev demo --ini FILE --svg FILE --log FILE flies with that Skyhatch.ini, draws that picture, copies the log and prints it, its runs of one line folded, and the summary without the trace" \
     check_demo_quiet demo_quiet_run
 
 # A refused script: its reason, and neither the picture nor the trace of the
@@ -199,3 +204,30 @@ check_options() {
 }
 wine_check options "one set of options on the runner, skyhatch_sortie and ./dev demo: --ini, --svg, --trace and --log FILE alike, the demo's own --show-trace, the runner's own --check" \
     check_options option_runs
+
+# ./dev itself: its commands on stdout with exit status 0 when asked, on
+# stderr with 2 for a command it has not; and its build for the demo, which
+# says nothing unless a step fails, and then shows that step's output and
+# stops there (quietly, taken from ./dev as it is).
+check_dev_commands() {
+    local dev=$HERE/../../dev
+    "$dev" >"$WORK/dev.out" 2>"$WORK/dev.err" || { echo "./dev: exit status $?"; return 1; }
+    "$dev" help >"$WORK/dev-help.out" 2>&1 || { echo "./dev help: exit status $?"; return 1; }
+    { grep -q '^  ./dev demo ' "$WORK/dev.out" && [ ! -s "$WORK/dev.err" ] && cmp -s "$WORK/dev.out" "$WORK/dev-help.out"; } ||
+        { echo "./dev and ./dev help print: $(head -c 100 "$WORK/dev.out")"; return 1; }
+    local status=0
+    "$dev" nonsense >"$WORK/dev-nonsense.out" 2>"$WORK/dev-nonsense.err" || status=$?
+    { [ "$status" = 2 ] && [ ! -s "$WORK/dev-nonsense.out" ] && grep -q '^  ./dev demo ' "$WORK/dev-nonsense.err"; } ||
+        { echo "./dev nonsense: exit status $status: $(head -c 100 "$WORK/dev-nonsense.err")"; return 1; }
+    # shellcheck disable=SC2016  # expanded by the shell below
+    bash -c 'set -euo pipefail; eval "$(sed -n "/^quietly() {/,/^}/p" "$1")"
+        steps() { echo "built"; }
+        quietly steps; echo "after the build"
+        steps() { echo "step one"; false; echo "step two"; }
+        quietly steps; echo "after a failed build"' _ "$dev" >"$WORK/quietly.out" 2>"$WORK/quietly.err"
+    status=$?
+    { [ "$status" = 1 ] && [ "$(cat "$WORK/quietly.out")" = "after the build" ] && [ "$(cat "$WORK/quietly.err")" = "step one" ]; } ||
+        { echo "quietly: exit status $status, stdout $(head -c 80 "$WORK/quietly.out"), stderr $(head -c 80 "$WORK/quietly.err")"; return 1; }
+}
+wine_check dev-commands "./dev and ./dev help print the commands, exit 0; an unknown command exits 2; the demo's build is silent unless a step fails" \
+    check_dev_commands
