@@ -57,6 +57,8 @@ check_modders_zip() {
     [ "$(sed -n 4p "$top/README.txt")" = "Never put this ScriptHookV.dll in a game folder. It is not Script Hook V:"$'\r' ] ||
         { echo "README.txt does not begin by saying never to put its ScriptHookV.dll in a game folder"; return 1; }
     ! grep -q '@[A-Z_]*@' "$top/README.txt" || { grep '@[A-Z_]*@' "$top/README.txt"; return 1; }
+    tr -d '\r' <"$DIST/Skyhatch-README.txt" | tr '\n' ' ' | grep -q "Skyhatch-Sim-$VERSION\.zip, [^.]* is not Script Hook V" ||
+        { echo "the players' Skyhatch-README.txt does not say that Skyhatch-Sim-$VERSION.zip is not Script Hook V"; return 1; }
     # The language's reference: what the zip's own runner prints last with --help.
     crlf_lines "$top/sortie-language.txt" || { echo "sortie-language.txt: a line without CR LF"; return 1; }
     [ "$(cat "$MODDERS/help/$SIM_TOP/status")" = 0 ] || { echo "--help: exit status $(cat "$top/status")"; return 1; }
@@ -65,7 +67,7 @@ check_modders_zip() {
     { [ "${#reference}" -gt 1000 ] && [ "${help%"$reference"}" != "$help" ]; } ||
         { echo "sortie-language.txt is not the end of the runner's --help"; return 1; }
 }
-wine_check modders-zip "Skyhatch-Sim-$VERSION.zip holds $SIM_TOP/ with $SIM_FILES (dated $RELEASE_DATE; the README and the reference CR LF, the reference the end of --help)" \
+wine_check modders-zip "Skyhatch-Sim-$VERSION.zip holds $SIM_TOP/ with $SIM_FILES (dated $RELEASE_DATE; the README and the reference CR LF, the reference the end of --help); the players' README says it is not Script Hook V" \
     check_modders_zip modders_runs
 
 check_modders_flight() {
