@@ -57,7 +57,7 @@ check_modders_zip() {
     [ "$(sed -n 4p "$top/README.txt")" = "Never put this ScriptHookV.dll in a game folder. It is not Script Hook V:"$'\r' ] ||
         { echo "README.txt does not begin by saying never to put its ScriptHookV.dll in a game folder"; return 1; }
     ! grep -q '@[A-Z_]*@' "$top/README.txt" || { grep '@[A-Z_]*@' "$top/README.txt"; return 1; }
-    tr -d '\r' <"$DIST/Skyhatch-README.txt" | tr '\n' ' ' | grep -q "Skyhatch-Sim-$VERSION\.zip, [^.]* is not Script Hook V" ||
+    grep -q "Skyhatch-Sim-$VERSION\.zip, [^.]* is not Script Hook V" <<<"$(tr -d '\r' <"$DIST/Skyhatch-README.txt" | tr '\n' ' ')" ||
         { echo "the players' Skyhatch-README.txt does not say that Skyhatch-Sim-$VERSION.zip is not Script Hook V"; return 1; }
     # The language's reference: what the zip's own runner prints last with --help.
     crlf_lines "$top/sortie-language.txt" || { echo "sortie-language.txt: a line without CR LF"; return 1; }
@@ -168,11 +168,13 @@ other_program_run() {
     WINE_TIMEOUT=60 wine_run "$OTHER_PROGRAM" standin_loader.exe &
 }
 check_other_program() {
-    local said=$OTHER_PROGRAM/first-said.txt
+    local said=$OTHER_PROGRAM/first-said.txt expected
     ran "$OTHER_PROGRAM" || return 1
-    printf '%s\n' "loader: ScriptHookV.dll alone: nothing" "loader: a script registered: ScriptHookV-standin.txt" \
+    expected=$(printf '%s\n' "loader: ScriptHookV.dll alone: nothing" "loader: a script registered: ScriptHookV-standin.txt" \
         "loader: register calls 1, native calls 0, waits 0" "loader: a script registered again: nothing" \
-        "loader: register calls 2" | diff - <(tr -d '\r' <"$OTHER_PROGRAM/out") | grep '^[<>]' && return 1
+        "loader: register calls 2")
+    [ "$(tr -d '\r' <"$OTHER_PROGRAM/out")" = "$expected" ] ||
+        { diff <(echo "$expected") <(tr -d '\r' <"$OTHER_PROGRAM/out") | grep '^[<>]'; return 1; }
     [ ! -e "$OTHER_PROGRAM/Skyhatch.log" ] || { echo "a script ran: Skyhatch.log written"; return 1; }
     crlf_lines "$said" || { echo "ScriptHookV-standin.txt: a line without CR LF"; return 1; }
     [ "$(head -1 "$said")" = "The ScriptHookV.dll beside this program is not Script Hook V."$'\r' ] ||
