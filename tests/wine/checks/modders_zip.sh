@@ -59,8 +59,12 @@ check_modders_zip() {
     ! grep -q '@[A-Z_]*@' "$top/README.txt" || { grep '@[A-Z_]*@' "$top/README.txt"; return 1; }
     grep -q "Skyhatch-Sim-$VERSION\.zip, [^.]* is not Script Hook V" <<<"$(tr -d '\r' <"$DIST/Skyhatch-README.txt" | tr '\n' ' ')" ||
         { echo "the players' Skyhatch-README.txt does not say that Skyhatch-Sim-$VERSION.zip is not Script Hook V"; return 1; }
-    # The language's reference: what the zip's own runner prints last with --help.
+    # The language's reference: what the zip's own runner prints last with
+    # --help, whole, as sim/sorties/README.md holds it.
     crlf_lines "$top/sortie-language.txt" || { echo "sortie-language.txt: a line without CR LF"; return 1; }
+    # shellcheck disable=SC2016  # the backquotes of a Markdown fence
+    tr -d '\r' <"$top/sortie-language.txt" | cmp -s - <(sed -n '/^```text$/,/^```$/p' "$HERE/../../sim/sorties/README.md" | sed '1d;$d') ||
+        { echo "sortie-language.txt is not the reference sim/sorties/README.md holds"; return 1; }
     [ "$(cat "$MODDERS/help/$SIM_TOP/status")" = 0 ] || { echo "--help: exit status $(cat "$top/status")"; return 1; }
     reference=$(tr -d '\r' <"$top/sortie-language.txt"; echo .)
     help=$(cat "$top/out"; echo .)
