@@ -4,6 +4,7 @@ enable_language(C)
 
 include(${CMAKE_SOURCE_DIR}/tools/release_sound.cmake)
 include(${CMAKE_SOURCE_DIR}/tools/controls_list.cmake)
+include(${CMAKE_SOURCE_DIR}/tools/sortie_reference.cmake)
 
 find_program(SKYHATCH_WINDRES NAMES ${CMAKE_RC_COMPILER} x86_64-w64-mingw32-windres REQUIRED)
 if(NOT CMAKE_DLLTOOL)
@@ -130,6 +131,8 @@ add_library(skyhatch_standin SHARED ${SKYHATCH_FRONT_RECORD_SOURCES}
 target_include_directories(skyhatch_standin PRIVATE ${SKYHATCH_ROOM_ROOT_front})
 target_link_libraries(skyhatch_standin PRIVATE skyhatch_sim_language skyhatch_sim_picture)
 target_link_options(skyhatch_standin PRIVATE ${SKYHATCH_WINDOWS_LINK_OPTIONS})
+# It names its release when a program other than the runner loads it.
+target_compile_definitions(skyhatch_standin PRIVATE SKYHATCH_VERSION_TEXT="${PROJECT_VERSION}")
 set_target_properties(skyhatch_standin PROPERTIES OUTPUT_NAME ScriptHookV PREFIX "" SUFFIX ".dll"
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/sim ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/sim)
 
@@ -141,6 +144,45 @@ set_target_properties(skyhatch_runner PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAK
 
 # The player's files at the top of dist/, the simulated game in dist/sim/.
 install(PROGRAMS $<TARGET_FILE:skyhatch_standin> $<TARGET_FILE:skyhatch_runner> DESTINATION sim)
+
+# --- The modders' zip: the simulated game for Windows --------------------------
+
+# Skyhatch-Sim-VERSION.zip holds one folder, Skyhatch-Sim-VERSION/, with all
+# a modder needs to fly a sortie on Windows: the runner, the stand-in DLL, the
+# plug-in and its ini as the players' zip has them, the two sorties of
+# sim/sorties/, the language's reference and a README (CR LF, as modders
+# open them on Windows). One folder, so that the stand-in ScriptHookV.dll
+# never lands beside a game's by unpacking. Packed as the players' zip is:
+# sorted, mode 644, the release date, no extra fields, so the same files
+# give the same bytes.
+set(SKYHATCH_SIM_ZIP ${CMAKE_BINARY_DIR}/Skyhatch-Sim-${PROJECT_VERSION}.zip)
+set(SKYHATCH_SIM_README ${CMAKE_BINARY_DIR}/release/sim/README.txt)
+configure_file(${CMAKE_SOURCE_DIR}/release/sim/README.txt.in ${SKYHATCH_SIM_README} @ONLY NEWLINE_STYLE CRLF)
+set(_skyhatch_sim_top Skyhatch-Sim-${PROJECT_VERSION})
+set(_skyhatch_sim_stage ${CMAKE_BINARY_DIR}/release/sim-zip)
+set(_skyhatch_sim_files README.txt ScriptHookV.dll Skyhatch.asi Skyhatch.ini demo.sortie skyhatch_runner.exe
+  sortie-language.txt turn.sortie)
+list(TRANSFORM _skyhatch_sim_files PREPEND ${_skyhatch_sim_top}/ OUTPUT_VARIABLE _skyhatch_sim_entries)
+file(MAKE_DIRECTORY ${_skyhatch_sim_stage})
+add_custom_command(
+  OUTPUT ${SKYHATCH_SIM_ZIP}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${SKYHATCH_SIM_ZIP} ${_skyhatch_sim_stage}/${_skyhatch_sim_top}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${_skyhatch_sim_stage}/${_skyhatch_sim_top}
+  COMMAND ${CMAKE_COMMAND} -E copy ${SKYHATCH_SIM_README} $<TARGET_FILE:skyhatch_standin> $<TARGET_FILE:skyhatch_asi>
+          ${SKYHATCH_INI} ${CMAKE_SOURCE_DIR}/sim/sorties/demo.sortie $<TARGET_FILE:skyhatch_runner>
+          ${SKYHATCH_SORTIE_REFERENCE_TXT} ${CMAKE_SOURCE_DIR}/sim/sorties/turn.sortie
+          ${_skyhatch_sim_stage}/${_skyhatch_sim_top}
+  COMMAND chmod 644 ${_skyhatch_sim_entries}
+  COMMAND ${CMAKE_COMMAND} -E env TZ=UTC touch -d "${SKYHATCH_RELEASE_DATE} 00:00:00" ${_skyhatch_sim_entries}
+  COMMAND ${CMAKE_COMMAND} -E env TZ=UTC LC_ALL=C ${SKYHATCH_ZIP} -X -D -q ${SKYHATCH_SIM_ZIP} ${_skyhatch_sim_entries}
+  WORKING_DIRECTORY ${_skyhatch_sim_stage}
+  DEPENDS skyhatch_standin skyhatch_asi skyhatch_runner sortie_reference ${SKYHATCH_SORTIE_REFERENCE_TXT}
+          ${SKYHATCH_SIM_README} ${SKYHATCH_INI} ${CMAKE_SOURCE_DIR}/sim/sorties/demo.sortie
+          ${CMAKE_SOURCE_DIR}/sim/sorties/turn.sortie
+  COMMENT "Packing Skyhatch-Sim-${PROJECT_VERSION}.zip"
+  VERBATIM)
+add_custom_target(sim_zip ALL DEPENDS ${SKYHATCH_SIM_ZIP})
+install(FILES ${SKYHATCH_SIM_ZIP} DESTINATION .)
 
 # --- End-to-end test programs (stay in the build folder) ---------------------
 
@@ -154,6 +196,13 @@ set_target_properties(other_host other_loader PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/other-host
   ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/other-host)
 set_target_properties(other_host PROPERTIES OUTPUT_NAME ScriptHookV PREFIX "" SUFFIX ".dll")
+
+# A program other than the runner that loads the stand-in ScriptHookV.dll and
+# the plug-in beside it: tests/wine/run.sh puts it beside copies of both.
+add_executable(standin_loader tests/wine/standin_loader.c)
+target_include_directories(standin_loader PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_options(standin_loader PRIVATE ${SKYHATCH_WINDOWS_LINK_OPTIONS})
+set_target_properties(standin_loader PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/standin-loader)
 
 # What Windows reads from a file's version resource, and the bytes of its
 # release sound: tests/wine/run.sh runs it on Skyhatch.asi.

@@ -249,7 +249,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Wherever the README or the shipped ini give the range of control numbers,
 // it is the name table's; and the files they name are the zip's, the sums
-// published beside it, or the game folder's args.txt.
+// published beside it, the game folder's args.txt, or the file the modders'
+// stand-in ScriptHookV.dll writes there.
 TEST_F(PlayersReadme, RangesAreTheTablesAndNamesAreTheZips) {
     const std::string range = "0 to " + std::to_string(kControlCount - 1);
     std::string body;  // the README up to the sections on what changed, kept as they were written
@@ -276,7 +277,8 @@ TEST_F(PlayersReadme, RangesAreTheTablesAndNamesAreTheZips) {
             const std::string file = text.substr(begin, at + 4 - begin);
             EXPECT_TRUE(file == "Skyhatch-README.txt" || file == "Skyhatch-Controls.txt" ||
                         file == "Skyhatch-LICENSE.txt" || file == "Skyhatch.ini.txt" ||
-                        file == "Skyhatch-SHA256.txt" || file == "args.txt")
+                        file == "Skyhatch-SHA256.txt" || file == "args.txt" ||
+                        file == "ScriptHookV-standin.txt")
                 << name << " names " << file;
         }
     }

@@ -63,6 +63,7 @@ source "$HERE/checks/runner.sh"
 source "$HERE/checks/long_flights.sh"
 source "$HERE/checks/crash.sh"
 source "$HERE/checks/release.sh"
+source "$HERE/checks/modders_zip.sh"
 
 if [ -n "$list" ]; then
     list_checks

@@ -23,6 +23,7 @@
 // Index of this file:
 //   [SECTION] The runner and the lines of its steps (Runner, Say, Fail)
 //   [SECTION] Where its files are (FileBesideRunner)
+//   [SECTION] Never in a game folder (RefuseGameFolder)
 //   [SECTION] The plug-in's imports, counted and rewritten (CountBoundImports, RewriteImport)
 //   [SECTION] What the host saw, and the release sound (HostCallsBetween, ReportReleaseSound)
 //   [SECTION] Loading and unloading the plug-in (RewriteSystemImports, StartAndEndAThread, Load, Unload)
@@ -118,6 +119,44 @@ std::string FileBesideRunner(const char* name, std::vector<std::filesystem::path
         if (std::filesystem::is_regular_file(candidate, ignored)) return candidate.string();
     }
     return candidates[0].string();
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Never in a game folder
+//-----------------------------------------------------------------------------
+
+// The stand-in ScriptHookV.dll beside the runner exports only the six
+// functions Skyhatch uses: in a game folder it would take the real Script
+// Hook V's place, and other mods would fail to load beside it, for a reason
+// a player cannot see. So the runner does not run from a folder that holds
+// the game's program, nor take Skyhatch.asi or the shipped Skyhatch.ini from
+// the folder above when that one holds it (whether or not --ini is given:
+// its options are not read yet). True, and said on stderr, when it refuses.
+bool RefuseGameFolder(const std::string& asi) {
+    const std::filesystem::path own = OwnFolder();
+    std::vector<std::filesystem::path> folders = {own};
+    for (const std::string& taken : {asi, FileBesideRunner("Skyhatch.ini")}) {
+        const std::filesystem::path folder = std::filesystem::path(taken).parent_path();
+        if (folder != own) folders.push_back(folder);
+    }
+    for (const std::filesystem::path& folder : folders) {
+        for (const char* game : {"GTA5.exe", "GTA5_Enhanced.exe"}) {
+            std::error_code ignored;
+            if (!std::filesystem::exists(folder / game, ignored)) continue;
+            const std::string found = (folder / game).string();
+            sim::RunnerFacts({{"game_exe", found}});
+            std::fprintf(stderr,
+                         "skyhatch_runner: not flown: %s is there, so that is a game folder, and the runner\n"
+                         "neither flies in one nor takes Skyhatch.asi or Skyhatch.ini from one.\n"
+                         "The ScriptHookV.dll beside skyhatch_runner.exe is Skyhatch's own stand-in, not Script Hook V,\n"
+                         "and other mods do not load beside it. Keep skyhatch_runner.exe, that ScriptHookV.dll,\n"
+                         "Skyhatch.asi and Skyhatch.ini together in a folder of their own; if that ScriptHookV.dll\n"
+                         "went into a game folder, put the real Script Hook V's ScriptHookV.dll back there.\n",
+                         found.c_str());
+            return true;
+        }
+    }
+    return false;
 }
 
 //-----------------------------------------------------------------------------
@@ -389,6 +428,7 @@ int main(int argc, char** argv) {
     Runner runner;
     if (!sim::TakeRunnerFactsOption(argc, argv)) return 2;
     runner.asi = FileBesideRunner("Skyhatch.asi");
+    if (RefuseGameFolder(runner.asi)) return 2;
     std::string script;
     StandinRunnerPlatform platform{&runner, Load, Unload, Write, Note};
 

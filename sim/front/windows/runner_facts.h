@@ -11,6 +11,7 @@
 // among them. A key a run comes to twice (a script that loads the plug-in
 // again) is written twice, in order.
 //
+//   game_exe=PATH               the GTA5.exe or GTA5_Enhanced.exe it refused to fly beside
 //   asi=PATH                    the Skyhatch.asi flown
 //   ini=PATH                    the Skyhatch.ini copied into the scratch folder (empty: none)
 //   scratch=PATH                the scratch folder

@@ -1,5 +1,8 @@
 // The stand-in ScriptHookV.dll: the simulated game and script host of the
 // Linux tests, reached by the real plug-in through the host's six exports.
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -27,6 +30,90 @@ std::vector<uint64_t> callsBeforeSound;
 sim::SortieRecord record;
 bool detailed = false;  // every wait of the script host in the report
 
+// Only the runner's flight starts a script: it loads the plug-in from
+// within StandinRunSortie. A script that registers at any other time was
+// loaded by another program, a game most likely, where this DLL stands in
+// the real Script Hook V's place and no script will ever run.
+bool inRunnersFlight = false;
+bool saidWhatItIs = false;
+
+std::string Utf8(const std::wstring& text) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
+                                         nullptr, nullptr);
+    std::string bytes(size > 0 ? size : 0, '\0');
+    if (size > 0) {
+        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &bytes[0], size, nullptr,
+                            nullptr);
+    }
+    return bytes;
+}
+
+std::wstring ModulePath(HMODULE module) {
+    std::wstring path(32768, L'\0');
+    path.resize(GetModuleFileNameW(module, &path[0], static_cast<DWORD>(path.size())));
+    return path;
+}
+
+struct WhatItIs {
+    HMODULE self;
+    std::wstring program;
+    std::wstring script;
+};
+
+// ScriptHookV-standin.txt beside the program, on a thread of its own: the
+// plug-in registers from its DllMain, under the loader lock, where nothing
+// but the plainest calls may run. The thread holds this DLL loaded until
+// it is done.
+DWORD WINAPI SayWhatItIs(void* parameter) {
+    const WhatItIs* what = static_cast<WhatItIs*>(parameter);
+    const std::wstring& program = what->program;
+    const size_t slash = program.find_last_of(L"\\/");
+    const std::wstring file =
+        (slash == std::wstring::npos ? std::wstring() : program.substr(0, slash + 1)) + L"ScriptHookV-standin.txt";
+    const std::string text =
+        "The ScriptHookV.dll beside this program is not Script Hook V.\r\n"
+        "\r\n"
+        "It is Skyhatch's own stand-in, from Skyhatch-Sim-" SKYHATCH_VERSION_TEXT ".zip, written for\r\n"
+        "Skyhatch's simulated game (skyhatch_runner.exe), and it shares nothing with\r\n"
+        "Script Hook V but the names of six functions. It runs no script: a script\r\n"
+        "registered with it here and will never run. Mods that use more of Script\r\n"
+        "Hook V than those six functions do not load beside it.\r\n"
+        "\r\n"
+        "The program:         " + Utf8(program) + "\r\n"
+        "The script's module: " + Utf8(what->script) + "\r\n"
+        "\r\n"
+        "If this is a game folder, delete this ScriptHookV.dll and put the real\r\n"
+        "Script Hook V's ScriptHookV.dll back in its place, from the bin folder of\r\n"
+        "Script Hook V's zip. Then delete this file.\r\n";
+    HANDLE out = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out != INVALID_HANDLE_VALUE) {
+        DWORD written = 0;
+        WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+        CloseHandle(out);
+    }
+    const HMODULE self = what->self;
+    delete what;
+    FreeLibraryAndExitThread(self, 0);
+}
+
+void SayOnceWhatItIs(void* module) {
+    if (inRunnersFlight || saidWhatItIs) return;
+    saidWhatItIs = true;
+    HMODULE self = nullptr;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&SayWhatItIs),
+                            &self)) {
+        return;
+    }
+    auto* what = new WhatItIs{self, ModulePath(nullptr), ModulePath(static_cast<HMODULE>(module))};
+    HANDLE thread = CreateThread(nullptr, 0, SayWhatItIs, what, 0, nullptr);
+    if (thread == nullptr) {
+        delete what;
+        FreeLibrary(self);
+        return;
+    }
+    CloseHandle(thread);
+}
+
 }  // namespace
 
 // The host's six exports (named in ScriptHookV.def).
@@ -34,6 +121,7 @@ extern "C" {
 
 void HostScriptRegister(void* module, sim::ScriptFunction scriptMain) {
     sim::HostScriptRegister(module, scriptMain);
+    SayOnceWhatItIs(module);
 }
 void HostScriptUnregister(void* module) { sim::HostScriptUnregister(module); }
 void HostScriptWait(uint32_t milliseconds) {
@@ -163,7 +251,10 @@ extern "C" int StandinRunSortie(const char* text, size_t size, const StandinRunn
     platform.unload = [runner] { runner->unload(runner->context); };
     platform.readLog = ReadLogLines;
     platform.note = [runner](const std::string& note) { runner->note(runner->context, note.data(), note.size()); };
-    return sim::RunSortie(steps, platform, error) ? 0 : fail(error, 1);
+    inRunnersFlight = true;
+    const bool flown = sim::RunSortie(steps, platform, error);
+    inRunnersFlight = false;
+    return flown ? 0 : fail(error, 1);
 }
 
 extern "C" void StandinPrintReport(const StandinRunnerPlatform* runner, const char* fileLines) {

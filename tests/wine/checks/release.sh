@@ -69,8 +69,9 @@ repro_build() {
     cmake -S "$(cache_value CMAKE_HOME_DIRECTORY)" -B "$WORK/repro" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$(cache_value CMAKE_TOOLCHAIN_FILE)" \
         -DSKYHATCH_SOUND_TOOL_EXE="$(cache_value SKYHATCH_SOUND_TOOL_EXE)" \
-        -DSKYHATCH_CONTROLS_TOOL_EXE="$(cache_value SKYHATCH_CONTROLS_TOOL_EXE)" &&
-        cmake --build "$WORK/repro" --target skyhatch_asi release_zip sha256_list
+        -DSKYHATCH_CONTROLS_TOOL_EXE="$(cache_value SKYHATCH_CONTROLS_TOOL_EXE)" \
+        -DSKYHATCH_REFERENCE_TOOL_EXE="$(cache_value SKYHATCH_REFERENCE_TOOL_EXE)" &&
+        cmake --build "$WORK/repro" --target skyhatch_asi release_zip sha256_list sim_zip
 }
 second_build() {
     (repro_build >"$WORK/repro.log" 2>&1; echo $? >"$WORK/repro.status") &
@@ -81,6 +82,7 @@ check_reproducible() {
     cmp "$DIST/Skyhatch-Controls.txt" "$WORK/repro/release/Skyhatch-Controls.txt" || return 1
     cmp "$DIST/Skyhatch-$VERSION.zip" "$WORK/repro/Skyhatch-$VERSION.zip" || return 1
     cmp "$DIST/Skyhatch-SHA256.txt" "$WORK/repro/Skyhatch-SHA256.txt" || return 1
+    cmp "$DIST/Skyhatch-Sim-$VERSION.zip" "$WORK/repro/Skyhatch-Sim-$VERSION.zip" || return 1
 }
-wine_check reproducible "a second build (other folder, time zone and umask) gives the same Skyhatch.asi, Skyhatch-Controls.txt, zip and Skyhatch-SHA256.txt bytes" \
+wine_check reproducible "a second build (other folder, time zone and umask) gives the same Skyhatch.asi, Skyhatch-Controls.txt, zip, Skyhatch-SHA256.txt and modders' zip bytes" \
     check_reproducible second_build
