@@ -48,11 +48,13 @@ std::string SortieReference() {
     out += "\n";
     const std::string range = PositionRange();
     out += Wrapped(
-        "While it flies, an aircraft that goes below the ground under it (hills and the sea bed too) or past the "
-        "position range (" + range + " in x or y) is noted on stderr each time it goes there, as 'SCRIPT: line N: "
-        "at T ms aircraft H is below the ground (z Z, ground G)' or 'SCRIPT: line N: at T ms aircraft H is past "
-        "the position range, " + range + " (x X, y Y)': N is the line flying, T the game clock, H the aircraft's "
-        "handle. The flight goes on, and its exit status is what it would be without the note.",
+        "While it flies, an aircraft that goes below the ground under it (hills and the sea bed too), below the "
+        "water surface 'set water' puts over the ground, or past the position range (" + range + " in x or y) is "
+        "noted on stderr each time it goes there, as 'SCRIPT: line N: at T ms aircraft H is below the ground (z Z, "
+        "ground G)', 'SCRIPT: line N: at T ms aircraft H is below the water (z Z, water W)' or 'SCRIPT: line N: at "
+        "T ms aircraft H is past the position range, " + range + " (x X, y Y)': N is the line flying, T the game "
+        "clock, H the aircraft's handle. The flight goes on, and its exit status is what it would be without the "
+        "note.",
         0, 0);
     out += "\n";
     const std::string perLine = std::to_string(kMostFramesPerLine);

@@ -55,6 +55,7 @@ REFUSED_ROWS=(
     "unprintable|2|set ground 4\x01\xC3\xA9\n|line 1: '4\\x01\\xC3\\xA9' is not a number"
     "press-unseen|1|set clock 100000ms\nload\nstart\nadvance 500ms\nset clock 0ms\npress 47\nunload\n|line 6: the plug-in ran no processed tick in 10000ms of game time, so it never saw control 47"
     "below-ground|0|load\nstart\nset ground 20\nenter bomber 7 at 0 0 30 heading 0 speed 60\nclimb to 0 at 10\nadvance 2000ms\nunload\n|line 6: at 1008 ms aircraft 7 is below the ground (z 19.92, ground 20)"
+    "below-water|0|load\nstart\nset ground -40\nset water 0\nenter bomber 7 at 0 0 30 heading 0 speed 60\nclimb to -10 at 10\nadvance 4000ms\nunload\n|line 7: at 3008 ms aircraft 7 is below the water (z -0.07999802, water 0)"
     "past-range|0|load\nstart\nenter bomber 7 at 0 99990 130 heading 0 speed 100\nadvance 1000ms\nunload\n|line 4: at 112 ms aircraft 7 is past the position range, -100000 to 100000 m (x 0, y 100001.21)"
 )
 refused_games() {
@@ -91,7 +92,7 @@ check_refused() {
         fi
     done
 }
-wine_check refused "refused scripts (NaN, a frame of 0 ms, fly after leave, a binary line, no action, numbers the C libraries might read apart), a press never seen, and a note (below the ground, past the position range) once, the flight flown on: stderr and exit status under Wine as on Linux" \
+wine_check refused "refused scripts (NaN, a frame of 0 ms, fly after leave, a binary line, no action, numbers the C libraries might read apart), a press never seen, and a note (below the ground, below the water, past the position range) once, the flight flown on: stderr and exit status under Wine as on Linux" \
     check_refused refused_games
 
 check_help() {
