@@ -33,14 +33,19 @@ std::string SortieReference() {
     std::string out;
     out += Wrapped(
         "A sortie script is a flight in the simulated game written as a player's actions, one a line. "
-        "'#' starts a comment; blank lines are skipped. Words are separated by blanks. A UTF-8 byte-order mark "
-        "at the very start (Notepad writes one) is skipped.",
+        "'#' starts a comment; blank lines are skipped. Words are separated by blanks, and an action's own "
+        "words are lower case. A line ends in a line feed, a carriage return and a line feed, or a carriage "
+        "return alone. A script is UTF-8 (a byte-order mark at the very start, which Notepad writes, is "
+        "skipped) or UTF-16 behind its byte-order mark (Notepad's 'Unicode'), read as the same text; any other "
+        "bytes are taken as they are, and an error shows a byte that is no printable ASCII as \\xNN. A number is written as 60, -1400, 109.5 "
+        "or 1e3; a duration in whole milliseconds, as 250ms (a second is 1000ms).",
         0, 0);
     out += "\n";
     out += Wrapped(
         "The whole script is checked before anything flies. A line that is malformed, holds a value out of "
         "its range, or needs what the lines before it have not set up is refused as 'SCRIPT: line N: why' "
-        "on stderr, exit status 2, and nothing is loaded or written; so is a script with no action "
+        "on stderr, exit status 2, and nothing is loaded or written (the why names the first word that does "
+        "not fit and what belongs there, or, for a word that begins no action, the nearest actions); so is a script with no action "
         "('SCRIPT: nothing to fly'). A failure only flying can find (the game refused what the plug-in did, "
         "or the plug-in never saw a press) ends the flight: the report, then 'SCRIPT: line N: why' on "
         "stderr, exit status 1.",

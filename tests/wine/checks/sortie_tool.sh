@@ -29,7 +29,7 @@ check_malformed() {
     local status
     status=$(cat "$MALFORMED/status")
     [ "$status" = 2 ] || { echo "exit status $status: $(head -3 "$MALFORMED/out")"; return 1; }
-    [ "$(cat "$MALFORMED/err")" = "malformed.sortie: line 4: expected 'press {control}'; {control}: a control, 0 to 364 (as game builds 3095 to 3716 number them; Script Hook V is reported, not confirmed, to keep that numbering for plug-ins on 3717 and later)" ] ||
+    [ "$(cat "$MALFORMED/err")" = "malformed.sortie: line 4: extra word after 'press {control}': 'twice'" ] ||
         { echo "stderr: $(head -c 200 "$MALFORMED/err")"; return 1; }
     cmp -s "$MALFORMED/err" "$LINUX_MALFORMED/err" || { echo "Linux says: $(cat "$LINUX_MALFORMED/err")"; return 1; }
     [ ! -s "$MALFORMED/out" ] || { echo "stdout: $(head -3 "$MALFORMED/out")"; return 1; }
@@ -48,6 +48,7 @@ REFUSED_ROWS=(
     "no-frame|2|set frame 0ms\nadvance 100ms\n|line 1: '0ms' is not a frame length such as 16ms, 1ms to 1000ms"
     "fly-after-leave|2|load\nstart\nenter bomber 7 at 0 0 300 heading 0 speed 60\nleave\nfly heading 0 speed 60\n|line 5: 'fly' needs a vehicle: the player left it at line 4"
     "binary|2|\x7fELF\x02\x01\x01\x00\n|line 1: unknown action '\\x7FELF\\x02\\x01\\x01\\x00'; the actions are 'load', 'start', "
+    "utf-16|2|\xff\xfel\x00o\x00a\x00d\x00\r\x00L\x00o\x00a\x00d\x00\r\x00|line 2: unknown action 'Load'; actions are written in lower case; did you mean 'load'?"
     "empty|2|# nothing yet\n|nothing to fly"
     "no-duration|2|advance ms\n|line 1: 'ms' is not a duration such as 250ms"
     "fraction-ms|2|advance 1.5ms\n|line 1: '1.5ms' is not a duration such as 250ms"
@@ -92,7 +93,7 @@ check_refused() {
         fi
     done
 }
-wine_check refused "refused scripts (NaN, a frame of 0 ms, fly after leave, a binary line, no action, numbers the C libraries might read apart), a press never seen, and a note (below the ground, below the water, past the position range) once, the flight flown on: stderr and exit status under Wine as on Linux" \
+wine_check refused "refused scripts (NaN, a frame of 0 ms, fly after leave, a binary line, UTF-16 with CR line ends, no action, numbers the C libraries might read apart), a press never seen, and a note (below the ground, below the water, past the position range) once, the flight flown on: stderr and exit status under Wine as on Linux" \
     check_refused refused_games
 
 check_help() {
