@@ -96,6 +96,45 @@ check_refused() {
 wine_check refused "refused scripts (NaN, a frame of 0 ms, fly after leave, a binary line, UTF-16 with CR line ends, no action, numbers the C libraries might read apart), a press never seen, and a note (below the ground, below the water, past the position range) once, the flight flown on: stderr and exit status under Wine as on Linux" \
     check_refused refused_games
 
+# A script and outputs named outside ASCII, as a modder on Windows names
+# them: the runner reads its command line wide and writes UTF-8, so what it
+# says, the report the comparison reads and the files it writes are the
+# Linux build's byte for byte, under the same names. Wine takes the Unix
+# command line and file names in the locale's character set: UTF-8 here.
+NAMED=$WORK/named LINUX_NAMED=$WORK/named-linux
+NAMED_SCRIPT="my sortie é.sortie"
+NAMED_OUTPUTS=(--svg "picture é.svg" --trace "trace é.txt" --log "Skyhatch é.log")
+named_games() {
+    set_up wine_prefix
+    standin_game "$NAMED"
+    printf 'load\nstart\nset ground -40\nset water 0\nenter bomber 7 at 0 0 30 heading 0 speed 60\npress 47\nclimb to -10 at 10\nadvance 4000ms\nunload\n' \
+        >"$NAMED/$NAMED_SCRIPT"
+    linux_game "$LINUX_NAMED" "$NAMED/$NAMED_SCRIPT"
+    LC_ALL=C.UTF-8 wine_run "$NAMED" skyhatch_runner.exe "$NAMED_SCRIPT" "${NAMED_OUTPUTS[@]}" &
+    linux_run "$LINUX_NAMED" "$NAMED_SCRIPT" "${NAMED_OUTPUTS[@]}" &
+}
+named_report() {  # FOLDER PLATFORM
+    awk -v trace="$1/trace é.txt" -f "$HERE/flight_report.awk" "$1/out" | sed "1s/($2)/(PLATFORM)/"
+}
+check_named() {
+    local file
+    ran "$NAMED" || return 1
+    [ "$(cat "$LINUX_NAMED/status")" = 0 ] || { echo "the Linux build: exit status $(cat "$LINUX_NAMED/status")"; return 1; }
+    [ "$(cat "$LINUX_NAMED/err")" = "$NAMED_SCRIPT: line 8: at 3232 ms aircraft 7 is below the water (z -0.07999802, water 0)" ] ||
+        { echo "the Linux build's note: $(head -c 200 "$LINUX_NAMED/err")"; return 1; }
+    cmp -s "$NAMED/err" "$LINUX_NAMED/err" || { echo "stderr under Wine: $(head -c 200 "$NAMED/err" | od -An -c | head -3)"; return 1; }
+    for file in "picture é.svg" "trace é.txt" "Skyhatch é.log"; do
+        [ -s "$NAMED/$file" ] || { echo "no $file under Wine: $(find "$NAMED" -mindepth 1 -maxdepth 1 -printf '%f ')"; return 1; }
+    done
+    cmp "$NAMED/picture é.svg" "$LINUX_NAMED/picture é.svg" || return 1
+    grep -qx 'written           picture é.svg (the picture)' "$LINUX_NAMED/out" || { echo "the Linux summary names no picture é.svg"; return 1; }
+    named_report "$NAMED" "Windows DLL under Wine" >"$WORK/named-wine.report"
+    named_report "$LINUX_NAMED" "Linux build" >"$WORK/named-linux.report"
+    same_report "$WORK/named-wine.report" "$WORK/named-linux.report"
+}
+wine_check runner-utf8 "a script and outputs named outside ASCII: the runner's stderr, report and picture are the Linux build's byte for byte, under the same names" \
+    check_named named_games
+
 check_help() {
     local wine linux
     { [ "$(cat "$HELP/status")" = 0 ] && [ "$(cat "$HELP/linux.status")" = 0 ]; } ||
