@@ -174,7 +174,7 @@ TEST_F(SortieTool, SeedsFlyTheirValueModulo2To32) {
 // While it flies, the tool says on stderr where an aircraft went that no
 // script could place it, at the line flying and the game time, once each time
 // it goes there, and flies on: the exit status is what the flight makes it.
-TEST_F(SortieTool, NotesAnAircraftBelowTheGroundOrPastThePositionRangeAndFliesOn) {
+TEST_F(SortieTool, NotesAnAircraftBelowTheGroundOrTheWaterOrPastThePositionRangeAndFliesOn) {
     const std::string ground = "set ground 20\n";
     struct Row {
         const char* shows;
@@ -227,6 +227,26 @@ TEST_F(SortieTool, NotesAnAircraftBelowTheGroundOrPastThePositionRangeAndFliesOn
          {"line 2: at 0 ms aircraft 7 is below the ground (z 10, ground 20)",
           "line 3: at 0 ms aircraft 8 is below the ground (z 10, ground 20)"}},
         {"a car is no aircraft", ground + "enter car 2 at 0 0 10\nadvance 100ms\n", {}},
+        // The water as the game finds it: where the ground lies below the surface.
+        {"a dive into the water: once, though many frames under it",
+         "set ground -40\nset water 0\nenter bomber 7 at 0 0 10 heading 0 speed 60\nclimb to -10 at 10\n"
+         "advance 3000ms\n",
+         {"line 5: at 1008 ms aircraft 7 is below the water (z -0.07999992, water 0)"}},
+        {"the water raised above it", "set ground -40\nenter bomber 7 at 0 0 10 heading 0 speed 60\nadvance 32ms\n"
+         "set water 20.5\n",
+         {"line 4: at 32 ms aircraft 7 is below the water (z 10, water 20.5)"}},
+        {"out of the water and under again: a note each time it goes under",
+         "set ground -40\nset water 0\nenter bomber 7 at 0 0 -5 heading 0 speed 60\nclimb to 5\nclimb to -5\n",
+         {"line 3: at 0 ms aircraft 7 is below the water (z -5, water 0)",
+          "line 5: at 0 ms aircraft 7 is below the water (z -5, water 0)"}},
+        {"in a hill that stands out of the water: below the ground, not the water",
+         "set ground -40\nset water 0\nadd hill 0 0 radius 500 height 100\nenter bomber 7 at 0 0 -5 heading 0 speed 0\n"
+         "advance 100ms\n",
+         {"line 4: at 0 ms aircraft 7 is below the ground (z -5, ground 60)"}},
+        {"the sea bed lies its depth below z = 0, under the water: a note for each",
+         "set ground 20\nset water 0\nset sea beyond 0 depth 40\nenter bomber 7 at 0 10 -45 heading 0 speed 60\n",
+         {"line 4: at 0 ms aircraft 7 is below the ground (z -45, ground -40)",
+          "line 4: at 0 ms aircraft 7 is below the water (z -45, water 0)"}},
         {"with the plug-in flying, the flight goes on to its end",
          std::string(kFlying) + "set ground 400\nadvance 100ms\nunload\n",
          {"line 4: at 0 ms aircraft 7 is below the ground (z 300, ground 400)"}},

@@ -13,6 +13,25 @@ namespace {
 
 class SortieLanguage : public SimTest {};
 
+// Text as UTF-16 behind its byte-order mark, as Notepad saves "Unicode".
+std::string Utf16(const std::u32string& text, bool bigEndian) {
+    std::string bytes;
+    auto unit = [&](char32_t u) {
+        const char high = static_cast<char>(u >> 8), low = static_cast<char>(u & 0xFF);
+        bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+    };
+    unit(0xFEFF);
+    for (char32_t c : text) {
+        if (c < 0x10000) {
+            unit(c);
+        } else {
+            unit(0xD800 + ((c - 0x10000) >> 10));
+            unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+        }
+    }
+    return bytes;
+}
+
 TEST_F(SortieTool, RefusesWhatItCannotFlyTrulyWithTheLineAndWhyBeforeAnythingFlies) {
     const std::string allActions =
         "the actions are 'load', 'start', 'unload', 'advance {time}', 'press {control}', 'hold {control} for "
@@ -54,6 +73,17 @@ TEST_F(SortieTool, RefusesWhatItCannotFlyTrulyWithTheLineAndWhyBeforeAnythingFli
          "line 1: unknown action '\\xEF\\xBBload'; " + allActions},
         {"a second byte-order mark after the first", "\xEF\xBB\xBF\xEF\xBB\xBFload\n",
          "line 1: unknown action '\\xEF\\xBB\\xBFload'; " + allActions},
+        {"a UTF-16 mark begun but not finished: its bytes shown", std::string("\xFFl\0o\0a\0d\0\n\0", 12),
+         "line 1: unknown action '\\xFFl\\x00o\\x00a\\x00d\\x00'; " + allActions},
+        {"a script saved as UTF-16, with its mark: its characters as UTF-8, escaped",
+         Utf16(U"load\r\nset ground 4\u00E9\U0001F600\r\n", false),
+         "line 2: '4\\xC3\\xA9\\xF0\\x9F\\x98\\x80' is not a number"},
+        {"a script saved as UTF-16 big-endian, with its mark", Utf16(U"load\nload\n", true),
+         "line 2: the plug-in was loaded at line 1 already; a sortie loads it once"},
+        {"half a UTF-16 surrogate pair: no character", Utf16(U"set ground 4", false) + std::string("\x3D\xD8\n\0", 4),
+         "line 1: '4\\xEF\\xBF\\xBD' is not a number"},
+        {"lines that end in a carriage return alone", "load\rstart\r\rstart\r",
+         "line 4: the script was started at line 2 already"},
         {"a long word, cut short", std::string(100, 'j') + "\n",
          "line 1: unknown action '" + std::string(40, 'j') + "...'; " + allActions},
         {"a word of exactly 40 bytes, shown whole", std::string(40, 'j') + "\n",
@@ -66,12 +96,40 @@ TEST_F(SortieTool, RefusesWhatItCannotFlyTrulyWithTheLineAndWhyBeforeAnythingFli
          "north, +y, and it turns left as it grows: 90 is west, -x); {speed}: a speed, 0 to 300 m/s"},
         {"a word too few, two actions near", "set water\n",
          "line 1: expected one of 'set water {height}', 'set water none'; {height}: a height, -1000 to 10000 m"},
-        {"a word too many", "load\nstart now\n", "line 2: expected 'start'"},
+        {"a word too many, named", "load\nstart now\n", "line 2: extra word after 'start': 'now'"},
+        {"words too many, named", "advance 500ms and then some\n",
+         "line 1: extra words after 'advance {time}': 'and then some'"},
+        {"words too many after the action of their words that goes furthest", "set water none at all\n",
+         "line 1: extra words after 'set water none': 'at all'"},
+        // The nearest action to a word that is none.
+        {"a misspelt action: the nearest", "load\nstart\npres 47\n",
+         "line 3: unknown action 'pres'; did you mean 'press {control}'?"},
+        {"two letters swapped", "laod\n", "line 1: unknown action 'laod'; did you mean 'load'?"},
+        {"a misspelt word after a known one", "set gruond 20\n",
+         "line 1: unknown action 'set gruond'; did you mean 'set ground {height}'?"},
+        {"the wrong case", "Load\n", "line 1: unknown action 'Load'; actions are written in lower case; did you mean 'load'?"},
+        {"the wrong case, two actions near", "SET WATER\n",
+         "line 1: unknown action 'SET'; actions are written in lower case; did you mean 'set water {height}' or 'set "
+         "water none'?"},
+        {"the wrong case after a known word: the one the line fits", "set Water 20\n",
+         "line 1: unknown action 'set Water'; actions are written in lower case; did you mean 'set water {height}'?"},
+        // The first word that does not fit a known action, words missing after it or not.
+        {"a point written with commas", "enter bomber 7 at 0,0,200 heading 0 speed 60\n",
+         "line 1: '0,0,200' is not a position: x y z, three numbers"},
+        {"a point on the map written with commas", "add hill 0,0 radius 10 height 10\n",
+         "line 1: '0,0' is not a position: x y, two numbers"},
+        {"a value that does not fit, the line cut short after it", "fly heading 400\n",
+         "line 1: '400' is not a heading, 0 to 360 degrees (0 is north, +y, and it turns left as it grows: 90 is "
+         "west, -x)"},
         {"a control missing", "load\nstart\npress\n", "line 3: expected 'press {control}'; {control}: " + aControl},
         // Each kind of value.
         {"a duration without its unit", "advance 250\n",
          "line 1: '250' is not a duration such as 250ms, 0ms to 600000ms"},
         {"a unit without its duration", "advance ms\n", "line 1: 'ms' is not a duration such as 250ms, 0ms to 600000ms"},
+        {"a duration in seconds: how it is written in ms", "advance 1s\n",
+         "line 1: '1s' is not a duration such as 250ms, 0ms to 600000ms; 1s is written 1000ms"},
+        {"a duration in minutes, past its range in ms", "hold 69 for 12.5min\n",
+         "line 1: '12.5min' is not a duration such as 250ms, 0ms to 600000ms; 12.5min is written 750000ms"},
         {"a duration with a fraction", "advance 1.5ms\n",
          "line 1: '1.5ms' is not a duration such as 250ms, 0ms to 600000ms"},
         {"a duration past ten minutes", "advance 999999999ms\n",

@@ -44,7 +44,7 @@ NamedFile Named(const char* given) {
     NamedFile file;
     file.given = given;
     std::error_code ignored;
-    file.path = fs::absolute(given, ignored);
+    file.path = fs::absolute(fs::u8path(given), ignored);
     return file;
 }
 
@@ -53,8 +53,8 @@ NamedFile Named(const char* given) {
 bool SameFile(const fs::path& a, const fs::path& b) {
     std::error_code error;
     if (fs::exists(a, error) && fs::exists(b, error)) return fs::equivalent(a, b, error);
-    std::string left = a.lexically_normal().string();
-    std::string right = b.lexically_normal().string();
+    std::string left = a.lexically_normal().u8string();
+    std::string right = b.lexically_normal().u8string();
 #ifdef _WIN32
     for (std::string* name : {&left, &right}) {
         for (char& c : *name) {
@@ -234,7 +234,7 @@ bool ChooseSortieIni(const SortieOptions& options, const std::vector<fs::path>& 
             ini.read = "the shipped Skyhatch.ini";
             return true;
         }
-        ini.shippedPlaces += (ini.shippedPlaces.empty() ? "" : " or ") + place.string();
+        ini.shippedPlaces += (ini.shippedPlaces.empty() ? "" : " or ") + place.u8string();
     }
     ini.read = "no Skyhatch.ini: none was shipped where the tool looks for it";
     return true;
@@ -256,17 +256,17 @@ bool ScratchFolder::Enter(const SortieIni& ini, std::string& error) {
         if (fs::create_directory(temporary / name.str(), failed)) path = temporary / name.str();
     }
     if (path.empty()) {
-        error = "cannot make a scratch folder in " + temporary.string();
+        error = "cannot make a scratch folder in " + temporary.u8string();
         return false;
     }
     if (!ini.path.empty() && !fs::copy_file(ini.path, path / "Skyhatch.ini", failed)) {
-        error = ini.path.string() + ": cannot be copied into the scratch folder " + path.string();
+        error = ini.path.u8string() + ": cannot be copied into the scratch folder " + path.u8string();
         Leave();
         return false;
     }
     fs::current_path(path, failed);
     if (failed) {
-        error = "cannot fly in the scratch folder " + path.string();
+        error = "cannot fly in the scratch folder " + path.u8string();
         Leave();
         return false;
     }

@@ -19,7 +19,8 @@
 
 namespace sim {
 
-// A file named on the command line: as the modder wrote it, which messages
+// A file named on the command line: as the modder wrote it (in UTF-8 on both
+// systems; the runner reads its command line wide), which messages
 // and the summary show, and where it is, taken before the flight changes
 // the current folder.
 struct NamedFile {

@@ -207,7 +207,8 @@ const Action kTable[] = {
     {"set ground {height}", "the height of the flat ground", 0, nullptr, SetGround},
     {"set water {height}", "the water surface height, over ground below it", 0, nullptr, SetWater},
     {"set water none", "no water anywhere", 0, nullptr, SetNoWater},
-    {"set sea beyond {position:y} depth {depth}", "past this y the land ends and the sea bed lies that deep",
+    {"set sea beyond {position:y} depth {depth}", "past this y the land ends and the sea bed lies {depth} below z = 0, whatever the ground's height; "
+     "without 'set water' there is no water over it",
      0, nullptr, SetSea},
     {"add hill {position:x} {position:y} radius {radius} height {rise:height}",
      "a round hill standing on the ground", 0, PlanHill, AddHill, nullptr, &kHillLimit},

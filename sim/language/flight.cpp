@@ -2,6 +2,7 @@
 // frames watched, and the notes of an aircraft where no script could place it.
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "sim/language/sortie_parts.h"
@@ -25,8 +26,10 @@ void Note(const Flight& flight, const std::string& what) {
 }
 
 // Every aircraft, after every frame and every step: below the ground under it
-// (hills and the sea bed too), or past the range of a position. Noted as it
-// goes there, not again until it has come back; the flight goes on.
+// (hills and the sea bed too), below the water surface where there is water
+// (where the ground lies below it, as the game finds water), or past the
+// range of a position. Noted as it goes there, not again until it has come
+// back; the flight goes on.
 void Watch(Flight& flight) {
     const float most = static_cast<float>(PositionKind().most);
     for (const auto& [handle, v] : world.vehicles) {
@@ -34,11 +37,17 @@ void Watch(Flight& flight) {
         Strayed now;
         float ground = world.terrain.Height(v.position.x, v.position.y);
         now.belowGround = v.position.z < ground;
+        const std::optional<float>& water = world.terrain.waterLevel;
+        now.belowWater = water && ground < *water && v.position.z < *water;
         now.pastRange = std::fabs(v.position.x) > most || std::fabs(v.position.y) > most;
         Strayed& before = flight.strayed[handle];
         if (now.belowGround && !before.belowGround) {
             Note(flight, "aircraft " + std::to_string(handle) + " is below the ground (z " + Shortest(v.position.z) +
                              ", ground " + Shortest(ground) + ")");
+        }
+        if (now.belowWater && !before.belowWater) {
+            Note(flight, "aircraft " + std::to_string(handle) + " is below the water (z " + Shortest(v.position.z) +
+                             ", water " + Shortest(*world.terrain.waterLevel) + ")");
         }
         if (now.pastRange && !before.pastRange) {
             Note(flight, "aircraft " + std::to_string(handle) + " is past the position range, " + PositionRange() +

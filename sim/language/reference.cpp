@@ -33,14 +33,19 @@ std::string SortieReference() {
     std::string out;
     out += Wrapped(
         "A sortie script is a flight in the simulated game written as a player's actions, one a line. "
-        "'#' starts a comment; blank lines are skipped. Words are separated by blanks. A UTF-8 byte-order mark "
-        "at the very start (Notepad writes one) is skipped.",
+        "'#' starts a comment; blank lines are skipped. Words are separated by blanks, and an action's own "
+        "words are lower case. A line ends in a line feed, a carriage return and a line feed, or a carriage "
+        "return alone. A script is UTF-8 (a byte-order mark at the very start, which Notepad writes, is "
+        "skipped) or UTF-16 behind its byte-order mark (Notepad's 'Unicode'), read as the same text; any other "
+        "bytes are taken as they are, and an error shows a byte that is no printable ASCII as \\xNN. A number is written as 60, -1400, 109.5 "
+        "or 1e3; a duration in whole milliseconds, as 250ms (a second is 1000ms).",
         0, 0);
     out += "\n";
     out += Wrapped(
         "The whole script is checked before anything flies. A line that is malformed, holds a value out of "
         "its range, or needs what the lines before it have not set up is refused as 'SCRIPT: line N: why' "
-        "on stderr, exit status 2, and nothing is loaded or written; so is a script with no action "
+        "on stderr, exit status 2, and nothing is loaded or written (the why names the first word that does "
+        "not fit and what belongs there, or, for a word that begins no action, the nearest actions); so is a script with no action "
         "('SCRIPT: nothing to fly'). A failure only flying can find (the game refused what the plug-in did, "
         "or the plug-in never saw a press) ends the flight: the report, then 'SCRIPT: line N: why' on "
         "stderr, exit status 1.",
@@ -48,11 +53,13 @@ std::string SortieReference() {
     out += "\n";
     const std::string range = PositionRange();
     out += Wrapped(
-        "While it flies, an aircraft that goes below the ground under it (hills and the sea bed too) or past the "
-        "position range (" + range + " in x or y) is noted on stderr each time it goes there, as 'SCRIPT: line N: "
-        "at T ms aircraft H is below the ground (z Z, ground G)' or 'SCRIPT: line N: at T ms aircraft H is past "
-        "the position range, " + range + " (x X, y Y)': N is the line flying, T the game clock, H the aircraft's "
-        "handle. The flight goes on, and its exit status is what it would be without the note.",
+        "While it flies, an aircraft that goes below the ground under it (hills and the sea bed too), below the "
+        "water surface 'set water' puts over the ground, or past the position range (" + range + " in x or y) is "
+        "noted on stderr each time it goes there, as 'SCRIPT: line N: at T ms aircraft H is below the ground (z Z, "
+        "ground G)', 'SCRIPT: line N: at T ms aircraft H is below the water (z Z, water W)' or 'SCRIPT: line N: at "
+        "T ms aircraft H is past the position range, " + range + " (x X, y Y)': N is the line flying, T the game "
+        "clock, H the aircraft's handle. The flight goes on, and its exit status is what it would be without the "
+        "note.",
         0, 0);
     out += "\n";
     const std::string perLine = std::to_string(kMostFramesPerLine);

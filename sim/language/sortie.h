@@ -40,7 +40,7 @@ struct SortiePlatform {
     std::function<void()> unload;
     std::function<std::string()> readLog;
     // A note on the flight as it goes, for stderr: "line N: at T ms aircraft H
-    // is below the ground (...)". None are made without it.
+    // is below the ground (...)" or "... below the water (...)". None are made without it.
     std::function<void(const std::string& note)> note;
 };
 

@@ -127,6 +127,7 @@ struct Plan {
 // Where an aircraft is that no script could have placed it.
 struct Strayed {
     bool belowGround = false;
+    bool belowWater = false;
     bool pastRange = false;
 };
 

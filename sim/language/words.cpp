@@ -1,6 +1,7 @@
 // The sortie language's words and kinds: how a script's words are read, what
 // each kind of placeholder takes, and the patterns compiled from the table.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +70,30 @@ bool ReadDuration(const std::string& word, uint64_t& ms) {
         ms = std::min(kPastAnyRange, ms * 10 + static_cast<uint64_t>(c - '0'));
     }
     return true;
+}
+
+// A duration in another unit as it is written in ms: "1.5s" is "1500ms".
+// Empty for a word that is no number and unit, or no whole number of ms.
+std::string InMilliseconds(const std::string& word) {
+    const struct {
+        const char* name;
+        double ms;
+    } units[] = {{"s", 1e3},     {"sec", 1e3},     {"secs", 1e3},   {"second", 1e3}, {"seconds", 1e3},
+                 {"min", 6e4},   {"mins", 6e4},    {"minute", 6e4}, {"minutes", 6e4}, {"h", 3.6e6},
+                 {"hour", 3.6e6}, {"hours", 3.6e6}};
+    size_t letters = word.size();
+    while (letters > 0 && std::isalpha(static_cast<unsigned char>(word[letters - 1]))) --letters;
+    const std::string number = word.substr(0, letters);
+    const std::string unit = word.substr(letters);
+    double value = 0.0;
+    if (!IsDecimal(number) || !ReadsAsDouble(number, value) || value < 0) return "";
+    for (const auto& known : units) {
+        if (unit != known.name) continue;
+        const double ms = value * known.ms;
+        if (!std::isfinite(ms) || ms != std::floor(ms) || ms > 1e15) return "";
+        return std::to_string(static_cast<long long>(ms)) + "ms";
+    }
+    return "";
 }
 
 constexpr double kAnyWhole = 1e308;
@@ -140,7 +165,9 @@ std::string Mismatch(const std::string& word, const Kind& kind) {
     if (kind.shape == Shape::Duration) {
         uint64_t ms = 0;
         bool fits = ReadDuration(word, ms) && ms >= kind.least && ms <= kind.most;
-        return fits ? "" : shown + " is not " + Takes(kind);
+        if (fits) return "";
+        const std::string inMs = InMilliseconds(word);
+        return shown + " is not " + Takes(kind) + (inMs.empty() ? "" : "; " + ShownBytes(word) + " is written " + inMs);
     }
     double value = 0.0;
     bool read = ReadsAsDouble(word, value);

@@ -37,7 +37,7 @@ example_run() {
 example_with_trace() {
     awk -v trace="$EXAMPLE/trace.txt" -f "$HERE/with_trace.awk" "$EXAMPLE/out"
 }
-# The module handle LoadLibraryA gave the example run's plug-in, and the size of its image.
+# The module handle LoadLibraryW gave the example run's plug-in, and the size of its image.
 example_module() { runner_facts "$EXAMPLE" module | cut -d' ' -f1; }
 example_image() { runner_facts "$EXAMPLE" image | cut -d' ' -f1; }
 

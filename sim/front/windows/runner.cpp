@@ -15,12 +15,15 @@
 // and exit status: a refused script ("SCRIPT: line N: why", 2) before
 // anything is loaded, a failed flight ("SCRIPT: line N: why", 1) after the
 // report; the flight's notes go there too, as they come, in the Linux
-// build's words. --check adds the facts the end-to-end tests read: the
-// release sound resource and every wait. The Wine checks also name --facts
+// build's words. It reads its command line and paths as Windows holds them,
+// in UTF-16, and speaks UTF-8: what it writes to pipes and files, and to a
+// console, whose code page it sets for the run. --check adds the facts the
+// end-to-end tests read: the release sound resource and every wait. The Wine checks also name --facts
 // FILE, which --help leaves out: what the runner did, as key=value lines
 // (runner_facts.h), for them to read instead of its steps.
 //
 // Index of this file:
+//   [SECTION] UTF-8, to and from Windows' UTF-16 (Utf8, Wide, Utf8Arguments, Utf8Console)
 //   [SECTION] The runner and the lines of its steps (Runner, Say, Fail)
 //   [SECTION] Where its files are (FileBesideRunner)
 //   [SECTION] Never in a game folder (RefuseGameFolder)
@@ -31,6 +34,7 @@
 //   [SECTION] main: the front ends' sequence with the runner's hooks (FlyFromCommandLine)
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+#include <shellapi.h>
 
 #include <fcntl.h>
 #include <io.h>
@@ -48,6 +52,66 @@
 #include "sim/front/windows/standin_api.h"
 
 namespace {
+
+//-----------------------------------------------------------------------------
+// [SECTION] UTF-8, to and from Windows' UTF-16
+//-----------------------------------------------------------------------------
+
+// The names a modder gives, and the runner's own folder, may hold any
+// character; the ANSI code page holds few of them, so the runner takes
+// nothing through it. The front ends' sequence works in UTF-8, as the Linux
+// build does, and a path is made from it with u8path.
+std::string Utf8(const std::wstring& text) {
+    if (text.empty()) return std::string();
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                         nullptr, nullptr);
+    std::string utf8(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &utf8[0], size, nullptr, nullptr);
+    return utf8;
+}
+
+std::wstring Wide(const std::string& utf8) {
+    if (utf8.empty()) return std::wstring();
+    const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring text(static_cast<size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &text[0], size);
+    return text;
+}
+
+// The arguments as the modder typed them, each in UTF-8.
+std::vector<std::string> Utf8Arguments() {
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> arguments;
+    for (int i = 0; wide != nullptr && i < count; ++i) arguments.push_back(Utf8(wide[i]));
+    LocalFree(wide);
+    return arguments;
+}
+
+// A console shows the bytes written to it in its output code page: UTF-8 for
+// the run, and the modder's own again after it. Pipes and files take the
+// bytes as they are.
+class Utf8Console {
+public:
+    Utf8Console() {
+        DWORD mode = 0;
+        if (!GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) &&
+            !GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode)) {
+            return;
+        }
+        before = GetConsoleOutputCP();
+        if (before != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) set = true;
+    }
+    ~Utf8Console() {
+        if (set) SetConsoleOutputCP(before);
+    }
+    Utf8Console(const Utf8Console&) = delete;
+    Utf8Console& operator=(const Utf8Console&) = delete;
+
+private:
+    UINT before = 0;
+    bool set = false;
+};
 
 //-----------------------------------------------------------------------------
 // [SECTION] The runner and the lines of its steps
@@ -100,12 +164,15 @@ std::string Hex(const void* pointer) {
 // [SECTION] Where its files are
 //-----------------------------------------------------------------------------
 
-std::string OwnFolder() {
-    char path[MAX_PATH];
-    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder(path, length);
-    size_t slash = folder.find_last_of("\\/");
-    return slash == std::string::npos ? std::string(".") : folder.substr(0, slash);
+std::filesystem::path OwnFolder() {
+    std::wstring path(MAX_PATH, L'\0');
+    DWORD length = 0;
+    while ((length = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()))) == path.size()) {
+        path.resize(path.size() * 2);
+    }
+    path.resize(length);
+    size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::filesystem::path(L".") : std::filesystem::path(path.substr(0, slash));
 }
 
 // The runner's own folder, as in a game folder, then the one above it, as in
@@ -116,9 +183,9 @@ std::string FileBesideRunner(const char* name, std::vector<std::filesystem::path
     if (places != nullptr) places->assign(std::begin(candidates), std::end(candidates));
     for (const std::filesystem::path& candidate : candidates) {
         std::error_code ignored;
-        if (std::filesystem::is_regular_file(candidate, ignored)) return candidate.string();
+        if (std::filesystem::is_regular_file(candidate, ignored)) return candidate.u8string();
     }
-    return candidates[0].string();
+    return candidates[0].u8string();
 }
 
 //-----------------------------------------------------------------------------
@@ -340,14 +407,14 @@ void Load(void* context) {
     }
     const std::string& path = runner.asi;
     StandinHostState before = HostState();
-    HMODULE module = LoadLibraryA(path.c_str());
+    HMODULE module = LoadLibraryW(Wide(path).c_str());
     if (module == nullptr) {
-        Fail(runner, "LoadLibraryA(\"%s\") failed, error %lu", path.c_str(), GetLastError());
+        Fail(runner, "LoadLibraryW(\"%s\") failed, error %lu", path.c_str(), GetLastError());
         return;
     }
     runner.plugin = module;
     StandinHostState loaded = HostState();
-    Say("LoadLibraryA(\"%s\") -> %s, image of %lu bytes", path.c_str(), Hex(module).c_str(),
+    Say("LoadLibraryW(\"%s\") -> %s, image of %lu bytes", path.c_str(), Hex(module).c_str(),
         static_cast<unsigned long>(Headers(module)->OptionalHeader.SizeOfImage));
     Say("scriptRegister calls %d: module %s, script %s", loaded.registerCalls - before.registerCalls,
         Hex(loaded.registeredModule).c_str(), Hex(loaded.registeredScript).c_str());
@@ -420,10 +487,17 @@ bool CheckScript(const std::string& script, std::string& error) {
 // [SECTION] main: the front ends' sequence with the runner's hooks
 //-----------------------------------------------------------------------------
 
-int main(int argc, char** argv) {
+int main() {
     // The report's and the errors' lines end in a bare line feed, as on Linux.
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
+    const Utf8Console console;
+    std::vector<std::string> arguments = Utf8Arguments();
+    std::vector<char*> argumentPointers;
+    for (std::string& argument : arguments) argumentPointers.push_back(&argument[0]);
+    argumentPointers.push_back(nullptr);
+    int argc = static_cast<int>(arguments.size());
+    char** argv = argumentPointers.data();
 
     Runner runner;
     if (!sim::TakeRunnerFactsOption(argc, argv)) return 2;
@@ -442,7 +516,7 @@ int main(int argc, char** argv) {
     };
     front.record = [&runner](const sim::SortieOptions& options) {
         runner.check = options.check;
-        const std::string trace = options.trace.path.string();
+        const std::string trace = options.trace.path.u8string();
         return StandinRecordFlight(options.trace.Named() ? trace.c_str() : nullptr, options.svg.Named() ? 1 : 0,
                                    runner.check ? 1 : 0) == 0;
     };
@@ -450,9 +524,9 @@ int main(int argc, char** argv) {
                               const sim::SortieIni& ini) {
         runner.script = options.script.given;
         Say("flying %s with %s", runner.script.c_str(), runner.asi.c_str());
-        Say("in the scratch folder %s, with %s%s%s%s", scratch.Path().string().c_str(), ini.read.c_str(),
-            ini.path.empty() ? "" : " (", ini.path.string().c_str(), ini.path.empty() ? "" : ")");
-        sim::RunnerFacts({{"asi", runner.asi}, {"ini", ini.path.string()}, {"scratch", scratch.Path().string()}});
+        Say("in the scratch folder %s, with %s%s%s%s", scratch.Path().u8string().c_str(), ini.read.c_str(),
+            ini.path.empty() ? "" : " (", ini.path.u8string().c_str(), ini.path.empty() ? "" : ")");
+        sim::RunnerFacts({{"asi", runner.asi}, {"ini", ini.path.u8string()}, {"scratch", scratch.Path().u8string()}});
     };
     front.fly = [&](const sim::SortieOptions&, std::string& error) {
         std::vector<char> why(8192, '\0');
@@ -468,7 +542,7 @@ int main(int argc, char** argv) {
     };
     front.endRecord = [] { return StandinEndFlight() == 0; };
     front.writePicture = [](const sim::NamedFile& svg) {
-        if (StandinWriteSortieSvg(svg.path.string().c_str()) != 0) return false;
+        if (StandinWriteSortieSvg(svg.path.u8string().c_str()) != 0) return false;
         Say("picture of the sortie written to %s", svg.given.c_str());
         return true;
     };

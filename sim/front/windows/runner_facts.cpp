@@ -20,7 +20,7 @@ bool TakeRunnerFactsOption(int& argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--facts") != 0 || argv[i + 1][0] == '-' || argv[i + 1][0] == '\0') continue;
         std::error_code failed;
-        factsFile = std::filesystem::absolute(argv[i + 1], failed);
+        factsFile = std::filesystem::absolute(std::filesystem::u8path(argv[i + 1]), failed);
         if (failed || (!std::filesystem::remove(factsFile, failed) && failed)) {
             std::fprintf(stderr, "%s: cannot be removed\n", argv[i + 1]);
             return false;

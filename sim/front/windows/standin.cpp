@@ -171,10 +171,10 @@ size_t StandinSortieReference(char* text, size_t size) {
     return reference.size();
 }
 
-int StandinWriteSortieSvg(const char* path) { return record.WritePicture(path) ? 0 : 1; }
+int StandinWriteSortieSvg(const char* path) { return record.WritePicture(std::filesystem::u8path(path)) ? 0 : 1; }
 
 int StandinRecordFlight(const char* tracePath, int forPicture, int detail) {
-    if (!record.TraceTo(tracePath != nullptr ? tracePath : "")) return 1;
+    if (!record.TraceTo(std::filesystem::u8path(tracePath != nullptr ? tracePath : ""))) return 1;
     detailed = detail != 0;
     record.Begin(forPicture != 0);
     return 0;

@@ -41,6 +41,8 @@ struct StandinRunnerPlatform {
     void (*note)(void* context, const char* text, size_t size);
 };
 
+// Every path that crosses here is UTF-8.
+
 // Checks a sortie script without running anything: 0 when it is well formed,
 // else 2 with "line N: why" (NUL-terminated, cut to fit) in `error`.
 int StandinCheckSortie(const char* text, size_t size, char* error, size_t errorSize);

@@ -11,7 +11,7 @@ check_register() {
     registered=$(runner_facts "$EXAMPLE" register_calls registered_module)
     script=$(runner_facts "$EXAMPLE" registered_script)
     { [ "$registered" = "1 $module" ] && [[ $script =~ ^0x[0-9A-F]+$ ]]; } ||
-        { echo "scriptRegister calls and module: $registered, script ${script:-none} (LoadLibraryA gave $module)"; return 1; }
+        { echo "scriptRegister calls and module: $registered, script ${script:-none} (LoadLibraryW gave $module)"; return 1; }
     offset=$((16#${script#0x} - 16#${module#0x}))
     { [ "$offset" -gt 0 ] && [ "$offset" -lt "$image" ]; } || { echo "script $script outside the plug-in"; return 1; }
     imports=$(runner_facts "$EXAMPLE" host_imports host_imports_bound)
@@ -59,14 +59,14 @@ check_unload() {
     module=$(example_module)
     freed=$(runner_facts "$EXAMPLE" freed unregister_calls unregistered_module)
     [ "$freed" = "1 1 $module" ] ||
-        { echo "FreeLibrary, scriptUnregister calls and module: ${freed:-none} (LoadLibraryA gave $module)"; return 1; }
+        { echo "FreeLibrary, scriptUnregister calls and module: ${freed:-none} (LoadLibraryW gave $module)"; return 1; }
 }
 wine_check unload "FreeLibrary calls scriptUnregister once with the same handle" \
     check_unload example_run
 
 # The release sound of the example run: after the tenth salvo's pair of shots
 # and its 50 ms wait, before any other native call, with the module handle
-# LoadLibraryA gave. "after N calls" places a wait or sound after the trace's
+# LoadLibraryW gave. "after N calls" places a wait or sound after the trace's
 # first N calls.
 check_sound_after_stick() {
     ran "$EXAMPLE" || return 1

@@ -29,7 +29,7 @@ check_malformed() {
     local status
     status=$(cat "$MALFORMED/status")
     [ "$status" = 2 ] || { echo "exit status $status: $(head -3 "$MALFORMED/out")"; return 1; }
-    [ "$(cat "$MALFORMED/err")" = "malformed.sortie: line 4: expected 'press {control}'; {control}: a control, 0 to 364 (as game builds 3095 to 3716 number them; Script Hook V is reported, not confirmed, to keep that numbering for plug-ins on 3717 and later)" ] ||
+    [ "$(cat "$MALFORMED/err")" = "malformed.sortie: line 4: extra word after 'press {control}': 'twice'" ] ||
         { echo "stderr: $(head -c 200 "$MALFORMED/err")"; return 1; }
     cmp -s "$MALFORMED/err" "$LINUX_MALFORMED/err" || { echo "Linux says: $(cat "$LINUX_MALFORMED/err")"; return 1; }
     [ ! -s "$MALFORMED/out" ] || { echo "stdout: $(head -3 "$MALFORMED/out")"; return 1; }
@@ -48,6 +48,7 @@ REFUSED_ROWS=(
     "no-frame|2|set frame 0ms\nadvance 100ms\n|line 1: '0ms' is not a frame length such as 16ms, 1ms to 1000ms"
     "fly-after-leave|2|load\nstart\nenter bomber 7 at 0 0 300 heading 0 speed 60\nleave\nfly heading 0 speed 60\n|line 5: 'fly' needs a vehicle: the player left it at line 4"
     "binary|2|\x7fELF\x02\x01\x01\x00\n|line 1: unknown action '\\x7FELF\\x02\\x01\\x01\\x00'; the actions are 'load', 'start', "
+    "utf-16|2|\xff\xfel\x00o\x00a\x00d\x00\r\x00L\x00o\x00a\x00d\x00\r\x00|line 2: unknown action 'Load'; actions are written in lower case; did you mean 'load'?"
     "empty|2|# nothing yet\n|nothing to fly"
     "no-duration|2|advance ms\n|line 1: 'ms' is not a duration such as 250ms"
     "fraction-ms|2|advance 1.5ms\n|line 1: '1.5ms' is not a duration such as 250ms"
@@ -55,6 +56,7 @@ REFUSED_ROWS=(
     "unprintable|2|set ground 4\x01\xC3\xA9\n|line 1: '4\\x01\\xC3\\xA9' is not a number"
     "press-unseen|1|set clock 100000ms\nload\nstart\nadvance 500ms\nset clock 0ms\npress 47\nunload\n|line 6: the plug-in ran no processed tick in 10000ms of game time, so it never saw control 47"
     "below-ground|0|load\nstart\nset ground 20\nenter bomber 7 at 0 0 30 heading 0 speed 60\nclimb to 0 at 10\nadvance 2000ms\nunload\n|line 6: at 1008 ms aircraft 7 is below the ground (z 19.92, ground 20)"
+    "below-water|0|load\nstart\nset ground -40\nset water 0\nenter bomber 7 at 0 0 30 heading 0 speed 60\nclimb to -10 at 10\nadvance 4000ms\nunload\n|line 7: at 3008 ms aircraft 7 is below the water (z -0.07999802, water 0)"
     "past-range|0|load\nstart\nenter bomber 7 at 0 99990 130 heading 0 speed 100\nadvance 1000ms\nunload\n|line 4: at 112 ms aircraft 7 is past the position range, -100000 to 100000 m (x 0, y 100001.21)"
 )
 refused_games() {
@@ -91,8 +93,47 @@ check_refused() {
         fi
     done
 }
-wine_check refused "refused scripts (NaN, a frame of 0 ms, fly after leave, a binary line, no action, numbers the C libraries might read apart), a press never seen, and a note (below the ground, past the position range) once, the flight flown on: stderr and exit status under Wine as on Linux" \
+wine_check refused "refused scripts (NaN, a frame of 0 ms, fly after leave, a binary line, UTF-16 with CR line ends, no action, numbers the C libraries might read apart), a press never seen, and a note (below the ground, below the water, past the position range) once, the flight flown on: stderr and exit status under Wine as on Linux" \
     check_refused refused_games
+
+# A script and outputs named outside ASCII, as a modder on Windows names
+# them: the runner reads its command line wide and writes UTF-8, so what it
+# says, the report the comparison reads and the files it writes are the
+# Linux build's byte for byte, under the same names. Wine takes the Unix
+# command line and file names in the locale's character set: UTF-8 here.
+NAMED=$WORK/named LINUX_NAMED=$WORK/named-linux
+NAMED_SCRIPT="my sortie é.sortie"
+NAMED_OUTPUTS=(--svg "picture é.svg" --trace "trace é.txt" --log "Skyhatch é.log")
+named_games() {
+    set_up wine_prefix
+    standin_game "$NAMED"
+    printf 'load\nstart\nset ground -40\nset water 0\nenter bomber 7 at 0 0 30 heading 0 speed 60\npress 47\nclimb to -10 at 10\nadvance 4000ms\nunload\n' \
+        >"$NAMED/$NAMED_SCRIPT"
+    linux_game "$LINUX_NAMED" "$NAMED/$NAMED_SCRIPT"
+    LC_ALL=C.UTF-8 wine_run "$NAMED" skyhatch_runner.exe "$NAMED_SCRIPT" "${NAMED_OUTPUTS[@]}" &
+    linux_run "$LINUX_NAMED" "$NAMED_SCRIPT" "${NAMED_OUTPUTS[@]}" &
+}
+named_report() {  # FOLDER PLATFORM
+    awk -v trace="$1/trace é.txt" -f "$HERE/flight_report.awk" "$1/out" | sed "1s/($2)/(PLATFORM)/"
+}
+check_named() {
+    local file
+    ran "$NAMED" || return 1
+    [ "$(cat "$LINUX_NAMED/status")" = 0 ] || { echo "the Linux build: exit status $(cat "$LINUX_NAMED/status")"; return 1; }
+    [ "$(cat "$LINUX_NAMED/err")" = "$NAMED_SCRIPT: line 8: at 3232 ms aircraft 7 is below the water (z -0.07999802, water 0)" ] ||
+        { echo "the Linux build's note: $(head -c 200 "$LINUX_NAMED/err")"; return 1; }
+    cmp -s "$NAMED/err" "$LINUX_NAMED/err" || { echo "stderr under Wine: $(head -c 200 "$NAMED/err" | od -An -c | head -3)"; return 1; }
+    for file in "picture é.svg" "trace é.txt" "Skyhatch é.log"; do
+        [ -s "$NAMED/$file" ] || { echo "no $file under Wine: $(find "$NAMED" -mindepth 1 -maxdepth 1 -printf '%f ')"; return 1; }
+    done
+    cmp "$NAMED/picture é.svg" "$LINUX_NAMED/picture é.svg" || return 1
+    grep -qx 'written           picture é.svg (the picture)' "$LINUX_NAMED/out" || { echo "the Linux summary names no picture é.svg"; return 1; }
+    named_report "$NAMED" "Windows DLL under Wine" >"$WORK/named-wine.report"
+    named_report "$LINUX_NAMED" "Linux build" >"$WORK/named-linux.report"
+    same_report "$WORK/named-wine.report" "$WORK/named-linux.report"
+}
+wine_check runner-utf8 "a script and outputs named outside ASCII: the runner's stderr, report and picture are the Linux build's byte for byte, under the same names" \
+    check_named named_games
 
 check_help() {
     local wine linux
