@@ -203,14 +203,14 @@ bool RefuseGameFolder(const std::string& asi) {
     const std::filesystem::path own = OwnFolder();
     std::vector<std::filesystem::path> folders = {own};
     for (const std::string& taken : {asi, FileBesideRunner("Skyhatch.ini")}) {
-        const std::filesystem::path folder = std::filesystem::path(taken).parent_path();
+        const std::filesystem::path folder = std::filesystem::u8path(taken).parent_path();
         if (folder != own) folders.push_back(folder);
     }
     for (const std::filesystem::path& folder : folders) {
         for (const char* game : {"GTA5.exe", "GTA5_Enhanced.exe"}) {
             std::error_code ignored;
             if (!std::filesystem::exists(folder / game, ignored)) continue;
-            const std::string found = (folder / game).string();
+            const std::string found = (folder / game).u8string();
             sim::RunnerFacts({{"game_exe", found}});
             std::fprintf(stderr,
                          "skyhatch_runner: not flown: %s is there, so that is a game folder, and the runner\n"
