@@ -17,6 +17,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "host/entry.h"
@@ -82,6 +83,7 @@ picture::Figure EveryMark(const picture::FigureReader& reader) {
     picture::Figure figure = reader.Finished();
     figure.terrain = sim::world.terrain;
     figure.path = sim::world.playerPath.points;
+    picture::PlaceEvents(figure);
     return figure;
 }
 
@@ -200,7 +202,7 @@ TEST_F(SortieSvg, FigureHoldsTheTracePointsAndTheSvgMarksEveryAim) {
 }
 
 // What a player sees change, in the order of its calls, each at the
-// aircraft's recorded position nearest in time.
+// aircraft's position recorded in its frame, or else on the game's path.
 TEST_F(SortieSvg, EventsComeFromTheirCallsAtTheRecordedTrack) {
     Fly();
     const picture::Figure figure = picture::ExtractFigure(sim::world);
@@ -222,14 +224,149 @@ TEST_F(SortieSvg, EventsComeFromTheirCallsAtTheRecordedTrack) {
         ASSERT_TRUE(event.position.has_value()) << i;
         bool onTrack = false;
         for (const picture::TrackPoint& p : figure.track) {
-            onTrack |= p.position.x == event.position->x && p.position.y == event.position->y &&
-                       p.position.z == event.position->z;
+            onTrack |= p.frame == event.frame && p.position.x == event.position->x &&
+                       p.position.y == event.position->y && p.position.z == event.position->z;
         }
-        EXPECT_TRUE(onTrack) << i;
+        EXPECT_EQ(onTrack, event.place == picture::EventPlace::Recorded) << i;
+        EXPECT_NE(event.place, picture::EventPlace::Nearest) << i;
     }
     ASSERT_TRUE(figure.terrain.has_value());
     EXPECT_EQ(figure.terrain->groundBase, 20.0f);
     ASSERT_EQ(figure.terrain->hills.size(), 1u);
+}
+
+// The centres of the circles of a class, as the SVG draws them.
+std::vector<Point> Circles(const std::string& svg, const std::string& cls) {
+    std::vector<Point> centres;
+    const std::string start = "<circle class=\"" + cls + "\"";
+    for (size_t at = svg.find(start); at != std::string::npos; at = svg.find(start, at + 1))
+        centres.push_back({Number(svg, at, "cx"), Number(svg, at, "cy")});
+    return centres;
+}
+
+bool DrawnAt(const std::vector<Point>& centres, picture::Pixel p, double within) {
+    return std::any_of(centres.begin(), centres.end(),
+                       [&](const Point& c) { return std::hypot(c.x - p.x, c.y - p.y) <= within; });
+}
+
+// In the bay view the plug-in asks for no position, and the aircraft slows,
+// stops and starts again: each event is drawn where the aircraft was at its
+// clock, on the path, and marked as placed there.
+const char* const kBayViewSortie = R"(
+set frame 20ms
+set clock 60000ms
+set ground 20
+load
+start
+advance 500ms
+enter bomber 7 at 0 -1400 130 heading 0 speed 60
+advance 400ms
+press 47
+advance 600ms
+press 80
+advance 3000ms
+press 74
+advance 2000ms
+fly heading 0 speed 20
+advance 3000ms
+fly heading 0 speed 0
+advance 2000ms
+fly heading 0 speed 40
+advance 1000ms
+press 74
+advance 1500ms
+press 47
+advance 600ms
+unload
+)";
+
+TEST_F(SortieSvg, BayViewEventsSitOnThePathAtTheirClocks) {
+    WriteConfig(kDefaultControls);
+    std::string error;
+    ASSERT_TRUE(FlySortie(kBayViewSortie, error)) << error;
+    const std::string svg = picture::RenderSortieSvg(sim::world);
+    const picture::Figure figure = picture::ExtractFigure(sim::world);
+    const picture::Layout layout = picture::LayOutFigure(figure);
+    // Where the script had the aircraft: 60 m/s from where it was entered,
+    // then 20, standing and 40 from 2 s after the first bomb type changed
+    // (and the frame that let its control go), 3 s and 5 s after that.
+    const uint64_t entered = sim::world.playerPath.points.at(0).clockMs;
+    const picture::Event* firstType = nullptr;
+    for (const picture::Event& event : figure.events)
+        if (firstType == nullptr && event.kind == picture::EventKind::BombType) firstType = &event;
+    ASSERT_NE(firstType, nullptr);
+    const double slowed = static_cast<double>(firstType->clockMs + 20 + 2000 - entered) / 1000.0;
+    const double speeds[][2] = {{0.0, 60.0}, {slowed, 20.0}, {slowed + 3.0, 0.0}, {slowed + 5.0, 40.0}};
+    auto northAt = [&](uint64_t clockMs) {
+        const double t = static_cast<double>(clockMs - entered) / 1000.0;
+        double y = -1400.0;
+        for (size_t i = 0; i < std::size(speeds); ++i) {
+            const double until = i + 1 < std::size(speeds) ? speeds[i + 1][0] : 1e9;
+            y += speeds[i][1] * std::max(0.0, std::min(t, until) - speeds[i][0]);
+        }
+        return static_cast<float>(y);
+    };
+    std::set<uint64_t> framesWithPosition;
+    for (const sim::CallRecord* call : CallsNamed("GET_ENTITY_COORDS")) framesWithPosition.insert(call->frame);
+    const std::vector<Point> onPath = Circles(svg, "event-on-path");
+    size_t placed = 0;
+    ASSERT_GE(figure.events.size(), 6u);
+    for (const picture::Event& event : figure.events) {
+        const sim::Vec truth{0.0f, northAt(event.clockMs), 130.0f};
+        const std::string cls = event.kind == picture::EventKind::BombType ? "event-bomb"
+                                : event.kind == picture::EventKind::BayOpened || event.kind == picture::EventKind::BayClosed
+                                    ? "event-bay"
+                                    : "event-view";
+        for (const picture::Panel* panel : {&layout.top, &layout.side}) {
+            const picture::Pixel p = picture::PixelOf(*panel, truth);
+            EXPECT_TRUE(DrawnAt(Circles(svg, cls), p, 0.5))
+                << cls << " at " << event.clockMs << " ms not drawn at y " << truth.y;
+            const bool own = framesWithPosition.count(event.frame) > 0;
+            EXPECT_EQ(DrawnAt(onPath, p, 0.5), !own) << cls << " at " << event.clockMs << " ms";
+            placed += own ? 0 : 1;
+        }
+    }
+    EXPECT_GE(placed, 8u);
+    EXPECT_NE(svg.find("event on the path: where the game had the aircraft; the plug-in asked for no position then"),
+              std::string::npos);
+}
+
+// A flight whose bay opened in its last frames recorded no position: the
+// picture still shows the path and the event on it, inside the views.
+TEST_F(SortieSvg, AFlightWithNoRecordedPositionShowsThePathAndItsEvents) {
+    WriteConfig(kDefaultControls);
+    std::string error;
+    ASSERT_TRUE(FlySortie(R"(
+set frame 20ms
+set ground 20
+load
+start
+advance 200ms
+enter bomber 7 at 300 -1400 130 heading 90 speed 60
+advance 2000ms
+press 47
+advance 20ms
+unload
+)", error)) << error;
+    ASSERT_TRUE(CallsNamed("GET_ENTITY_COORDS").empty());
+    const std::string svg = picture::RenderSortieSvg(sim::world);
+    const picture::Layout layout = picture::LayOutFigure(picture::ExtractFigure(sim::world));
+    const std::vector<Shape> paths = Shapes(svg, "polyline", "world-path");
+    size_t drawn = 0;
+    for (const picture::Panel* panel : {&layout.top, &layout.side}) {
+        for (const Point& ring : Circles(svg, "event-bay")) {
+            if (!panel->Contains(ring.x, ring.y)) continue;
+            drawn += 1;
+            double nearest = 1e300;
+            for (const Shape& path : paths) {
+                for (size_t i = 1; i < path.points.size(); ++i)
+                    nearest = std::min(nearest, Distance(ring, path.points[i - 1], path.points[i]));
+            }
+            EXPECT_LT(nearest, 0.5) << "the bay opened off the path";
+        }
+    }
+    EXPECT_EQ(drawn, 2u) << "the bay opened, once in each main view";
+    EXPECT_NE(svg.find(">chase view, bay opened<"), std::string::npos);
 }
 
 // ---- the labels and panels of many flights, a row each

@@ -318,8 +318,11 @@ struct Terrain {
 };
 
 // Where the player's vehicle went, as the game moved it, thinned as it goes: a
-// point where the line turns, climbs or dives, or at the latest every
-// `longest` metres; the last point is where the vehicle is now. A run ends
+// point where the line turns, climbs or dives, where the speed it moves at
+// changes (so where it stops or starts), or at the latest every `longest`
+// metres; the last point is where the vehicle is now. Between two kept points
+// of a run it moved on one line at one speed, so where it was at a clock is
+// read off the two around it. A run ends
 // where the player left the vehicle (or it vanished) and the next begins
 // where one was entered. At most kMostPathPoints: past that, the points are
 // merged again at twice the tolerance and spacing, so a flight of any length
@@ -328,12 +331,14 @@ struct PathPoint {
     uint32_t run = 0;
     Vec position;
     uint64_t clockMs = 0;
+    float speed = 0.0f;  // metres a second it moved at to get here (0 standing)
 };
 struct PlayerPath {
     static constexpr size_t kMostPathPoints = 4096;
     std::vector<PathPoint> points;
     double tolerance = 0.1;  // metres a point left out may lie off the line kept
     double longest = 200.0;  // metres between two points on a straight line
+    double speedTolerance = 0.001;  // metres a second two speeds kept as one may differ
     uint32_t run = 0;  // the run being noted, and the vehicle it follows
     bool inRun = false;
     int32_t vehicle = 0;

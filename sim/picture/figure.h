@@ -112,8 +112,14 @@ struct CameraFix {
 //       in the same frame (a switch between views stops the old camera first).
 //  BombType: the one-line help ("STRING" and a single text) that announces
 //       the bomb type; text is what it said.
-// Drawn at the aircraft's recorded position nearest in time, if any.
+// Where an event is drawn (PlaceEvents):
+//  Recorded: the aircraft position the plug-in asked for in its frame;
+//  OnPath: else where the game's path had the aircraft at its clock, between
+//       the two kept points of one run around it;
+//  Nearest: else, with no path point around its clock, the kept point
+//       (of the path, or else of the track) nearest to it in time.
 enum class EventKind { BayOpened, BayClosed, ChaseView, BayView, GameCamera, BombType };
+enum class EventPlace { Recorded, OnPath, Nearest };
 struct Event {
     uint64_t sequence = 0;
     uint64_t frame = 0;
@@ -121,6 +127,7 @@ struct Event {
     EventKind kind = EventKind::BayOpened;
     std::string text;
     std::optional<Vec> position;
+    EventPlace place = EventPlace::Recorded;
 };
 
 // What the figure of a long flight merged away (recorder.h): marks that drew
@@ -166,8 +173,8 @@ public:
     // What has been read so far.
     Figure& SoFar();
     const Figure& SoFar() const;
-    // The figure to draw: each stick's bomb type named, each event placed at
-    // the recorded aircraft position nearest in time.
+    // The figure to draw: each stick's bomb type named, each event placed
+    // (PlaceEvents) on what it holds so far, which has no path.
     Figure Finished() const;
 
 private:
@@ -186,6 +193,9 @@ extern const BombType kBombTypes[4];
 // The terrain line joins the hit points that lie no farther apart than this
 // along a side view.
 constexpr double kTerrainJoin = 25.0;
+
+// Each event placed, on the figure's track and path as they are now.
+void PlaceEvents(Figure& figure);
 
 bool SameVec(Vec a, Vec b);
 bool Finite(Vec v);  // every coordinate

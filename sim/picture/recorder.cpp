@@ -416,8 +416,8 @@ void FigureRecorder::Take(const CallRecord& call) {
     const size_t points = figure.track.size();
     reader.Read(call);
     if (figure.track.size() > points) NoteTrackPoint();
-    // An event is drawn at the recorded position nearest in time: the last
-    // one before it, or the next.
+    // An event is drawn at a recorded position of its frame, if it has one:
+    // the last one before it, or the next.
     if (!figure.events.empty() && figure.events.back().sequence == call.sequence) {
         if (!notes.empty()) notes.back().pinned = true;
         pinNextPoint = true;
@@ -519,6 +519,7 @@ Figure ExtractFigure(const FigureRecorder& recorder, const World& game) {
     Figure figure = recorder.Finished();
     figure.terrain = game.terrain;
     figure.path = game.playerPath.points;
+    PlaceEvents(figure);
     return figure;
 }
 

@@ -39,7 +39,7 @@ TextBox MeasureText(const SvgText& text);
 enum class MarkClass {
     Frame, Grid, Inset, Leader,
     WorldLand, WorldGround, WorldHill, WorldWater, WorldCoast, WorldPath,
-    Track, TrackPoint, Time, EventBay, EventView, EventBomb,
+    Track, TrackPoint, Time, EventBay, EventView, EventBomb, EventOnPath, EventNearest,
     ProbeClear, ProbeBlocked, ProbeBeyond, Hit, Terrain,
     CamChase, CamReattached, CamBay, PlaceChase, PlaceBay, PlaceReattached,
     HatchLeft, HatchRight, HatchUnknown,
