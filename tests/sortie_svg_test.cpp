@@ -81,9 +81,7 @@ std::string FirstDifference(const std::string& a, const std::string& b) {
 // The figure of every call, nothing merged, with the world behind.
 picture::Figure EveryMark(const picture::FigureReader& reader) {
     picture::Figure figure = reader.Finished();
-    figure.terrain = sim::world.terrain;
-    figure.path = sim::world.playerPath.points;
-    picture::PlaceEvents(figure);
+    picture::TakeFromWorld(figure, sim::world);
     return figure;
 }
 
@@ -564,19 +562,19 @@ const std::vector<std::string> kBayOnly = {"chase view, bay opened", "bay closed
 const Crowd kCrowds[] = {
     {"demo", "sim/sorties/demo.sortie", nullptr, true, true,
      {"chase view, bay opened", "bomb type: Cluster", "bay view", "chase view", "bay closed, game camera"}, 'y',
-     {"89.9 s, cluster bombs"}, {0.0f, -1400.0f, 130.0f}},
-    {"turn", "sim/sorties/turn.sortie", nullptr, true, false, kBayOnly, 'y', {"78.0 s, regular bombs"},
+     {"29.9 s, cluster bombs"}, {0.0f, -1400.0f, 130.0f}},
+    {"turn", "sim/sorties/turn.sortie", nullptr, true, false, kBayOnly, 'y', {"18.0 s, regular bombs"},
      {0.0f, -800.0f, 150.0f}},
     {"crowded", nullptr, kCrowdedSortie, false, false, {}, 'y',
-     {"63.5 s, gas bombs", "64.6 s, incendiary bombs", "67.1 s, incendiary bombs"}, {0.0f, -300.0f, 130.0f}},
+     {"3.5 s, gas bombs", "4.5 s, incendiary bombs", "7.1 s, incendiary bombs"}, {0.0f, -300.0f, 130.0f}},
     {"short_straight", nullptr, kShortStraightSortie, true, true, kBayOnly, 'y', {}, {0.0f, -300.0f, 300.0f}},
     {"long_straight", nullptr, kLongStraightSortie, true, true, kBayOnly, 'y', {}, {0.0f, -9000.0f, 300.0f}},
-    {"east_west", nullptr, kEastWestSortie, true, true, kBayOnly, 'x', {"125.7 s, regular bombs"}, {-3400.0f, 0.0f, 130.0f}},
-    {"climb_and_dive", nullptr, kClimbAndDiveSortie, true, false, kBayOnly, 'y', {"75.8 s, regular bombs"},
+    {"east_west", nullptr, kEastWestSortie, true, true, kBayOnly, 'x', {"65.7 s, regular bombs"}, {-3400.0f, 0.0f, 130.0f}},
+    {"climb_and_dive", nullptr, kClimbAndDiveSortie, true, false, kBayOnly, 'y', {"15.7 s, regular bombs"},
      {0.0f, -1400.0f, 130.0f}},
     {"two_sticks", nullptr, kTwoSticksSortie, true, true, {"chase view, bay opened", "bay closed, game camera"}, 'y',
-     {"71.2 s, regular bombs", "84.3 s, cluster bombs"}, {0.0f, -1400.0f, 130.0f}},
-    {"patrol", nullptr, kPatrolSortie, true, false, kBayOnly, 'x', {"690.9 s, regular bombs"}, {0.0f, -9000.0f, 300.0f}},
+     {"11.2 s, regular bombs", "24.3 s, cluster bombs"}, {0.0f, -1400.0f, 130.0f}},
+    {"patrol", nullptr, kPatrolSortie, true, false, kBayOnly, 'x', {"630.8 s, regular bombs"}, {0.0f, -9000.0f, 300.0f}},
 };
 
 void PrintTo(const Crowd& row, std::ostream* os) { *os << row.name; }
@@ -765,7 +763,7 @@ TEST_P(SortieSvgLabels, ThePathStartsWhereTheAircraftWasEntered) {
     }
 }
 
-// Time marks stand about 90 px apart: the step of the game clock between
+// Time marks stand about 90 px apart: the step of the flight's time between
 // them (1, 2 or 5 times a power of ten, or 15 s) is the least that sets them
 // at least 90 px apart, so they are less than two and a half times that
 // apart. On a straight track none is left out: a mark at every multiple of
@@ -788,7 +786,7 @@ TEST_P(SortieSvgLabels, TimeMarksStandAbout90PxApartAndAStraightTrackKeepsThemAl
         ASSERT_GT(step, 0u) << view << ": no scale line names the time marks";
 
         std::vector<uint64_t> expected, labelled;
-        for (uint64_t ms = (track.front()->clockMs + step - 1) / step * step; ms <= track.back()->clockMs; ms += step)
+        for (uint64_t ms = (track.front()->flightMs + step - 1) / step * step; ms <= track.back()->flightMs; ms += step)
             expected.push_back(ms);
         for (const std::string& label : panel->labels) {
             if (IsTime(label)) labelled.push_back(std::llround(std::stod(label) * 1000.0));

@@ -106,7 +106,7 @@ void NotePlayerPath(World& w) {
         path.inRun = true;
         path.vehicle = w.playerVehicle;
     }
-    const PathPoint point{path.run, vehicle->position, w.clockMs, vehicle->flying ? vehicle->speed : 0.0f};
+    const PathPoint point{path.run, vehicle->position, w.flightMs, vehicle->flying ? vehicle->speed : 0.0f};
     if (Repeats(path, point)) return;
     Extend(path, point);
     if (path.points.size() > PlayerPath::kMostPathPoints) Merge(path);

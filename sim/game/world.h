@@ -195,6 +195,7 @@ struct CallRecord {
     uint64_t sequence = 0;
     uint64_t frame = 0;
     uint64_t clockMs = 0;
+    uint64_t flightMs = 0;  // the frames' lengths before this frame, from the first (World::flightMs)
     int native = -1;
     uint64_t hash = 0;
     std::vector<uint64_t> args;
@@ -330,7 +331,7 @@ struct Terrain {
 struct PathPoint {
     uint32_t run = 0;
     Vec position;
-    uint64_t clockMs = 0;
+    uint64_t clockMs = 0;  // the flight's time (World::flightMs)
     float speed = 0.0f;  // metres a second it moved at to get here (0 standing)
 };
 struct PlayerPath {
@@ -429,6 +430,11 @@ struct World {
     uint64_t clockMs = 0;
     uint64_t frame = 0;
     uint32_t frameMs = kDefaultFrameMs;
+    // The flight's own time, which the picture counts by: the lengths of the
+    // frames before this one, from the first, and of every frame run. A
+    // script may set the game clock anywhere, and it may wrap.
+    uint64_t flightMs = 0;
+    uint64_t flownMs = 0;
     uint64_t clockReads = 0;    // GetTickCount64 calls: two per processed tick, one otherwise
     uint64_t ticksStarted = 0;  // PLAYER_PED_ID calls: the plug-in asks once per tick
     uint64_t ProcessedTicks() const { return clockReads - ticksStarted; }

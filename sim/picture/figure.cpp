@@ -152,7 +152,7 @@ private:
         Event event;
         event.sequence = call.sequence;
         event.frame = call.frame;
-        event.clockMs = call.clockMs;
+        event.clockMs = call.flightMs;
         event.kind = kind;
         event.text = text;
         figure.events.push_back(event);
@@ -221,13 +221,13 @@ private:
             salvoRight.reset();
         }
         stick.salvos.back().shots.push_back(
-            Shot{call.sequence, call.clockMs, call.ArgVec(0), call.ArgVec(3), call.Unsigned(8)});
+            Shot{call.sequence, call.flightMs, call.ArgVec(0), call.ArgVec(3), call.Unsigned(8)});
         hatchesSinceShot = false;
     }
 
     void ReadAircraftPosition(const CallRecord& call) {
         figure.track.push_back(
-            TrackPoint{call.sequence, call.Int(0), call.ResultVec(), call.frame, call.clockMs});
+            TrackPoint{call.sequence, call.Int(0), call.ResultVec(), call.frame, call.flightMs});
         if (start.open) start.vehicle = call.ResultVec();
     }
 

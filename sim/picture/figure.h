@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sim/game/world.h"
@@ -16,6 +17,10 @@
 namespace sim {
 
 namespace picture {
+
+// Every time in the figure (clockMs) is the flight's: the lengths of the
+// frames before the call's, from the first frame (World::flightMs), not the
+// game clock, which a script may set anywhere and which may wrap.
 
 // GET_ENTITY_COORDS: the entity asked for and the position the game returned.
 struct TrackPoint {
@@ -137,6 +142,16 @@ struct Merged {
     size_t reattachments = 0;
 };
 
+// What the picture is of, for its header: the files a front end flew, and
+// from the world, each aircraft and how long the flight ran.
+struct About {
+    std::string script;  // the script's file name, without its folder; empty when none was named
+    std::string ini;     // the Skyhatch.ini's file name, or "none"
+    std::vector<std::pair<int32_t, uint32_t>> aircraft;  // each vehicle's handle and model
+    uint64_t flownMs = 0;  // every frame's length, summed
+    bool fromWorld = false;
+};
+
 struct Figure {
     std::vector<TrackPoint> track;
     std::vector<Hatch> hatches;
@@ -148,6 +163,7 @@ struct Figure {
     std::optional<Terrain> terrain;  // the world the script laid out, drawn behind; only from a world
     std::vector<PathPoint> path;     // where the game moved the player's vehicle; only from a world
     Merged merged;
+    About about;
 };
 
 // Reads the calls, in order, into the figure. What a call shows can hang on

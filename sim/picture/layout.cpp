@@ -12,10 +12,13 @@
 #include "sim/picture/layout.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace sim {
 
@@ -83,6 +86,29 @@ const char* const kAbout[] = {
     "Every mark is a value from the recorded native calls: a result the game returned, a value it wrote through a "
     "pointer, or an argument the plug-in passed.",
     "Behind them, faintly, the world the script set, and the aircraft's path as the game moved it."};
+
+// What the picture is of: the files flown, each aircraft, the flight's
+// length. No folder and no front end, which would tell the pictures of the
+// two front ends apart.
+std::string HeaderLine(const About& about) {
+    std::vector<std::string> parts;
+    if (!about.script.empty()) parts.push_back("script " + about.script + ", ini " + about.ini);
+    if (about.fromWorld) {
+        const char* digits = "0123456789ABCDEF";
+        std::string aircraft;
+        for (const auto& [handle, model] : about.aircraft) {
+            std::string hex;
+            for (int shift = 28; shift >= 0; shift -= 4) hex += digits[(model >> shift) & 0xFu];
+            aircraft += (aircraft.empty() ? "" : ", ") + std::to_string(handle) + " (model 0x" + hex + ")";
+        }
+        parts.push_back(about.aircraft.empty() ? "no aircraft" : "aircraft " + aircraft);
+        parts.push_back(Seconds(about.flownMs, 100) + " flown, every time counted from its first frame");
+    }
+    std::string line;
+    for (const std::string& part : parts) line += (line.empty() ? "" : "; ") + part;
+    if (!line.empty()) line[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(line[0])));
+    return line;
+}
 
 // ---- the world box of what a panel shows
 
@@ -331,7 +357,7 @@ std::string Notes(const Layout& layout, const PanelPlan& plan) {
                 " on the " + plan.zoomedFromName;
     if (plan.timeStep != 0) {
         notes += notes.empty() ? "time marks" : "; time marks";
-        notes += " every " + Seconds(plan.timeStep, plan.timeStep) + " of the game clock";
+        notes += " every " + Seconds(plan.timeStep, plan.timeStep) + " of the flight";
     }
     return notes;
 }
@@ -503,9 +529,11 @@ Layout LayOutFigure(const Figure& figure) {
     bottom = std::max(bottom, PlaceInsets(layout, columns, rowTop, std::max(right, kStyle.page.leastRowWidth)));
     for (const PanelPlan& plan : layout.plans) right = std::max(right, Extent(layout.At(plan.panel), plan).right);
     right += kStyle.page.rightMargin;
-    for (const char* line : kAbout)
+    const std::string header = HeaderLine(figure.about);
+    if (!header.empty()) layout.heading.about.push_back(header);
+    layout.heading.about.insert(layout.heading.about.end(), std::begin(kAbout), std::begin(kAbout) + (figure.terrain ? 2 : 1));
+    for (const std::string& line : layout.heading.about)
         right = std::max(right, kStyle.heading.left + TextWidth(line, TextClass::Subheading) + kStyle.page.aboutMargin);
-    layout.heading.about.assign(std::begin(kAbout), std::begin(kAbout) + (figure.terrain ? 2 : 1));
     layout.width = std::ceil(right);
     layout.height = std::ceil(bottom + kStyle.footer.gap + kStyle.page.bottomMargin);
     return layout;

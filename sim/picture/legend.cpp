@@ -41,7 +41,7 @@ using M = MarkClass;
 constexpr Shown kAlways = Shown::Always;
 const LegendEntry kLegendEntries[] = {
     {{{M::Track, 2, 26}, {M::TrackPoint, 14}}, "aircraft track (GET_ENTITY_COORDS)", kAlways},
-    {{{M::Track, 2, 26}, {M::Time, 14}}, "time mark: the game clock, where the aircraft then was", kAlways},
+    {{{M::Track, 2, 26}, {M::Time, 14}}, "time mark: seconds since the flight's first frame, where the aircraft then was", kAlways},
     {{{M::EventBay, 14}}, "bay opened / closed (OPEN_ / CLOSE_BOMB_BAY_DOORS)", kAlways},
     {{{M::EventView, 14}}, "view switched (CREATE_CAM ... ATTACH_CAM_..., RENDER_SCRIPT_CAMS off)", kAlways},
     {{{M::EventBomb, 14}}, "bomb type changed, as the help named it (..._DISPLAY_HELP \"STRING\")", kAlways},

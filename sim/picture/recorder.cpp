@@ -517,10 +517,17 @@ Figure ExtractFigure(const World& game) {
 
 Figure ExtractFigure(const FigureRecorder& recorder, const World& game) {
     Figure figure = recorder.Finished();
+    TakeFromWorld(figure, game);
+    return figure;
+}
+
+void TakeFromWorld(Figure& figure, const World& game) {
     figure.terrain = game.terrain;
     figure.path = game.playerPath.points;
     PlaceEvents(figure);
-    return figure;
+    for (const auto& [handle, vehicle] : game.vehicles) figure.about.aircraft.emplace_back(handle, vehicle.model);
+    figure.about.flownMs = game.flownMs;
+    figure.about.fromWorld = true;
 }
 
 }  // namespace picture

@@ -83,7 +83,9 @@ size_t StandinSortieReference(char* text, size_t size) {
     return reference.size();
 }
 
-int StandinWriteSortieSvg(const char* path) { return record.WritePicture(path) ? 0 : 1; }
+int StandinWriteSortieSvg(const char* path, const char* script, const char* ini) {
+    return record.WritePicture(path, script, ini) ? 0 : 1;
+}
 
 int StandinRecordFlight(const char* tracePath, int forPicture, int detail) {
     if (!record.TraceTo(tracePath != nullptr ? tracePath : "")) return 1;
