@@ -520,6 +520,24 @@ unload
 // A patrol of ten minutes: north, west, south and east, each leg 8 to 10 km,
 // the bay opened only at the end for one stick. Long frames, so that it
 // flies in a few thousand of them.
+// A stick from a slow aircraft just entered: the whole flight spans some
+// 80 m, so the main views are finer than a stick's inset would be.
+const char* const kShortStickSortie = R"(
+set ground 20
+load
+start
+advance 200ms
+enter bomber 7 at 0 -100 60 heading 0 speed 20
+advance 200ms
+press 47
+advance 400ms
+press 69
+advance 2400ms
+press 47
+advance 400ms
+unload
+)";
+
 const char* const kPatrolSortie = R"(
 set frame 100ms
 set clock 60000ms
@@ -575,6 +593,7 @@ const Crowd kCrowds[] = {
     {"two_sticks", nullptr, kTwoSticksSortie, true, true, {"chase view, bay opened", "bay closed, game camera"}, 'y',
      {"11.2 s, regular bombs", "24.3 s, cluster bombs"}, {0.0f, -1400.0f, 130.0f}},
     {"patrol", nullptr, kPatrolSortie, true, false, kBayOnly, 'x', {"630.8 s, regular bombs"}, {0.0f, -9000.0f, 300.0f}},
+    {"short_stick", nullptr, kShortStickSortie, false, false, kBayOnly, 'y', {}, {0.0f, -100.0f, 60.0f}},
 };
 
 void PrintTo(const Crowd& row, std::ostream* os) { *os << row.name; }
@@ -805,6 +824,33 @@ TEST_P(SortieSvgLabels, TimeMarksStandAbout90PxApartAndAStraightTrackKeepsThemAl
 }
 
 // "1 px = 2.5 m along y, 1 m in z" speaks of the axes its panel's titles name.
+// An inset magnifies what its main view shows at least 1.5 times (the
+// ridge's may magnify only the heights, and then says so); a stick its main
+// views show as finely has none.
+TEST_P(SortieSvgLabels, EveryInsetMagnifiesAtLeastOneAndAHalfTimes) {
+    size_t insets = 0;
+    for (const PicturePanel& panel : Panels(Picture())) {
+        if (panel.title.rfind("Inset ", 0) != 0) continue;
+        insets += 1;
+        bool named = false;
+        for (const std::string& line : panel.scaleLines) {
+            const std::string zoom = "zoom \u00D7";
+            const size_t at = line.find(zoom);
+            if (at == std::string::npos) continue;
+            named = true;
+            double by = std::stod(line.substr(at + zoom.size()));
+            const std::string height = " along, \u00D7";
+            const size_t up = line.find(height, at);
+            if (up != std::string::npos) by = std::stod(line.substr(up + height.size()));
+            EXPECT_GE(by, 1.5) << panel.title << ": " << line;
+        }
+        EXPECT_TRUE(named) << panel.title;
+    }
+    if (std::string(GetParam().name) == "short_stick") {
+        EXPECT_EQ(insets, 0u);
+    }
+}
+
 TEST_P(SortieSvgLabels, EachScaleLineNamesItsOwnAxes) {
     const std::vector<PicturePanel> panels = Panels(Picture());
     ASSERT_GE(panels.size(), 2u);

@@ -110,6 +110,16 @@ std::string HeaderLine(const About& about) {
     return line;
 }
 
+// An inset that would not magnify what its main view shows by this much is
+// not made: the main view shows it as well. A stick's must magnify along the
+// track; the ridge's, whose probes lie within a few metres of height, may
+// magnify the heights alone.
+constexpr double kLeastZoom = 1.5;
+bool Magnifies(const Panel& main, const Panel& inset, bool heightsAlone = false) {
+    return main.hMetresPerPixel / inset.hMetresPerPixel >= kLeastZoom ||
+           (heightsAlone && main.vMetresPerPixel / inset.vMetresPerPixel >= kLeastZoom);
+}
+
 // ---- the world box of what a panel shows
 
 // Metres along and up a panel, as far as its points reach.
@@ -352,9 +362,15 @@ std::string ScaleLine(const Panel& panel) {
 std::string Notes(const Layout& layout, const PanelPlan& plan) {
     const Panel& panel = layout.At(plan.panel);
     std::string notes;
-    if (plan.zoomedFrom)
-        notes = "zoom \u00D7" + Ratio(layout.At(*plan.zoomedFrom).hMetresPerPixel / panel.hMetresPerPixel) +
-                " on the " + plan.zoomedFromName;
+    if (plan.zoomedFrom) {
+        const Panel& main = layout.At(*plan.zoomedFrom);
+        const double along = main.hMetresPerPixel / panel.hMetresPerPixel;
+        const double up = main.vMetresPerPixel / panel.vMetresPerPixel;
+        notes = "zoom \u00D7" + Ratio(along);
+        // An inset that magnifies only the heights says so.
+        if (along < kLeastZoom) notes += " along, \u00D7" + Ratio(up) + " in height,";
+        notes += " on the " + plan.zoomedFromName;
+    }
     if (plan.timeStep != 0) {
         notes += notes.empty() ? "time marks" : "; time marks";
         notes += " every " + Seconds(plan.timeStep, plan.timeStep) + " of the flight";
@@ -419,12 +435,18 @@ void MoveColumn(Layout& layout, const InsetColumn& column, double x, double y) {
     }
 }
 
+
 // What the insets show and where their regions lie in the main views, in the
-// order they are numbered: the ridge, then each stick.
+// order they are numbered: the ridge, then each stick, each only where it magnifies.
 std::vector<InsetColumn> PlanInsets(Layout& layout, const Figure& figure, PanelPlan& top,
                                     PanelPlan& side) {
     std::vector<InsetColumn> columns;
-    if (std::optional<InsetOutline> ridge = LayOutRidge(layout, figure)) {
+    std::optional<InsetOutline> ridge = LayOutRidge(layout, figure);
+    if (ridge && !Magnifies(layout.side, *layout.ridge, true)) {
+        ridge.reset();
+        layout.ridge.reset();
+    }
+    if (ridge) {
         const std::string name = "inset " + std::to_string(columns.size() + 1);
         ridge->name = name;
         side.outlines.push_back(*ridge);
@@ -434,6 +456,10 @@ std::vector<InsetColumn> PlanInsets(Layout& layout, const Figure& figure, PanelP
     for (size_t i = 0; i < figure.sticks.size(); ++i) {
         if (figure.sticks[i].salvos.empty()) continue;
         InsetOutline outline = LayOutStick(layout, figure, i);
+        if (!Magnifies(layout.top, layout.sticks.back().top) || !Magnifies(layout.side, layout.sticks.back().side)) {
+            layout.sticks.pop_back();
+            continue;
+        }
         const std::string number = std::to_string(columns.size() + 1);
         outline.name = "inset " + number;
         top.outlines.push_back(outline);
