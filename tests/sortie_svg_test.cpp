@@ -367,6 +367,58 @@ unload
     EXPECT_NE(svg.find(">chase view, bay opened<"), std::string::npos);
 }
 
+// Why each stick aimed where it did, in its side inset's title: the lead,
+// the ground the game wrote under the left hatch, and the water, asked for
+// only below 10 m.
+// The first stick goes over a hill's foot, so its ground is the hill's; the
+// second over the low land by the water.
+TEST_F(SortieSvg, AStickOverAHillsFootNamesTheGroundUnderItsHatch) {
+    WriteConfig(kDefaultControls);
+    std::string error;
+    ASSERT_TRUE(FlySortie(R"(
+set frame 20ms
+set ground 5
+set water 0
+add hill 0 -600 radius 220 height 60
+load
+start
+advance 200ms
+enter bomber 7 at 0 -1400 130 heading 0 speed 45
+advance 200ms
+press 47
+advance 13000ms
+press 69
+advance 16000ms
+press 69
+advance 1000ms
+unload
+)", error)) << error;
+    const std::vector<const sim::CallRecord*> grounds = CallsNamed("GET_GROUND_Z_FOR_3D_COORD");
+    ASSERT_EQ(grounds.size(), 2u);
+    const float hill = grounds[0]->outFloats.at(0), low = grounds[1]->outFloats.at(0);
+    ASSERT_GT(hill, 10.0f);
+    ASSERT_GT(60.0f, hill);
+    ASSERT_LT(low, 10.0f);
+    const std::string svg = picture::RenderSortieSvg(sim::world);
+    const std::string overHill = "lead 40 m, ground under the hatch " + picture::FormatFixed(hill, 1) +
+                                 " m, water not asked (ground above 10 m)";
+    const std::vector<const sim::CallRecord*> waters = CallsNamed("GET_WATER_HEIGHT_NO_WAVES");
+    ASSERT_EQ(waters.size(), 1u);
+    const std::string surface = waters[0]->outFloats.empty()
+                                    ? ": none there"
+                                    : ": surface " + picture::FormatFixed(waters[0]->outFloats[0], 1) + " m";
+    const std::string overLow = "lead 40 m, ground under the hatch " + picture::FormatFixed(low, 1) +
+                                " m, water asked (ground below 10 m)" + surface;
+    size_t hills = 0, lows = 0;
+    for (const DrawnText& text : DrawnTexts(svg)) {
+        if (text.cls != "title") continue;
+        hills += text.text.find("side view: " + overHill) != std::string::npos;
+        lows += text.text.find("side view: " + overLow) != std::string::npos;
+    }
+    EXPECT_EQ(hills, 1u) << overHill;
+    EXPECT_EQ(lows, 1u) << overLow;
+}
+
 // ---- the labels and panels of many flights, a row each
 
 // The flights of the table below that are not in the tree.
@@ -1441,7 +1493,7 @@ picture::Stick StickAt(float x, float y, uint64_t clockMs, float apart = 4.0f) {
         const float along = y + 30.0f * static_cast<float>(i);
         picture::Salvo salvo;
         for (float side : {-apart / 2.0f, apart / 2.0f})
-            salvo.shots.push_back({0, clockMs + 50 * static_cast<uint64_t>(i), {x + side, along, 130.0f}, {x, along + 100.0f, 20.0f}, 0});
+            salvo.shots.push_back({0, clockMs + 50 * static_cast<uint64_t>(i), {x + side, along, 130.0f}, {x, along + 100.0f, 20.0f}, 0, 100.0f});
         stick.salvos.push_back(salvo);
     }
     return stick;

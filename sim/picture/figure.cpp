@@ -221,7 +221,7 @@ private:
             salvoRight.reset();
         }
         stick.salvos.back().shots.push_back(
-            Shot{call.sequence, call.flightMs, call.ArgVec(0), call.ArgVec(3), call.Unsigned(8)});
+            Shot{call.sequence, call.flightMs, call.ArgVec(0), call.ArgVec(3), call.Unsigned(8), call.Float(12)});
         hatchesSinceShot = false;
     }
 

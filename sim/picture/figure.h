@@ -48,6 +48,7 @@ struct Shot {
     Vec from;
     Vec to;
     uint32_t weapon = 0;
+    float lead = 0.0f;  // the speed passed: the aircraft's less 5 m/s, how far ahead it aims
 };
 
 // The shots fired after one reading of the hatch positions: normally the left

@@ -39,6 +39,46 @@ std::string StickTime(const Stick& stick) {
     return Seconds(stick.salvos[0].shots[0].clockMs, 100);
 }
 
+// Why a stick aimed where it did, from its calls: the salvos' lead, the
+// ground under the left hatch and whether the water was asked for, which the
+// plug-in does only for ground below 10 m.
+std::string AimParts(const Stick& stick) {
+    auto metres = [](double value, int decimals) { return FormatFixed(value, decimals) + " m"; };
+    auto leadText = [&](double value) {
+        return metres(value, value == std::floor(value) ? 0 : 1);
+    };
+    std::string text;
+    bool any = false;
+    double least = 0.0, most = 0.0;
+    for (const Salvo& salvo : stick.salvos) {
+        if (salvo.shots.empty()) continue;
+        const double lead = salvo.shots[0].lead;
+        least = any ? std::min(least, lead) : lead;
+        most = any ? std::max(most, lead) : lead;
+        any = true;
+    }
+    if (any) text = "lead " + (least == most ? leadText(least) : leadText(least) + " to " + leadText(most));
+    if (!stick.probed) return text;
+    if (!text.empty()) text += ", ";
+    if (!stick.ground) return text + "no ground written under the hatch";
+    const double ground = *stick.ground;
+    text += "ground under the hatch " + metres(ground, 1);
+    if (stick.waterAsked) {
+        text += ", water asked (ground below 10 m)";
+        text += stick.water ? ": surface " + metres(*stick.water, 1) : ": none there";
+    } else if (ground >= 10.0) {
+        text += ground > 10.0 ? ", water not asked (ground above 10 m)" : ", water not asked (ground at 10 m)";
+    }
+    return text;
+}
+
+// A stick's side inset says in its title why the stick aimed where it did:
+// the label by its aim points would not fit the inset.
+std::string WhyTitle(const Stick& stick) {
+    const std::string parts = AimParts(stick);
+    return parts.empty() ? "" : ": " + parts;
+}
+
 std::string StickBombs(const Stick& stick) {
     for (const BombType& type : kBombTypes) {
         if (stick.bombType == type.name) return stick.bombType + " bombs";
@@ -468,7 +508,7 @@ std::vector<InsetColumn> PlanInsets(Layout& layout, const Figure& figure, PanelP
                                   StickBombs(figure.sticks[i]) + ", ";
         const PanelRef stickTop{PanelId::StickTop, outline.inset.stick}, stickSide{PanelId::StickSide, outline.inset.stick};
         columns.push_back({{{stickTop, title + "top view (salvos numbered)", top.panel, "top view", i, 0, {}, "", ""},
-                            {stickSide, title + "side view", side.panel, "side view", i, 0, {}, "", ""}}});
+                            {stickSide, title + "side view" + WhyTitle(figure.sticks[i]), side.panel, "side view", i, 0, {}, "", ""}}});
     }
     return columns;
 }

@@ -90,6 +90,8 @@ constexpr uint64_t kTimeSteps[] = {100,   200,   500,    1000,   2000,   5000,  
 
 // A time of the flight, in tenths when the step needs them.
 std::string Seconds(uint64_t ms, uint64_t step);
+// Why a stick aimed where it did, from its calls.
+std::string AimParts(const Stick& stick);
 // A stick's time, when its first shot was fired ("87.9 s"), and what it
 // dropped ("cluster bombs"; a weapon not in the catalogue by its name or hash).
 std::string StickTime(const Stick& stick);
