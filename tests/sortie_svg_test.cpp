@@ -17,6 +17,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "host/entry.h"
@@ -80,8 +81,7 @@ std::string FirstDifference(const std::string& a, const std::string& b) {
 // The figure of every call, nothing merged, with the world behind.
 picture::Figure EveryMark(const picture::FigureReader& reader) {
     picture::Figure figure = reader.Finished();
-    figure.terrain = sim::world.terrain;
-    figure.path = sim::world.playerPath.points;
+    picture::TakeFromWorld(figure, sim::world);
     return figure;
 }
 
@@ -200,7 +200,7 @@ TEST_F(SortieSvg, FigureHoldsTheTracePointsAndTheSvgMarksEveryAim) {
 }
 
 // What a player sees change, in the order of its calls, each at the
-// aircraft's recorded position nearest in time.
+// aircraft's position recorded in its frame, or else on the game's path.
 TEST_F(SortieSvg, EventsComeFromTheirCallsAtTheRecordedTrack) {
     Fly();
     const picture::Figure figure = picture::ExtractFigure(sim::world);
@@ -222,14 +222,201 @@ TEST_F(SortieSvg, EventsComeFromTheirCallsAtTheRecordedTrack) {
         ASSERT_TRUE(event.position.has_value()) << i;
         bool onTrack = false;
         for (const picture::TrackPoint& p : figure.track) {
-            onTrack |= p.position.x == event.position->x && p.position.y == event.position->y &&
-                       p.position.z == event.position->z;
+            onTrack |= p.frame == event.frame && p.position.x == event.position->x &&
+                       p.position.y == event.position->y && p.position.z == event.position->z;
         }
-        EXPECT_TRUE(onTrack) << i;
+        EXPECT_EQ(onTrack, event.place == picture::EventPlace::Recorded) << i;
+        EXPECT_NE(event.place, picture::EventPlace::Nearest) << i;
     }
     ASSERT_TRUE(figure.terrain.has_value());
     EXPECT_EQ(figure.terrain->groundBase, 20.0f);
     ASSERT_EQ(figure.terrain->hills.size(), 1u);
+}
+
+// The centres of the circles of a class, as the SVG draws them.
+std::vector<Point> Circles(const std::string& svg, const std::string& cls) {
+    std::vector<Point> centres;
+    const std::string start = "<circle class=\"" + cls + "\"";
+    for (size_t at = svg.find(start); at != std::string::npos; at = svg.find(start, at + 1))
+        centres.push_back({Number(svg, at, "cx"), Number(svg, at, "cy")});
+    return centres;
+}
+
+bool DrawnAt(const std::vector<Point>& centres, picture::Pixel p, double within) {
+    return std::any_of(centres.begin(), centres.end(),
+                       [&](const Point& c) { return std::hypot(c.x - p.x, c.y - p.y) <= within; });
+}
+
+// In the bay view the plug-in asks for no position, and the aircraft slows,
+// stops and starts again: each event is drawn where the aircraft was at its
+// clock, on the path, and marked as placed there.
+const char* const kBayViewSortie = R"(
+set frame 20ms
+set clock 60000ms
+set ground 20
+load
+start
+advance 500ms
+enter bomber 7 at 0 -1400 130 heading 0 speed 60
+advance 400ms
+press 47
+advance 600ms
+press 80
+advance 3000ms
+press 74
+advance 2000ms
+fly heading 0 speed 20
+advance 3000ms
+fly heading 0 speed 0
+advance 2000ms
+fly heading 0 speed 40
+advance 1000ms
+press 74
+advance 1500ms
+press 47
+advance 600ms
+unload
+)";
+
+TEST_F(SortieSvg, BayViewEventsSitOnThePathAtTheirClocks) {
+    WriteConfig(kDefaultControls);
+    std::string error;
+    ASSERT_TRUE(FlySortie(kBayViewSortie, error)) << error;
+    const std::string svg = picture::RenderSortieSvg(sim::world);
+    const picture::Figure figure = picture::ExtractFigure(sim::world);
+    const picture::Layout layout = picture::LayOutFigure(figure);
+    // Where the script had the aircraft: 60 m/s from where it was entered,
+    // then 20, standing and 40 from 2 s after the first bomb type changed
+    // (and the frame that let its control go), 3 s and 5 s after that.
+    const uint64_t entered = sim::world.playerPath.points.at(0).clockMs;
+    const picture::Event* firstType = nullptr;
+    for (const picture::Event& event : figure.events)
+        if (firstType == nullptr && event.kind == picture::EventKind::BombType) firstType = &event;
+    ASSERT_NE(firstType, nullptr);
+    const double slowed = static_cast<double>(firstType->clockMs + 20 + 2000 - entered) / 1000.0;
+    const double speeds[][2] = {{0.0, 60.0}, {slowed, 20.0}, {slowed + 3.0, 0.0}, {slowed + 5.0, 40.0}};
+    auto northAt = [&](uint64_t clockMs) {
+        const double t = static_cast<double>(clockMs - entered) / 1000.0;
+        double y = -1400.0;
+        for (size_t i = 0; i < std::size(speeds); ++i) {
+            const double until = i + 1 < std::size(speeds) ? speeds[i + 1][0] : 1e9;
+            y += speeds[i][1] * std::max(0.0, std::min(t, until) - speeds[i][0]);
+        }
+        return static_cast<float>(y);
+    };
+    std::set<uint64_t> framesWithPosition;
+    for (const sim::CallRecord* call : CallsNamed("GET_ENTITY_COORDS")) framesWithPosition.insert(call->frame);
+    const std::vector<Point> onPath = Circles(svg, "event-on-path");
+    size_t placed = 0;
+    ASSERT_GE(figure.events.size(), 6u);
+    for (const picture::Event& event : figure.events) {
+        const sim::Vec truth{0.0f, northAt(event.clockMs), 130.0f};
+        const std::string cls = event.kind == picture::EventKind::BombType ? "event-bomb"
+                                : event.kind == picture::EventKind::BayOpened || event.kind == picture::EventKind::BayClosed
+                                    ? "event-bay"
+                                    : "event-view";
+        for (const picture::Panel* panel : {&layout.top, &layout.side}) {
+            const picture::Pixel p = picture::PixelOf(*panel, truth);
+            EXPECT_TRUE(DrawnAt(Circles(svg, cls), p, 0.5))
+                << cls << " at " << event.clockMs << " ms not drawn at y " << truth.y;
+            const bool own = framesWithPosition.count(event.frame) > 0;
+            EXPECT_EQ(DrawnAt(onPath, p, 0.5), !own) << cls << " at " << event.clockMs << " ms";
+            placed += own ? 0 : 1;
+        }
+    }
+    EXPECT_GE(placed, 8u);
+    EXPECT_NE(svg.find("event on the path: where the game had the aircraft; the plug-in asked for no position then"),
+              std::string::npos);
+}
+
+// A flight whose bay opened in its last frames recorded no position: the
+// picture still shows the path and the event on it, inside the views.
+TEST_F(SortieSvg, AFlightWithNoRecordedPositionShowsThePathAndItsEvents) {
+    WriteConfig(kDefaultControls);
+    std::string error;
+    ASSERT_TRUE(FlySortie(R"(
+set frame 20ms
+set ground 20
+load
+start
+advance 200ms
+enter bomber 7 at 300 -1400 130 heading 90 speed 60
+advance 2000ms
+press 47
+advance 20ms
+unload
+)", error)) << error;
+    ASSERT_TRUE(CallsNamed("GET_ENTITY_COORDS").empty());
+    const std::string svg = picture::RenderSortieSvg(sim::world);
+    const picture::Layout layout = picture::LayOutFigure(picture::ExtractFigure(sim::world));
+    const std::vector<Shape> paths = Shapes(svg, "polyline", "world-path");
+    size_t drawn = 0;
+    for (const picture::Panel* panel : {&layout.top, &layout.side}) {
+        for (const Point& ring : Circles(svg, "event-bay")) {
+            if (!panel->Contains(ring.x, ring.y)) continue;
+            drawn += 1;
+            double nearest = 1e300;
+            for (const Shape& path : paths) {
+                for (size_t i = 1; i < path.points.size(); ++i)
+                    nearest = std::min(nearest, Distance(ring, path.points[i - 1], path.points[i]));
+            }
+            EXPECT_LT(nearest, 0.5) << "the bay opened off the path";
+        }
+    }
+    EXPECT_EQ(drawn, 2u) << "the bay opened, once in each main view";
+    EXPECT_NE(svg.find(">chase view, bay opened<"), std::string::npos);
+}
+
+// Why each stick aimed where it did, in its side inset's title: the lead,
+// the ground the game wrote under the left hatch, and the water, asked for
+// only below 10 m.
+// The first stick goes over a hill's foot, so its ground is the hill's; the
+// second over the low land by the water.
+TEST_F(SortieSvg, AStickOverAHillsFootNamesTheGroundUnderItsHatch) {
+    WriteConfig(kDefaultControls);
+    std::string error;
+    ASSERT_TRUE(FlySortie(R"(
+set frame 20ms
+set ground 5
+set water 0
+add hill 0 -600 radius 220 height 60
+load
+start
+advance 200ms
+enter bomber 7 at 0 -1400 130 heading 0 speed 45
+advance 200ms
+press 47
+advance 13000ms
+press 69
+advance 16000ms
+press 69
+advance 1000ms
+unload
+)", error)) << error;
+    const std::vector<const sim::CallRecord*> grounds = CallsNamed("GET_GROUND_Z_FOR_3D_COORD");
+    ASSERT_EQ(grounds.size(), 2u);
+    const float hill = grounds[0]->outFloats.at(0), low = grounds[1]->outFloats.at(0);
+    ASSERT_GT(hill, 10.0f);
+    ASSERT_GT(60.0f, hill);
+    ASSERT_LT(low, 10.0f);
+    const std::string svg = picture::RenderSortieSvg(sim::world);
+    const std::string overHill = "lead 40 m, ground under the hatch " + picture::FormatFixed(hill, 1) +
+                                 " m, water not asked (ground above 10 m)";
+    const std::vector<const sim::CallRecord*> waters = CallsNamed("GET_WATER_HEIGHT_NO_WAVES");
+    ASSERT_EQ(waters.size(), 1u);
+    const std::string surface = waters[0]->outFloats.empty()
+                                    ? ": none there"
+                                    : ": surface " + picture::FormatFixed(waters[0]->outFloats[0], 1) + " m";
+    const std::string overLow = "lead 40 m, ground under the hatch " + picture::FormatFixed(low, 1) +
+                                " m, water asked (ground below 10 m)" + surface;
+    size_t hills = 0, lows = 0;
+    for (const DrawnText& text : DrawnTexts(svg)) {
+        if (text.cls != "title") continue;
+        hills += text.text.find("side view: " + overHill) != std::string::npos;
+        lows += text.text.find("side view: " + overLow) != std::string::npos;
+    }
+    EXPECT_EQ(hills, 1u) << overHill;
+    EXPECT_EQ(lows, 1u) << overLow;
 }
 
 // ---- the labels and panels of many flights, a row each
@@ -385,6 +572,24 @@ unload
 // A patrol of ten minutes: north, west, south and east, each leg 8 to 10 km,
 // the bay opened only at the end for one stick. Long frames, so that it
 // flies in a few thousand of them.
+// A stick from a slow aircraft just entered: the whole flight spans some
+// 80 m, so the main views are finer than a stick's inset would be.
+const char* const kShortStickSortie = R"(
+set ground 20
+load
+start
+advance 200ms
+enter bomber 7 at 0 -100 60 heading 0 speed 20
+advance 200ms
+press 47
+advance 400ms
+press 69
+advance 2400ms
+press 47
+advance 400ms
+unload
+)";
+
 const char* const kPatrolSortie = R"(
 set frame 100ms
 set clock 60000ms
@@ -427,19 +632,20 @@ const std::vector<std::string> kBayOnly = {"chase view, bay opened", "bay closed
 const Crowd kCrowds[] = {
     {"demo", "sim/sorties/demo.sortie", nullptr, true, true,
      {"chase view, bay opened", "bomb type: Cluster", "bay view", "chase view", "bay closed, game camera"}, 'y',
-     {"89.9 s, cluster bombs"}, {0.0f, -1400.0f, 130.0f}},
-    {"turn", "sim/sorties/turn.sortie", nullptr, true, false, kBayOnly, 'y', {"78.0 s, regular bombs"},
+     {"29.9 s, cluster bombs"}, {0.0f, -1400.0f, 130.0f}},
+    {"turn", "sim/sorties/turn.sortie", nullptr, true, false, kBayOnly, 'y', {"18.0 s, regular bombs"},
      {0.0f, -800.0f, 150.0f}},
     {"crowded", nullptr, kCrowdedSortie, false, false, {}, 'y',
-     {"63.5 s, gas bombs", "64.6 s, incendiary bombs", "67.1 s, incendiary bombs"}, {0.0f, -300.0f, 130.0f}},
+     {"3.5 s, gas bombs", "4.5 s, incendiary bombs", "7.1 s, incendiary bombs"}, {0.0f, -300.0f, 130.0f}},
     {"short_straight", nullptr, kShortStraightSortie, true, true, kBayOnly, 'y', {}, {0.0f, -300.0f, 300.0f}},
     {"long_straight", nullptr, kLongStraightSortie, true, true, kBayOnly, 'y', {}, {0.0f, -9000.0f, 300.0f}},
-    {"east_west", nullptr, kEastWestSortie, true, true, kBayOnly, 'x', {"125.7 s, regular bombs"}, {-3400.0f, 0.0f, 130.0f}},
-    {"climb_and_dive", nullptr, kClimbAndDiveSortie, true, false, kBayOnly, 'y', {"75.8 s, regular bombs"},
+    {"east_west", nullptr, kEastWestSortie, true, true, kBayOnly, 'x', {"65.7 s, regular bombs"}, {-3400.0f, 0.0f, 130.0f}},
+    {"climb_and_dive", nullptr, kClimbAndDiveSortie, true, false, kBayOnly, 'y', {"15.7 s, regular bombs"},
      {0.0f, -1400.0f, 130.0f}},
     {"two_sticks", nullptr, kTwoSticksSortie, true, true, {"chase view, bay opened", "bay closed, game camera"}, 'y',
-     {"71.2 s, regular bombs", "84.3 s, cluster bombs"}, {0.0f, -1400.0f, 130.0f}},
-    {"patrol", nullptr, kPatrolSortie, true, false, kBayOnly, 'x', {"690.9 s, regular bombs"}, {0.0f, -9000.0f, 300.0f}},
+     {"11.2 s, regular bombs", "24.3 s, cluster bombs"}, {0.0f, -1400.0f, 130.0f}},
+    {"patrol", nullptr, kPatrolSortie, true, false, kBayOnly, 'x', {"630.8 s, regular bombs"}, {0.0f, -9000.0f, 300.0f}},
+    {"short_stick", nullptr, kShortStickSortie, false, false, kBayOnly, 'y', {}, {0.0f, -100.0f, 60.0f}},
 };
 
 void PrintTo(const Crowd& row, std::ostream* os) { *os << row.name; }
@@ -628,7 +834,7 @@ TEST_P(SortieSvgLabels, ThePathStartsWhereTheAircraftWasEntered) {
     }
 }
 
-// Time marks stand about 90 px apart: the step of the game clock between
+// Time marks stand about 90 px apart: the step of the flight's time between
 // them (1, 2 or 5 times a power of ten, or 15 s) is the least that sets them
 // at least 90 px apart, so they are less than two and a half times that
 // apart. On a straight track none is left out: a mark at every multiple of
@@ -651,7 +857,7 @@ TEST_P(SortieSvgLabels, TimeMarksStandAbout90PxApartAndAStraightTrackKeepsThemAl
         ASSERT_GT(step, 0u) << view << ": no scale line names the time marks";
 
         std::vector<uint64_t> expected, labelled;
-        for (uint64_t ms = (track.front()->clockMs + step - 1) / step * step; ms <= track.back()->clockMs; ms += step)
+        for (uint64_t ms = (track.front()->flightMs + step - 1) / step * step; ms <= track.back()->flightMs; ms += step)
             expected.push_back(ms);
         for (const std::string& label : panel->labels) {
             if (IsTime(label)) labelled.push_back(std::llround(std::stod(label) * 1000.0));
@@ -670,6 +876,33 @@ TEST_P(SortieSvgLabels, TimeMarksStandAbout90PxApartAndAStraightTrackKeepsThemAl
 }
 
 // "1 px = 2.5 m along y, 1 m in z" speaks of the axes its panel's titles name.
+// An inset magnifies what its main view shows at least 1.5 times (the
+// ridge's may magnify only the heights, and then says so); a stick its main
+// views show as finely has none.
+TEST_P(SortieSvgLabels, EveryInsetMagnifiesAtLeastOneAndAHalfTimes) {
+    size_t insets = 0;
+    for (const PicturePanel& panel : Panels(Picture())) {
+        if (panel.title.rfind("Inset ", 0) != 0) continue;
+        insets += 1;
+        bool named = false;
+        for (const std::string& line : panel.scaleLines) {
+            const std::string zoom = "zoom \u00D7";
+            const size_t at = line.find(zoom);
+            if (at == std::string::npos) continue;
+            named = true;
+            double by = std::stod(line.substr(at + zoom.size()));
+            const std::string height = " along, \u00D7";
+            const size_t up = line.find(height, at);
+            if (up != std::string::npos) by = std::stod(line.substr(up + height.size()));
+            EXPECT_GE(by, 1.5) << panel.title << ": " << line;
+        }
+        EXPECT_TRUE(named) << panel.title;
+    }
+    if (std::string(GetParam().name) == "short_stick") {
+        EXPECT_EQ(insets, 0u);
+    }
+}
+
 TEST_P(SortieSvgLabels, EachScaleLineNamesItsOwnAxes) {
     const std::vector<PicturePanel> panels = Panels(Picture());
     ASSERT_GE(panels.size(), 2u);
@@ -1260,7 +1493,7 @@ picture::Stick StickAt(float x, float y, uint64_t clockMs, float apart = 4.0f) {
         const float along = y + 30.0f * static_cast<float>(i);
         picture::Salvo salvo;
         for (float side : {-apart / 2.0f, apart / 2.0f})
-            salvo.shots.push_back({0, clockMs + 50 * static_cast<uint64_t>(i), {x + side, along, 130.0f}, {x, along + 100.0f, 20.0f}, 0});
+            salvo.shots.push_back({0, clockMs + 50 * static_cast<uint64_t>(i), {x + side, along, 130.0f}, {x, along + 100.0f, 20.0f}, 0, 100.0f});
         stick.salvos.push_back(salvo);
     }
     return stick;

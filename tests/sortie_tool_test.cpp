@@ -46,14 +46,16 @@ struct WholeRecord {
     std::vector<sim::WaitRecord> waits;
     std::string picture;
 };
-WholeRecord Recorded(const sim::World& game) {
+// The picture's header names the script and the Skyhatch.ini as a front end
+// would, when they are given.
+WholeRecord Recorded(const sim::World& game, const std::string& script = "", const std::string& ini = "") {
     WholeRecord whole;
     for (const sim::CallRecord& call : game.calls) {
         whole.trace += sim::DescribeCall(call) + "\n";
     }
     whole.counts = game.counts;
     whole.waits = game.waits;
-    whole.picture = sim::picture::RenderSortieSvg(game);
+    whole.picture = sim::picture::RenderSortieSvg(game, script, ini);
     return whole;
 }
 
@@ -125,7 +127,7 @@ TEST_F(SortieTool, WritesTheTraceAsItFliesAndCountsEveryCall) {
     WriteConfig(ReadFile(source / "release/Skyhatch.ini"));
     std::string error;
     ASSERT_TRUE(FlySortie(ReadFile(demo), error)) << error;
-    const WholeRecord whole = Recorded(sim::world);
+    const WholeRecord whole = Recorded(sim::world, "demo.sortie", "Skyhatch.ini");
     // The summary as it was made from the whole record, once it was flown.
     std::map<std::string, uint64_t> byName;
     for (const sim::CallRecord& call : sim::world.calls) byName[call.Name()] += 1;
@@ -336,3 +338,33 @@ TEST_F(SortieTool, TheHelpKeepsItsColumns) {
 }
 
 }  // namespace
+
+// The picture says what it is of: the script's and the Skyhatch.ini's file
+// names without their folders, the aircraft with its model, and how long the
+// flight ran; and its times count from the first frame, though the game
+// clock crosses 2^32 ms in flight.
+TEST_F(SortieTool, ThePicturesHeaderNamesItsFilesAndCountsFromTheFirstFrame) {
+    std::filesystem::create_directories(scratch / "scripts");
+    Write("scripts/wrap.sortie", "set frame 20ms\nset clock 4294960000ms\nset ground 20\n" + std::string(kFlying) +
+                                     "advance 400ms\npress 47\nadvance 8000ms\npress 69\nadvance 1000ms\npress 47\n"
+                                     "advance 400ms\nunload\n");
+    Write("mine.ini", "47 80 74 79\n");
+    ASSERT_EQ(Run("scripts/wrap.sortie --ini mine.ini --svg a.svg"), 0) << err;
+    const std::string svg = ReadFile(scratch / "a.svg");
+    const size_t at = out.find("frames            ");
+    ASSERT_NE(at, std::string::npos) << out;
+    const uint64_t frames = std::stoull(out.substr(at + 18));
+    const std::string flown = sim::picture::Seconds(frames * 20, 100);
+    const std::string header = "Script wrap.sortie, ini mine.ini; aircraft 7 (model 0x";
+    const size_t from = svg.find(header);
+    ASSERT_NE(from, std::string::npos) << svg.substr(0, 4000);
+    EXPECT_EQ(svg.substr(svg.find(')', from), flown.size() + 4), "); " + flown + " ") << flown;
+    EXPECT_EQ(svg.find("scripts/"), std::string::npos);
+    EXPECT_EQ(svg.find(scratch.string()), std::string::npos);
+    // The stick a little more than 8.4 s after the first frame, not at the game clock's 4294968 s.
+    const size_t stick = svg.find("the stick at ");
+    ASSERT_NE(stick, std::string::npos);
+    const double seconds = std::stod(svg.substr(stick + 13));
+    EXPECT_GT(seconds, 8.4);
+    EXPECT_LT(seconds, 10.0);
+}

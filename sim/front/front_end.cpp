@@ -90,7 +90,8 @@ int FlyFromCommandLine(const FrontEnd& front, int argc, char** argv) {
         status = 1;
     }
     if (options.svg.Named()) {
-        written.picture = front.writePicture(options.svg);
+        written.picture = front.writePicture(options.svg, options.script.path.filename().string(),
+                                             ini.path.empty() ? "none" : ini.path.filename().string());
         if (!written.picture) {
             Complain(options.svg.given + ": cannot be written");
             status = 1;

@@ -52,7 +52,9 @@ struct FrontEnd {
     std::function<void()> stop;
     // Steps 9 and 10: false when a file could not be written.
     std::function<bool()> endRecord;
-    std::function<bool(const NamedFile& svg)> writePicture;
+    // With the script's and the Skyhatch.ini's file names ("none"), for the
+    // picture's header: no folder, which would tell the front ends apart.
+    std::function<bool(const NamedFile& svg, const std::string& script, const std::string& ini)> writePicture;
     // Step 12: the report on stdout, closed by these lines.
     std::function<void(const std::vector<std::string>& fileLines)> report;
     // After the scratch folder is left: false when a step of the front end's

@@ -118,9 +118,9 @@ int main(int argc, char** argv) {
     // wait on its fibre; end it before the process's exit handlers run.
     front.stop = sim::StopScript;
     front.endRecord = [&record] { return record.End(); };
-    front.writePicture = [&record](const sim::NamedFile& svg) {
+    front.writePicture = [&record](const sim::NamedFile& svg, const std::string& script, const std::string& ini) {
         times.pictureBegan = Now();
-        const bool written = record.WritePicture(svg.path);
+        const bool written = record.WritePicture(svg.path, script, ini);
         times.pictureDone = Now();
         return written;
     };

@@ -268,9 +268,14 @@ bool SortieRecord::End() {
     return closed && !traceFailed;
 }
 
-bool SortieRecord::WritePicture(const std::filesystem::path& path) const {
+bool SortieRecord::WritePicture(const std::filesystem::path& path, const std::string& script,
+                                const std::string& ini) const {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << (picture ? picture::RenderSortieSvg(*picture, world) : picture::RenderSortieSvg(world));
+    if (picture) {
+        out << picture::RenderSortieSvg(*picture, world, script, ini);
+    } else {
+        out << picture::RenderSortieSvg(world, script, ini);
+    }
     out.close();
     return !out.fail();
 }

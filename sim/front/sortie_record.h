@@ -54,7 +54,8 @@ public:
 
     // The picture of the flight, from what the recorder kept and the world's
     // terrain; false if the file cannot be written.
-    bool WritePicture(const std::filesystem::path& path) const;
+    // The script's and the Skyhatch.ini's file names go in its header.
+    bool WritePicture(const std::filesystem::path& path, const std::string& script, const std::string& ini) const;
     // What the picture's recorder keeps (none when no picture is drawn).
     const picture::FigureRecorder* Picture() const { return picture.get(); }
 

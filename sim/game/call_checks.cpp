@@ -153,6 +153,7 @@ void BeginNative(uint64_t hash) {
     record.sequence = world.nextSequence++;
     record.frame = world.frame;
     record.clockMs = world.clockMs;
+    record.flightMs = world.flightMs;
     record.hash = hash;
     record.native = FindNative(hash);
     if (record.Is(NativeId::PLAYER_PED_ID)) world.ticksStarted += 1;

@@ -37,6 +37,8 @@ void RunGameFrame() {
     NotePlayerPath(world);
     world.frame += 1;
     world.clockMs += world.frameMs;
+    world.flightMs = world.flownMs;
+    world.flownMs += world.frameMs;
     MoveFlyingVehicles(world, static_cast<float>(world.frameMs) / 1000.0f);
     ClimbVehicles(world);
     NotePlayerPath(world);

@@ -36,12 +36,13 @@ bool CarriesOn(Vec a, Vec b, Vec c, double tolerance, double longest) {
 
 namespace {
 
-// The last point of a run moves on while the line carries on; the one before
-// it is where the line began.
+// The last point of a run moves on while the line carries on at the same
+// speed; the one before it is where the line began.
 void Extend(PlayerPath& path, const PathPoint& p) {
     std::vector<PathPoint>& points = path.points;
     const size_t n = points.size();
     if (n >= 2 && points[n - 1].run == p.run && points[n - 2].run == p.run &&
+        std::fabs(static_cast<double>(points[n - 1].speed) - p.speed) <= path.speedTolerance &&
         CarriesOn(points[n - 2].position, points[n - 1].position, p.position, path.tolerance, path.longest)) {
         points[n - 1] = p;
         return;
@@ -53,7 +54,9 @@ void Extend(PlayerPath& path, const PathPoint& p) {
 // nothing moved the vehicle since the frame before, and Extend would leave
 // the path as it is. From a through b to b again the line carries on (no
 // turn, nothing off it, b not behind itself) as far as b is no farther from
-// a than the longest stretch: that alone is left to measure.
+// a than the longest stretch: that alone is left to measure. A speed set
+// between frames is not a point of its own: the point before kept the speed
+// that brought it there, and the first one the new speed moves to keeps it.
 bool Repeats(const PlayerPath& path, const PathPoint& p) {
     const std::vector<PathPoint>& points = path.points;
     const size_t n = points.size();
@@ -80,6 +83,7 @@ void Merge(PlayerPath& path) {
         }
         path.tolerance *= 2.0;
         path.longest *= 2.0;
+        path.speedTolerance *= 2.0;
         std::vector<PathPoint> old = std::move(path.points);
         path.points.clear();
         for (const PathPoint& p : old) Extend(path, p);
@@ -102,7 +106,7 @@ void NotePlayerPath(World& w) {
         path.inRun = true;
         path.vehicle = w.playerVehicle;
     }
-    const PathPoint point{path.run, vehicle->position, w.clockMs};
+    const PathPoint point{path.run, vehicle->position, w.flightMs, vehicle->flying ? vehicle->speed : 0.0f};
     if (Repeats(path, point)) return;
     Extend(path, point);
     if (path.points.size() > PlayerPath::kMostPathPoints) Merge(path);

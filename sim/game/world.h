@@ -195,6 +195,7 @@ struct CallRecord {
     uint64_t sequence = 0;
     uint64_t frame = 0;
     uint64_t clockMs = 0;
+    uint64_t flightMs = 0;  // the frames' lengths before this frame, from the first (World::flightMs)
     int native = -1;
     uint64_t hash = 0;
     std::vector<uint64_t> args;
@@ -318,8 +319,11 @@ struct Terrain {
 };
 
 // Where the player's vehicle went, as the game moved it, thinned as it goes: a
-// point where the line turns, climbs or dives, or at the latest every
-// `longest` metres; the last point is where the vehicle is now. A run ends
+// point where the line turns, climbs or dives, where the speed it moves at
+// changes (so where it stops or starts), or at the latest every `longest`
+// metres; the last point is where the vehicle is now. Between two kept points
+// of a run it moved on one line at one speed, so where it was at a clock is
+// read off the two around it. A run ends
 // where the player left the vehicle (or it vanished) and the next begins
 // where one was entered. At most kMostPathPoints: past that, the points are
 // merged again at twice the tolerance and spacing, so a flight of any length
@@ -327,13 +331,15 @@ struct Terrain {
 struct PathPoint {
     uint32_t run = 0;
     Vec position;
-    uint64_t clockMs = 0;
+    uint64_t clockMs = 0;  // the flight's time (World::flightMs)
+    float speed = 0.0f;  // metres a second it moved at to get here (0 standing)
 };
 struct PlayerPath {
     static constexpr size_t kMostPathPoints = 4096;
     std::vector<PathPoint> points;
     double tolerance = 0.1;  // metres a point left out may lie off the line kept
     double longest = 200.0;  // metres between two points on a straight line
+    double speedTolerance = 0.001;  // metres a second two speeds kept as one may differ
     uint32_t run = 0;  // the run being noted, and the vehicle it follows
     bool inRun = false;
     int32_t vehicle = 0;
@@ -424,6 +430,11 @@ struct World {
     uint64_t clockMs = 0;
     uint64_t frame = 0;
     uint32_t frameMs = kDefaultFrameMs;
+    // The flight's own time, which the picture counts by: the lengths of the
+    // frames before this one, from the first, and of every frame run. A
+    // script may set the game clock anywhere, and it may wrap.
+    uint64_t flightMs = 0;
+    uint64_t flownMs = 0;
     uint64_t clockReads = 0;    // GetTickCount64 calls: two per processed tick, one otherwise
     uint64_t ticksStarted = 0;  // PLAYER_PED_ID calls: the plug-in asks once per tick
     uint64_t ProcessedTicks() const { return clockReads - ticksStarted; }

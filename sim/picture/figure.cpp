@@ -152,7 +152,7 @@ private:
         Event event;
         event.sequence = call.sequence;
         event.frame = call.frame;
-        event.clockMs = call.clockMs;
+        event.clockMs = call.flightMs;
         event.kind = kind;
         event.text = text;
         figure.events.push_back(event);
@@ -221,13 +221,13 @@ private:
             salvoRight.reset();
         }
         stick.salvos.back().shots.push_back(
-            Shot{call.sequence, call.clockMs, call.ArgVec(0), call.ArgVec(3), call.Unsigned(8)});
+            Shot{call.sequence, call.flightMs, call.ArgVec(0), call.ArgVec(3), call.Unsigned(8), call.Float(12)});
         hatchesSinceShot = false;
     }
 
     void ReadAircraftPosition(const CallRecord& call) {
         figure.track.push_back(
-            TrackPoint{call.sequence, call.Int(0), call.ResultVec(), call.frame, call.clockMs});
+            TrackPoint{call.sequence, call.Int(0), call.ResultVec(), call.frame, call.flightMs});
         if (start.open) start.vehicle = call.ResultVec();
     }
 
@@ -309,19 +309,45 @@ namespace {
 
 // ---- the figure finished
 
-// The recorded aircraft position nearest in time to an event: the track runs
-// in call order, so the points just before and just after it are the
-// candidates, the earlier one on a tie.
-std::optional<Vec> PositionAt(const std::vector<TrackPoint>& track, const Event& event) {
+// The recorded aircraft position of the event's own frame: the track runs in
+// call order, so the points just before and just after it are the
+// candidates, the earlier one when both are.
+std::optional<Vec> RecordedIn(const std::vector<TrackPoint>& track, const Event& event) {
     auto after = std::lower_bound(track.begin(), track.end(), event.sequence,
                                   [](const TrackPoint& p, uint64_t sequence) { return p.sequence < sequence; });
-    const TrackPoint* best = nullptr;
-    if (after != track.begin()) best = &*(after - 1);
-    if (after != track.end()) {
-        auto gap = [&](const TrackPoint& p) {
-            return p.clockMs > event.clockMs ? p.clockMs - event.clockMs : event.clockMs - p.clockMs;
-        };
-        if (best == nullptr || gap(*after) < gap(*best)) best = &*after;
+    if (after != track.begin() && (after - 1)->frame == event.frame) return (after - 1)->position;
+    if (after != track.end() && after->frame == event.frame) return after->position;
+    return std::nullopt;
+}
+
+uint64_t Gap(uint64_t a, uint64_t b) { return a > b ? a - b : b - a; }
+
+// Where the path had the aircraft at a clock: the latest point kept at that
+// clock, else on the line between the two points of one run around it, at
+// the share of the time between them (it moved at one speed there).
+std::optional<Vec> PathAt(const std::vector<PathPoint>& path, uint64_t clockMs) {
+    auto after = std::upper_bound(path.begin(), path.end(), clockMs,
+                                  [](uint64_t clock, const PathPoint& p) { return clock < p.clockMs; });
+    if (after == path.begin()) return std::nullopt;
+    const PathPoint& a = *(after - 1);
+    if (a.clockMs == clockMs) return a.position;
+    if (after == path.end() || after->run != a.run) return std::nullopt;
+    const PathPoint& b = *after;
+    const double share = static_cast<double>(clockMs - a.clockMs) / static_cast<double>(b.clockMs - a.clockMs);
+    auto at = [share](float from, float to) {
+        return static_cast<float>(from + (static_cast<double>(to) - from) * share);
+    };
+    return Vec{at(a.position.x, b.position.x), at(a.position.y, b.position.y), at(a.position.z, b.position.z)};
+}
+
+// The kept point nearest in time, of the path if it has any, else of the
+// track; the earlier on a tie.
+template <typename Point>
+std::optional<Vec> NearestInTime(const std::vector<Point>& points, uint64_t clockMs) {
+    const Point* best = nullptr;
+    for (const Point& p : points) {
+        if (!Finite(p.position)) continue;
+        if (best == nullptr || Gap(p.clockMs, clockMs) < Gap(best->clockMs, clockMs)) best = &p;
     }
     if (best == nullptr) return std::nullopt;
     return best->position;
@@ -350,8 +376,22 @@ Figure FigureReader::Finished() const {
         if (stick.salvos.empty() || stick.salvos[0].shots.empty()) continue;
         stick.bombType = state->BombTypeName(stick.salvos[0].shots[0].weapon);
     }
-    for (Event& event : figure.events) event.position = PositionAt(figure.track, event);
+    PlaceEvents(figure);
     return figure;
+}
+
+void PlaceEvents(Figure& figure) {
+    for (Event& event : figure.events) {
+        event.place = EventPlace::Recorded;
+        event.position = RecordedIn(figure.track, event);
+        if (event.position) continue;
+        event.place = EventPlace::OnPath;
+        event.position = PathAt(figure.path, event.clockMs);
+        if (event.position) continue;
+        event.place = EventPlace::Nearest;
+        event.position = figure.path.empty() ? NearestInTime(figure.track, event.clockMs)
+                                             : NearestInTime(figure.path, event.clockMs);
+    }
 }
 
 // ---- shared with the layout and the recorder

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sim/game/world.h"
@@ -16,6 +17,10 @@
 namespace sim {
 
 namespace picture {
+
+// Every time in the figure (clockMs) is the flight's: the lengths of the
+// frames before the call's, from the first frame (World::flightMs), not the
+// game clock, which a script may set anywhere and which may wrap.
 
 // GET_ENTITY_COORDS: the entity asked for and the position the game returned.
 struct TrackPoint {
@@ -43,6 +48,7 @@ struct Shot {
     Vec from;
     Vec to;
     uint32_t weapon = 0;
+    float lead = 0.0f;  // the speed passed: the aircraft's less 5 m/s, how far ahead it aims
 };
 
 // The shots fired after one reading of the hatch positions: normally the left
@@ -112,8 +118,14 @@ struct CameraFix {
 //       in the same frame (a switch between views stops the old camera first).
 //  BombType: the one-line help ("STRING" and a single text) that announces
 //       the bomb type; text is what it said.
-// Drawn at the aircraft's recorded position nearest in time, if any.
+// Where an event is drawn (PlaceEvents):
+//  Recorded: the aircraft position the plug-in asked for in its frame;
+//  OnPath: else where the game's path had the aircraft at its clock, between
+//       the two kept points of one run around it;
+//  Nearest: else, with no path point around its clock, the kept point
+//       (of the path, or else of the track) nearest to it in time.
 enum class EventKind { BayOpened, BayClosed, ChaseView, BayView, GameCamera, BombType };
+enum class EventPlace { Recorded, OnPath, Nearest };
 struct Event {
     uint64_t sequence = 0;
     uint64_t frame = 0;
@@ -121,6 +133,7 @@ struct Event {
     EventKind kind = EventKind::BayOpened;
     std::string text;
     std::optional<Vec> position;
+    EventPlace place = EventPlace::Recorded;
 };
 
 // What the figure of a long flight merged away (recorder.h): marks that drew
@@ -128,6 +141,16 @@ struct Event {
 struct Merged {
     size_t blockedProbes = 0;
     size_t reattachments = 0;
+};
+
+// What the picture is of, for its header: the files a front end flew, and
+// from the world, each aircraft and how long the flight ran.
+struct About {
+    std::string script;  // the script's file name, without its folder; empty when none was named
+    std::string ini;     // the Skyhatch.ini's file name, or "none"
+    std::vector<std::pair<int32_t, uint32_t>> aircraft;  // each vehicle's handle and model
+    uint64_t flownMs = 0;  // every frame's length, summed
+    bool fromWorld = false;
 };
 
 struct Figure {
@@ -141,6 +164,7 @@ struct Figure {
     std::optional<Terrain> terrain;  // the world the script laid out, drawn behind; only from a world
     std::vector<PathPoint> path;     // where the game moved the player's vehicle; only from a world
     Merged merged;
+    About about;
 };
 
 // Reads the calls, in order, into the figure. What a call shows can hang on
@@ -166,8 +190,8 @@ public:
     // What has been read so far.
     Figure& SoFar();
     const Figure& SoFar() const;
-    // The figure to draw: each stick's bomb type named, each event placed at
-    // the recorded aircraft position nearest in time.
+    // The figure to draw: each stick's bomb type named, each event placed
+    // (PlaceEvents) on what it holds so far, which has no path.
     Figure Finished() const;
 
 private:
@@ -186,6 +210,9 @@ extern const BombType kBombTypes[4];
 // The terrain line joins the hit points that lie no farther apart than this
 // along a side view.
 constexpr double kTerrainJoin = 25.0;
+
+// Each event placed, on the figure's track and path as they are now.
+void PlaceEvents(Figure& figure);
 
 bool SameVec(Vec a, Vec b);
 bool Finite(Vec v);  // every coordinate

@@ -12,10 +12,13 @@
 #include "sim/picture/layout.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace sim {
 
@@ -34,6 +37,46 @@ std::string Seconds(uint64_t ms, uint64_t step) {
 std::string StickTime(const Stick& stick) {
     if (stick.salvos.empty() || stick.salvos[0].shots.empty()) return "";
     return Seconds(stick.salvos[0].shots[0].clockMs, 100);
+}
+
+// Why a stick aimed where it did, from its calls: the salvos' lead, the
+// ground under the left hatch and whether the water was asked for, which the
+// plug-in does only for ground below 10 m.
+std::string AimParts(const Stick& stick) {
+    auto metres = [](double value, int decimals) { return FormatFixed(value, decimals) + " m"; };
+    auto leadText = [&](double value) {
+        return metres(value, value == std::floor(value) ? 0 : 1);
+    };
+    std::string text;
+    bool any = false;
+    double least = 0.0, most = 0.0;
+    for (const Salvo& salvo : stick.salvos) {
+        if (salvo.shots.empty()) continue;
+        const double lead = salvo.shots[0].lead;
+        least = any ? std::min(least, lead) : lead;
+        most = any ? std::max(most, lead) : lead;
+        any = true;
+    }
+    if (any) text = "lead " + (least == most ? leadText(least) : leadText(least) + " to " + leadText(most));
+    if (!stick.probed) return text;
+    if (!text.empty()) text += ", ";
+    if (!stick.ground) return text + "no ground written under the hatch";
+    const double ground = *stick.ground;
+    text += "ground under the hatch " + metres(ground, 1);
+    if (stick.waterAsked) {
+        text += ", water asked (ground below 10 m)";
+        text += stick.water ? ": surface " + metres(*stick.water, 1) : ": none there";
+    } else if (ground >= 10.0) {
+        text += ground > 10.0 ? ", water not asked (ground above 10 m)" : ", water not asked (ground at 10 m)";
+    }
+    return text;
+}
+
+// A stick's side inset says in its title why the stick aimed where it did:
+// the label by its aim points would not fit the inset.
+std::string WhyTitle(const Stick& stick) {
+    const std::string parts = AimParts(stick);
+    return parts.empty() ? "" : ": " + parts;
 }
 
 std::string StickBombs(const Stick& stick) {
@@ -83,6 +126,39 @@ const char* const kAbout[] = {
     "Every mark is a value from the recorded native calls: a result the game returned, a value it wrote through a "
     "pointer, or an argument the plug-in passed.",
     "Behind them, faintly, the world the script set, and the aircraft's path as the game moved it."};
+
+// What the picture is of: the files flown, each aircraft, the flight's
+// length. No folder and no front end, which would tell the pictures of the
+// two front ends apart.
+std::string HeaderLine(const About& about) {
+    std::vector<std::string> parts;
+    if (!about.script.empty()) parts.push_back("script " + about.script + ", ini " + about.ini);
+    if (about.fromWorld) {
+        const char* digits = "0123456789ABCDEF";
+        std::string aircraft;
+        for (const auto& [handle, model] : about.aircraft) {
+            std::string hex;
+            for (int shift = 28; shift >= 0; shift -= 4) hex += digits[(model >> shift) & 0xFu];
+            aircraft += (aircraft.empty() ? "" : ", ") + std::to_string(handle) + " (model 0x" + hex + ")";
+        }
+        parts.push_back(about.aircraft.empty() ? "no aircraft" : "aircraft " + aircraft);
+        parts.push_back(Seconds(about.flownMs, 100) + " flown, every time counted from its first frame");
+    }
+    std::string line;
+    for (const std::string& part : parts) line += (line.empty() ? "" : "; ") + part;
+    if (!line.empty()) line[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(line[0])));
+    return line;
+}
+
+// An inset that would not magnify what its main view shows by this much is
+// not made: the main view shows it as well. A stick's must magnify along the
+// track; the ridge's, whose probes lie within a few metres of height, may
+// magnify the heights alone.
+constexpr double kLeastZoom = 1.5;
+bool Magnifies(const Panel& main, const Panel& inset, bool heightsAlone = false) {
+    return main.hMetresPerPixel / inset.hMetresPerPixel >= kLeastZoom ||
+           (heightsAlone && main.vMetresPerPixel / inset.vMetresPerPixel >= kLeastZoom);
+}
 
 // ---- the world box of what a panel shows
 
@@ -326,12 +402,18 @@ std::string ScaleLine(const Panel& panel) {
 std::string Notes(const Layout& layout, const PanelPlan& plan) {
     const Panel& panel = layout.At(plan.panel);
     std::string notes;
-    if (plan.zoomedFrom)
-        notes = "zoom \u00D7" + Ratio(layout.At(*plan.zoomedFrom).hMetresPerPixel / panel.hMetresPerPixel) +
-                " on the " + plan.zoomedFromName;
+    if (plan.zoomedFrom) {
+        const Panel& main = layout.At(*plan.zoomedFrom);
+        const double along = main.hMetresPerPixel / panel.hMetresPerPixel;
+        const double up = main.vMetresPerPixel / panel.vMetresPerPixel;
+        notes = "zoom \u00D7" + Ratio(along);
+        // An inset that magnifies only the heights says so.
+        if (along < kLeastZoom) notes += " along, \u00D7" + Ratio(up) + " in height,";
+        notes += " on the " + plan.zoomedFromName;
+    }
     if (plan.timeStep != 0) {
         notes += notes.empty() ? "time marks" : "; time marks";
-        notes += " every " + Seconds(plan.timeStep, plan.timeStep) + " of the game clock";
+        notes += " every " + Seconds(plan.timeStep, plan.timeStep) + " of the flight";
     }
     return notes;
 }
@@ -393,12 +475,18 @@ void MoveColumn(Layout& layout, const InsetColumn& column, double x, double y) {
     }
 }
 
+
 // What the insets show and where their regions lie in the main views, in the
-// order they are numbered: the ridge, then each stick.
+// order they are numbered: the ridge, then each stick, each only where it magnifies.
 std::vector<InsetColumn> PlanInsets(Layout& layout, const Figure& figure, PanelPlan& top,
                                     PanelPlan& side) {
     std::vector<InsetColumn> columns;
-    if (std::optional<InsetOutline> ridge = LayOutRidge(layout, figure)) {
+    std::optional<InsetOutline> ridge = LayOutRidge(layout, figure);
+    if (ridge && !Magnifies(layout.side, *layout.ridge, true)) {
+        ridge.reset();
+        layout.ridge.reset();
+    }
+    if (ridge) {
         const std::string name = "inset " + std::to_string(columns.size() + 1);
         ridge->name = name;
         side.outlines.push_back(*ridge);
@@ -408,6 +496,10 @@ std::vector<InsetColumn> PlanInsets(Layout& layout, const Figure& figure, PanelP
     for (size_t i = 0; i < figure.sticks.size(); ++i) {
         if (figure.sticks[i].salvos.empty()) continue;
         InsetOutline outline = LayOutStick(layout, figure, i);
+        if (!Magnifies(layout.top, layout.sticks.back().top) || !Magnifies(layout.side, layout.sticks.back().side)) {
+            layout.sticks.pop_back();
+            continue;
+        }
         const std::string number = std::to_string(columns.size() + 1);
         outline.name = "inset " + number;
         top.outlines.push_back(outline);
@@ -416,7 +508,7 @@ std::vector<InsetColumn> PlanInsets(Layout& layout, const Figure& figure, PanelP
                                   StickBombs(figure.sticks[i]) + ", ";
         const PanelRef stickTop{PanelId::StickTop, outline.inset.stick}, stickSide{PanelId::StickSide, outline.inset.stick};
         columns.push_back({{{stickTop, title + "top view (salvos numbered)", top.panel, "top view", i, 0, {}, "", ""},
-                            {stickSide, title + "side view", side.panel, "side view", i, 0, {}, "", ""}}});
+                            {stickSide, title + "side view" + WhyTitle(figure.sticks[i]), side.panel, "side view", i, 0, {}, "", ""}}});
     }
     return columns;
 }
@@ -503,9 +595,11 @@ Layout LayOutFigure(const Figure& figure) {
     bottom = std::max(bottom, PlaceInsets(layout, columns, rowTop, std::max(right, kStyle.page.leastRowWidth)));
     for (const PanelPlan& plan : layout.plans) right = std::max(right, Extent(layout.At(plan.panel), plan).right);
     right += kStyle.page.rightMargin;
-    for (const char* line : kAbout)
+    const std::string header = HeaderLine(figure.about);
+    if (!header.empty()) layout.heading.about.push_back(header);
+    layout.heading.about.insert(layout.heading.about.end(), std::begin(kAbout), std::begin(kAbout) + (figure.terrain ? 2 : 1));
+    for (const std::string& line : layout.heading.about)
         right = std::max(right, kStyle.heading.left + TextWidth(line, TextClass::Subheading) + kStyle.page.aboutMargin);
-    layout.heading.about.assign(std::begin(kAbout), std::begin(kAbout) + (figure.terrain ? 2 : 1));
     layout.width = std::ceil(right);
     layout.height = std::ceil(bottom + kStyle.footer.gap + kStyle.page.bottomMargin);
     return layout;

@@ -84,12 +84,14 @@ struct RidgeAxes {
 };
 RidgeAxes ChooseRidgeAxes(Span along, Span up);
 
-// The steps of the game clock a panel's time marks may come at, in ms.
+// The steps of the flight a panel's time marks may come at, in ms.
 constexpr uint64_t kTimeSteps[] = {100,   200,   500,    1000,   2000,   5000,    10000,   15000,
                                    30000, 60000, 120000, 300000, 600000, 1800000, 3600000, 36000000};
 
-// A time on the game clock, in tenths when the step needs them.
+// A time of the flight, in tenths when the step needs them.
 std::string Seconds(uint64_t ms, uint64_t step);
+// Why a stick aimed where it did, from its calls.
+std::string AimParts(const Stick& stick);
 // A stick's time, when its first shot was fired ("87.9 s"), and what it
 // dropped ("cluster bombs"; a weapon not in the catalogue by its name or hash).
 std::string StickTime(const Stick& stick);
@@ -121,7 +123,7 @@ struct PanelPlan {
     std::optional<PanelRef> zoomedFrom;  // an inset: the main view it zooms in on
     std::string zoomedFromName;
     std::optional<size_t> numberedStick;  // the figure's stick whose salvos are numbered
-    uint64_t timeStep = 0;  // ms of the game clock between time marks; 0 for none
+    uint64_t timeStep = 0;  // ms of the flight between time marks; 0 for none
     std::vector<InsetOutline> outlines;
     std::string scaleLine;  // how its metres map to pixels
     std::string notes;      // the zoom and the time marks, if any

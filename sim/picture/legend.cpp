@@ -29,8 +29,9 @@ Counts Count(const Figure& figure) {
 
 // The legend's rows, top down: a key and a text that may name a count
 // ({salvos}, {shots}, {blocked}, {reattached}); the last ones only with the
-// world behind, or the path the world kept.
-enum class Shown { Always, WithWorld, WithPath };
+// world behind, or the path the world kept; and those of how events were
+// placed, only when one was placed so.
+enum class Shown { Always, WithWorld, WithPath, WithOnPath, WithNearest };
 struct LegendEntry {
     std::vector<KeyMark> key;
     const char* text;
@@ -40,10 +41,15 @@ using M = MarkClass;
 constexpr Shown kAlways = Shown::Always;
 const LegendEntry kLegendEntries[] = {
     {{{M::Track, 2, 26}, {M::TrackPoint, 14}}, "aircraft track (GET_ENTITY_COORDS)", kAlways},
-    {{{M::Track, 2, 26}, {M::Time, 14}}, "time mark: the game clock, where the aircraft then was", kAlways},
+    {{{M::Track, 2, 26}, {M::Time, 14}}, "time mark: seconds since the flight's first frame, where the aircraft then was", kAlways},
     {{{M::EventBay, 14}}, "bay opened / closed (OPEN_ / CLOSE_BOMB_BAY_DOORS)", kAlways},
     {{{M::EventView, 14}}, "view switched (CREATE_CAM ... ATTACH_CAM_..., RENDER_SCRIPT_CAMS off)", kAlways},
     {{{M::EventBomb, 14}}, "bomb type changed, as the help named it (..._DISPLAY_HELP \"STRING\")", kAlways},
+    {{{M::WorldPath, 2, 26}, {M::EventBay, 14}, {M::EventOnPath, 14}},
+     "event on the path: where the game had the aircraft; the plug-in asked for no position then",
+     Shown::WithOnPath},
+    {{{M::EventBay, 14}, {M::EventNearest, 14}},
+     "event with no point kept around its clock: at the point nearest in time", Shown::WithNearest},
     {{{M::HatchLeft, 9}, {M::HatchRight, 19}}, "left / right hatch (GET_WORLD_POSITION_OF_ENTITY_BONE)", kAlways},
     {{{M::ShotA, 4, 26}, {M::ReleaseA, 6}}, "release point A and its shot, left bomb", kAlways},
     {{{M::ShotB, 4, 26}, {M::ReleaseB, 6}}, "release point B and its shot, right bomb", kAlways},
@@ -64,6 +70,11 @@ const LegendEntry kLegendEntries[] = {
     {{{M::WorldPath, 2, 26}}, "behind: the aircraft's path as the game moved it, from where it was entered",
      Shown::WithPath},
 };
+
+bool Placed(const Figure& figure, EventPlace place) {
+    return std::any_of(figure.events.begin(), figure.events.end(),
+                       [place](const Event& e) { return e.position && e.place == place; });
+}
 
 std::string WithCounts(std::string text, const Counts& counts) {
     const std::pair<const char*, size_t> values[] = {
@@ -91,6 +102,8 @@ std::vector<LegendRow> LegendRows(const Figure& figure) {
     for (const LegendEntry& entry : kLegendEntries) {
         if (entry.shown == Shown::WithWorld && !figure.terrain) continue;
         if (entry.shown == Shown::WithPath && figure.path.empty()) continue;
+        if (entry.shown == Shown::WithOnPath && !Placed(figure, EventPlace::OnPath)) continue;
+        if (entry.shown == Shown::WithNearest && !Placed(figure, EventPlace::Nearest)) continue;
         rows.push_back(LegendRow{entry.key, WithCounts(entry.text, counts)});
     }
     return rows;

@@ -222,7 +222,8 @@ void DrawEvents(Scene& scene, const View& view, const std::vector<Event>& events
                 std::vector<WantedLabel>& labels) {
     for (size_t i = 0; i < events.size();) {
         size_t end = i + 1;
-        while (end < events.size() && events[end].frame == events[i].frame && events[i].position &&
+        while (end < events.size() && events[end].frame == events[i].frame && events[end].place == events[i].place &&
+               events[i].position &&
                events[end].position && SameVec(*events[end].position, *events[i].position))
             ++end;
         if (events[i].position && Finite(*events[i].position) && view.Inside(view.ToPixel(*events[i].position))) {
@@ -232,7 +233,13 @@ void DrawEvents(Scene& scene, const View& view, const std::vector<Event>& events
                 scene.Circle(p, RingRadius(events[j].kind, j - i), EventClass(events[j].kind));
                 text += (j > i ? ", " : "") + EventName(events[j]);
             }
-            const double radius = RingRadius(events[end - 1].kind, end - i - 1);
+            double radius = RingRadius(events[end - 1].kind, end - i - 1);
+            // How it was placed, the same for every event of one frame.
+            if (events[i].place == EventPlace::OnPath) DrawMarker(scene, p, MarkClass::EventOnPath);
+            if (events[i].place == EventPlace::Nearest) {
+                radius += kStyle.marks.ringStep;
+                scene.Circle(p, radius, MarkClass::EventNearest);
+            }
             scene.KeepClear(p, radius);
             labels.push_back({p, text, PlacesAround(p, radius, text, Side::Above)});
         }

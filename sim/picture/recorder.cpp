@@ -416,8 +416,8 @@ void FigureRecorder::Take(const CallRecord& call) {
     const size_t points = figure.track.size();
     reader.Read(call);
     if (figure.track.size() > points) NoteTrackPoint();
-    // An event is drawn at the recorded position nearest in time: the last
-    // one before it, or the next.
+    // An event is drawn at a recorded position of its frame, if it has one:
+    // the last one before it, or the next.
     if (!figure.events.empty() && figure.events.back().sequence == call.sequence) {
         if (!notes.empty()) notes.back().pinned = true;
         pinNextPoint = true;
@@ -517,9 +517,17 @@ Figure ExtractFigure(const World& game) {
 
 Figure ExtractFigure(const FigureRecorder& recorder, const World& game) {
     Figure figure = recorder.Finished();
+    TakeFromWorld(figure, game);
+    return figure;
+}
+
+void TakeFromWorld(Figure& figure, const World& game) {
     figure.terrain = game.terrain;
     figure.path = game.playerPath.points;
-    return figure;
+    PlaceEvents(figure);
+    for (const auto& [handle, vehicle] : game.vehicles) figure.about.aircraft.emplace_back(handle, vehicle.model);
+    figure.about.flownMs = game.flownMs;
+    figure.about.fromWorld = true;
 }
 
 }  // namespace picture

@@ -83,6 +83,9 @@ Figure ExtractFigure(const std::vector<CallRecord>& calls);
 Figure ExtractFigure(const World& game);
 // What a recorder took, with the world's terrain and path.
 Figure ExtractFigure(const FigureRecorder& recorder, const World& game);
+// What the world hands the picture: its terrain, the path (and the events
+// placed on it), each aircraft and the flight's length.
+void TakeFromWorld(Figure& figure, const World& game);
 
 }  // namespace picture
 

@@ -20,10 +20,19 @@ std::string RenderSortieSvg(const Figure& figure) {
     return WriteSvg(document);
 }
 
-std::string RenderSortieSvg(const World& game) { return RenderSortieSvg(ExtractFigure(game)); }
+std::string RenderSortieSvg(const World& game, const std::string& script, const std::string& ini) {
+    Figure figure = ExtractFigure(game);
+    figure.about.script = script;
+    figure.about.ini = ini;
+    return RenderSortieSvg(figure);
+}
 
-std::string RenderSortieSvg(const FigureRecorder& recorder, const World& game) {
-    return RenderSortieSvg(ExtractFigure(recorder, game));
+std::string RenderSortieSvg(const FigureRecorder& recorder, const World& game, const std::string& script,
+                            const std::string& ini) {
+    Figure figure = ExtractFigure(recorder, game);
+    figure.about.script = script;
+    figure.about.ini = ini;
+    return RenderSortieSvg(figure);
 }
 
 }  // namespace picture

@@ -33,9 +33,13 @@ namespace picture {
 
 // A standalone SVG document (UTF-8, deterministic for a given trace).
 std::string RenderSortieSvg(const Figure& figure);
-std::string RenderSortieSvg(const World& game);  // with the world's terrain behind
+// With the world's terrain behind; the script's and the Skyhatch.ini's file
+// names, when given, for the header (About).
+std::string RenderSortieSvg(const World& game, const std::string& script = "", const std::string& ini = "");
 // What a recorder took as the game answered, with the world's terrain behind.
-std::string RenderSortieSvg(const FigureRecorder& recorder, const World& game);
+// The script's and the Skyhatch.ini's file names, for the header (About).
+std::string RenderSortieSvg(const FigureRecorder& recorder, const World& game, const std::string& script = "",
+                            const std::string& ini = "");
 
 }  // namespace picture
 

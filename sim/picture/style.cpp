@@ -72,6 +72,8 @@ constexpr MarkStyle kMarkStyles[] = {
     {MarkClass::EventBay, "event-bay", S::Circle, 4.5, "fill:none;stroke:#D55E00;stroke-width:1.8"},
     {MarkClass::EventView, "event-view", S::Circle, 4.5, "fill:none;stroke:#0072B2;stroke-width:1.8"},
     {MarkClass::EventBomb, "event-bomb", S::Circle, 4.5, "fill:none;stroke:#882255;stroke-width:1.8"},
+    {MarkClass::EventOnPath, "event-on-path", S::Circle, 1.6, "fill:#8a7a55"},
+    {MarkClass::EventNearest, "event-nearest", S::Circle, 7.0, "fill:none;stroke:#555;stroke-width:1;stroke-dasharray:2 2"},
     {MarkClass::ProbeClear, "probe-clear", S::Line, 0.0, "stroke:#009E73;stroke-width:0.8;stroke-opacity:0.6"},
     {MarkClass::ProbeBlocked, "probe-blocked", S::Line, 0.0, "stroke:#CC79A7;stroke-width:2"},
     {MarkClass::ProbeBeyond, "probe-beyond", S::Line, 0.0, "stroke:#CC79A7;stroke-width:1;stroke-dasharray:3 3"},

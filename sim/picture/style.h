@@ -39,7 +39,7 @@ TextBox MeasureText(const SvgText& text);
 enum class MarkClass {
     Frame, Grid, Inset, Leader,
     WorldLand, WorldGround, WorldHill, WorldWater, WorldCoast, WorldPath,
-    Track, TrackPoint, Time, EventBay, EventView, EventBomb,
+    Track, TrackPoint, Time, EventBay, EventView, EventBomb, EventOnPath, EventNearest,
     ProbeClear, ProbeBlocked, ProbeBeyond, Hit, Terrain,
     CamChase, CamReattached, CamBay, PlaceChase, PlaceBay, PlaceReattached,
     HatchLeft, HatchRight, HatchUnknown,
@@ -88,7 +88,7 @@ struct PanelSide {
 // The picture's heading, its name and the lines about it: left is also the
 // main views' left edge, bottom where their header begins.
 struct HeadingLengths {
-    double left = 90.0, nameBaseline = 30.0, aboutBaseline = 48.0, aboutPitch = 15.0, bottom = 70.0;
+    double left = 90.0, nameBaseline = 30.0, aboutBaseline = 48.0, aboutPitch = 15.0, bottom = 85.0;
 };
 // The legend: the title's baseline above the top, the first row's line below
 // it, a row's pitch, and where a row's text begins and how far below its line.

@@ -541,8 +541,8 @@ int main() {
         Unload(&runner);
     };
     front.endRecord = [] { return StandinEndFlight() == 0; };
-    front.writePicture = [](const sim::NamedFile& svg) {
-        if (StandinWriteSortieSvg(svg.path.u8string().c_str()) != 0) return false;
+    front.writePicture = [](const sim::NamedFile& svg, const std::string& scriptName, const std::string& iniName) {
+        if (StandinWriteSortieSvg(svg.path.u8string().c_str(), scriptName.c_str(), iniName.c_str()) != 0) return false;
         Say("picture of the sortie written to %s", svg.given.c_str());
         return true;
     };

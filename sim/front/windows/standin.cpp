@@ -171,7 +171,9 @@ size_t StandinSortieReference(char* text, size_t size) {
     return reference.size();
 }
 
-int StandinWriteSortieSvg(const char* path) { return record.WritePicture(std::filesystem::u8path(path)) ? 0 : 1; }
+int StandinWriteSortieSvg(const char* path, const char* script, const char* ini) {
+    return record.WritePicture(std::filesystem::u8path(path), script, ini) ? 0 : 1;
+}
 
 int StandinRecordFlight(const char* tracePath, int forPicture, int detail) {
     if (!record.TraceTo(std::filesystem::u8path(tracePath != nullptr ? tracePath : ""))) return 1;

@@ -76,8 +76,9 @@ void StandinPrintReport(const struct StandinRunnerPlatform* platform, const char
 size_t StandinSortieReference(char* text, size_t size);
 
 // Draws the sortie flown so far (what the picture's recorder kept of it) as an SVG
-// picture into the file at `path`. Returns 0, or 1 if the file cannot be written.
-int StandinWriteSortieSvg(const char* path);
+// picture into the file at `path`, its header naming the script's and the
+// Skyhatch.ini's files. Returns 0, or 1 if the file cannot be written.
+int StandinWriteSortieSvg(const char* path, const char* script, const char* ini);
 
 // Ends the script fibre (if it runs); the plug-in is never resumed again.
 void StandinStopScript(void);
