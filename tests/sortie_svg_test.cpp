@@ -916,7 +916,9 @@ TEST_P(SortieSvgLabels, EachScaleLineNamesItsOwnAxes) {
             EXPECT_NE(across, 'z') << panel.title << ": " << line << ", but it is a side view";
             continue;
         }
-        EXPECT_NE(line.find(std::string(" m along ") + along + ", "), std::string::npos) << panel.title << ": " << line;
+        // The height over time runs along the flight's seconds.
+        const char* unit = along == 't' ? " s along " : " m along ";
+        EXPECT_NE(line.find(std::string(unit) + along + ", "), std::string::npos) << panel.title << ": " << line;
         EXPECT_NE(line.find(std::string(" m in ") + across), std::string::npos) << panel.title << ": " << line;
     }
 }
@@ -1137,6 +1139,70 @@ TEST_F(SortieSvg, ThePathKeepsAUTurnTheNewestRunsAndWhereItBegan) {
     EXPECT_EQ(turns, 4u);
 }
 
+// The height over time: the aircraft's height where the game had it at each
+// second of the flight, over the ground, on an axis from the first frame to
+// the last; the climb to 190 m and the dive to 100 m read in the order flown.
+TEST_F(SortieSvg, TheHeightOverTimeShowsTheClimbAndTheDiveInTheirOrder) {
+    WriteConfig(kDefaultControls);
+    std::string error;
+    ASSERT_TRUE(FlySortie(kClimbAndDiveSortie, error)) << error;
+    const std::string svg = picture::RenderSortieSvg(sim::world);
+    const picture::Layout layout = picture::LayOutFigure(picture::ExtractFigure(sim::world));
+    ASSERT_TRUE(layout.profile.has_value());
+    const picture::Panel& panel = *layout.profile;
+    const std::vector<PicturePanel> panels = Panels(svg);
+    const PicturePanel* drawn = nullptr;
+    for (const PicturePanel& p : panels) {
+        if (p.title.rfind("Height over time", 0) == 0) drawn = &p;
+    }
+    ASSERT_NE(drawn, nullptr);
+    ASSERT_EQ(drawn->axisTitles.size(), 2u);
+    EXPECT_EQ(drawn->axisTitles[0], "t (s), since the flight began \u2192");
+    ASSERT_FALSE(drawn->alongTicks.empty());
+    EXPECT_EQ(drawn->alongTicks.front(), "0");
+    EXPECT_GE(std::stod(drawn->alongTicks.back()), static_cast<double>(sim::world.flightMs) / 1000.0);
+    EXPECT_LT(std::stod(drawn->alongTicks.back()) - panel.hTick, static_cast<double>(sim::world.flightMs) / 1000.0);
+
+    auto inFrame = [&](const Shape& shape) {
+        return std::fabs(shape.clip.left - drawn->frame.left) < 0.5 && std::fabs(shape.clip.top - drawn->frame.top) < 0.5;
+    };
+    auto seconds = [&](double x) { return panel.hLow + (x - panel.left) * panel.hMetresPerPixel; };
+    auto metres = [&](double y) { return panel.vHigh - (y - panel.top) * panel.vMetresPerPixel; };
+    std::vector<std::pair<double, double>> flown;  // seconds, metres
+    for (const Shape& shape : Shapes(svg, "polyline", "track")) {
+        if (!inFrame(shape)) continue;
+        for (const Point& p : shape.points) flown.push_back({seconds(p.x), metres(p.y)});
+    }
+    ASSERT_GT(flown.size(), 6u);
+    const double tolerance = panel.vMetresPerPixel;
+    EXPECT_NEAR(flown.front().first, 0.5, 0.1) << "entered after half a second";
+    EXPECT_NEAR(flown.front().second, 130.0, tolerance);
+    double highest = 0.0, highestAt = 0.0, lowestAfter = 1e9, lowestAt = 0.0;
+    for (const auto& [t, z] : flown) {
+        EXPECT_GE(t, seconds(panel.left) - 0.01);
+        if (t < 20.0 && z > highest) highest = z, highestAt = t;
+    }
+    for (const auto& [t, z] : flown) {
+        if (t > highestAt && t < 20.0 && z < lowestAfter) lowestAfter = z, lowestAt = t;
+    }
+    EXPECT_NEAR(highest, 190.0, tolerance);
+    EXPECT_NEAR(lowestAfter, 100.0, tolerance);
+    EXPECT_GT(lowestAt, highestAt + 2.0);
+    EXPECT_NEAR(flown.back().second, 100.0, tolerance);
+    EXPECT_NEAR(flown.back().first, static_cast<double>(sim::world.flightMs) / 1000.0, 1.5);
+
+    // The ground under it, the script's 20 m, all along.
+    size_t ground = 0;
+    for (const Shape& shape : Shapes(svg, "polyline", "world-ground")) {
+        if (!inFrame(shape)) continue;
+        for (const Point& p : shape.points) {
+            ++ground;
+            EXPECT_NEAR(metres(p.y), 20.0, tolerance);
+        }
+    }
+    EXPECT_GT(ground, 0u);
+}
+
 // ---- long flights: a bounded figure that shows what every mark would
 
 // A patrol of 100 minutes at 130 m and 60 m/s, turning a quarter every ten
@@ -1275,7 +1341,7 @@ std::vector<TimeLabel> TimeLabelsInside(const std::string& svg, const picture::T
 struct LongFlight {
     const char* name;
     std::string (*script)();
-    size_t panels;  // the main views, the ridge's inset and two for each stick
+    size_t panels;  // the main views, the height over time, the ridge's inset and two for each stick
     size_t sticks;
     // The least of each kind of mark the calls made: track points, probes,
     // camera fixes, placements. Some kind past its bound is merged.
@@ -1290,11 +1356,11 @@ void PrintTo(const LongFlight& row, std::ostream* os) { *os << row.name; }
 
 using Recorder = picture::FigureRecorder;
 const LongFlight kLongFlights[] = {
-    {"patrol", LongPatrol, 7, 2, {2 * Recorder::kMostTrackPoints, 3 * Recorder::kMostProbes, 0, 0}, 1.8, 0.5, 0.0, true},
-    {"view_switches", ViewSwitches, 2, 0, {0, 0, 0, 1500}, 0.0, 0.5, 177.9, false},
-    {"hill_line_along_x", HillLineAlongX, 3, 0, {0, 0, 0, 1500}, 0.0, 0.5, 19.0, false},
-    {"hill_line_along_y", HillLineAlongY, 3, 0, {0, 0, 0, 1500}, 0.0, 0.5, 19.0, false},
-    {"zigzags", Zigzags, 5, 1, {2 * Recorder::kMostTrackPoints, 2 * Recorder::kMostProbes, 0, 0}, 1.7, 0.6, 0.0, true},
+    {"patrol", LongPatrol, 8, 2, {2 * Recorder::kMostTrackPoints, 3 * Recorder::kMostProbes, 0, 0}, 1.8, 0.5, 0.0, true},
+    {"view_switches", ViewSwitches, 3, 0, {0, 0, 0, 1500}, 0.0, 0.5, 177.9, false},
+    {"hill_line_along_x", HillLineAlongX, 4, 0, {0, 0, 0, 1500}, 0.0, 0.5, 19.0, false},
+    {"hill_line_along_y", HillLineAlongY, 4, 0, {0, 0, 0, 1500}, 0.0, 0.5, 19.0, false},
+    {"zigzags", Zigzags, 6, 1, {2 * Recorder::kMostTrackPoints, 2 * Recorder::kMostProbes, 0, 0}, 1.7, 0.6, 0.0, true},
 };
 
 // What the legend counts: the salvos and shots, the blocked probes and the
@@ -1369,7 +1435,7 @@ TEST_P(LongFlights, KeepABoundedFigureThatShowsWhatEveryMarkWould) {
     }
     const std::vector<PicturePanel> panels = Panels(svg), allPanels = Panels(all);
     ASSERT_EQ(panels.size(), allPanels.size());
-    ASSERT_EQ(panels.size(), row.panels) << "the main views, the ridge's inset and two for each stick";
+    ASSERT_EQ(panels.size(), row.panels) << "the main views, the height over time, the ridge's inset and two for each stick";
     for (size_t i = 0; i < panels.size(); ++i) {
         const PicturePanel &panel = panels[i], &wanted = allPanels[i];
         EXPECT_EQ(panel.title, wanted.title);

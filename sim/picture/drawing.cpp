@@ -84,7 +84,8 @@ void DrawPanel(Scene& scene, const Layout& layout, const PanelPlan& plan, int cl
     const Panel& panel = layout.At(plan.panel);
     const View view(panel);
     scene.Add(SvgClipPath{clipId, {panel.left, panel.top}, panel.width, panel.height});
-    if (figure.terrain) {
+    const bool overTime = panel.axes.overTime;
+    if (figure.terrain && !overTime) {
         scene.Add(SvgClipStart{clipId});
         DrawWorld(scene, view, *figure.terrain, figure);
         scene.Add(SvgClipEnd{});
@@ -93,7 +94,7 @@ void DrawPanel(Scene& scene, const Layout& layout, const PanelPlan& plan, int cl
     DrawAxes(scene, view);
     scene.Add(SvgClipStart{clipId});
     std::vector<WantedLabel> labels;
-    std::vector<WantedLabel> content = DrawContent(scene, view, figure, plan);
+    std::vector<WantedLabel> content = overTime ? DrawProfile(scene, view, figure) : DrawContent(scene, view, figure, plan);
     scene.Add(SvgClipEnd{});
     for (const InsetOutline& outline : plan.outlines)
         MarkRegion(scene, view, outline, labels);

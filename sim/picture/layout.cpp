@@ -86,7 +86,9 @@ std::string StickBombs(const Stick& stick) {
     return stick.bombType;
 }
 
-std::string AlongTitle(const PanelAxes& axes) { return axes.alongX ? "x (m), east \u2192" : "y (m), north \u2192"; }
+std::string AlongTitle(const PanelAxes& axes) {
+    if (axes.overTime) return "t (s), since the flight began \u2192";
+    return axes.alongX ? "x (m), east \u2192" : "y (m), north \u2192"; }
 std::string UpTitle(const PanelAxes& axes) {
     if (!axes.topView) return "z (m), height";
     return axes.alongX ? "y (m), north \u2191" : "x (m), east \u2193";
@@ -394,6 +396,9 @@ std::string ScaleLine(const Panel& panel) {
     std::string line = "1 px = " + Metres(panel.hMetresPerPixel) + " m along " + panel.axes.AlongName() + ", " +
                        Metres(panel.vMetresPerPixel) + " m in " + panel.axes.UpName();
     if (top) return line + " (not equal)";
+    if (panel.axes.overTime)
+        return "1 px = " + Metres(panel.hMetresPerPixel) + " s along t, " + Metres(panel.vMetresPerPixel) +
+               " m in z, the side view's height scale";
     if (panel.hMetresPerPixel == panel.vMetresPerPixel) return line + ": height true to scale";
     return line + ": height \u00D7" + Ratio(panel.hMetresPerPixel / panel.vMetresPerPixel);
 }
@@ -443,7 +448,8 @@ TextBox Extent(const Panel& panel, const PanelPlan& plan) {
 }
 
 void Finish(Layout& layout, PanelPlan& plan, const Figure& figure) {
-    plan.timeStep = ChooseTimeStep(layout.At(plan.panel), figure.track);
+    // Over time, the seconds are the axis itself.
+    plan.timeStep = layout.At(plan.panel).axes.overTime ? 0 : ChooseTimeStep(layout.At(plan.panel), figure.track);
     plan.scaleLine = ScaleLine(layout.At(plan.panel));
     plan.notes = Notes(layout, plan);
 }
@@ -561,9 +567,27 @@ const Panel& Layout::At(const PanelRef& ref) const {
         case PanelId::Ridge: return *ridge;
         case PanelId::StickTop: return sticks[ref.stick].top;
         case PanelId::StickSide: return sticks[ref.stick].side;
+        case PanelId::Profile: return *profile;
         case PanelId::Top: break;
     }
     return top;
+}
+
+// The height-over-time panel, below the side view and at its height scale,
+// over the seconds the game's path spans.
+void LayOutProfile(Layout& layout, const Figure& figure) {
+    if (figure.path.empty()) return;
+    uint64_t lastMs = 0;
+    for (const PathPoint& p : figure.path) lastMs = std::max(lastMs, p.clockMs);
+    // No wider than the side view, so that the page keeps its width.
+    const Panel& side = layout.side;
+    const Axis time = ChooseAxis({0.0, std::max(static_cast<double>(lastMs) / 1000.0, 1.0)},
+                                 {std::min(side.width, kProfileRoom.mostPixels), kProfileRoom.leastTick});
+    Panel profile = MakePanel(time, {side.vLow, side.vHigh, side.vMetresPerPixel, side.vTick}, {false, false, true});
+    profile.left = side.left;
+    profile.top = Below(side);
+    layout.profile = profile;
+    layout.plans.push_back({{PanelId::Profile, 0}, "Height over time, since the flight began", {}, "", {}, 0, {}, "", ""});
 }
 
 Layout LayOutFigure(const Figure& figure) {
@@ -580,12 +604,14 @@ Layout LayOutFigure(const Figure& figure) {
                    {}, "", {}, 0, {}, "", ""};
     std::vector<InsetColumn> columns = PlanInsets(layout, figure, top, side);
     layout.plans = {top, side};
+    LayOutProfile(layout, figure);
     for (PanelPlan& plan : layout.plans) Finish(layout, plan, figure);
     for (InsetColumn& column : columns) {
         for (PanelPlan& plan : column.plans) Finish(layout, plan, figure);
     }
 
-    const TextBox main = Union(Extent(layout.top, layout.plans[0]), Extent(layout.side, layout.plans[1]));
+    TextBox main = Union(Extent(layout.top, layout.plans[0]), Extent(layout.side, layout.plans[1]));
+    if (layout.profile) main = Union(main, Extent(*layout.profile, layout.plans[2]));
     layout.legend.left = main.right + kStyle.page.legendGap;
     layout.legend.top = layout.top.top;
     layout.legend.rows = LegendRows(figure);

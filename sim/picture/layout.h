@@ -30,6 +30,7 @@ namespace picture {
 struct PanelAxes {
     bool topView = false;
     bool alongX = false;
+    bool overTime = false;  // seconds of the flight to the right, height up; drawn by profile.*
 
     double Along(Vec p) const { return alongX ? p.x : p.y; }
     double Across(Vec p) const { return alongX ? p.y : p.x; }  // the other horizontal axis
@@ -64,6 +65,7 @@ constexpr AxisRoom kSideUpRoom = {320.0, 36.0};
 constexpr TopViewRoom kStickTopRoom = {{480.0, 60.0}, {200.0, 24.0}, 80.0};
 constexpr AxisRoom kRidgeAlongRoom = {440.0, 60.0};
 constexpr AxisRoom kInsetUpRoom = {260.0, 30.0};
+constexpr AxisRoom kProfileRoom = {1000.0, 70.0};
 // Beyond this many metres from the origin a point widens no panel: farther
 // than any scale shows in the room a panel has, its ticks would be more than
 // memory holds. It is still drawn where it points, cut off by the frame.
@@ -101,7 +103,7 @@ std::string StickBombs(const Stick& stick);
 std::string AlongTitle(const PanelAxes& axes);
 std::string UpTitle(const PanelAxes& axes);
 
-enum class PanelId { Top, Side, Ridge, StickTop, StickSide };
+enum class PanelId { Top, Side, Ridge, StickTop, StickSide, Profile };
 // A panel of the layout: for a stick's insets, which of the layout's sticks.
 struct PanelRef {
     PanelId id = PanelId::Top;
@@ -149,6 +151,10 @@ struct Layout {
     Panel top;   // from above
     Panel side;  // height against the same axis along
     std::optional<Panel> ridge;  // side view around the blocked probes
+    // Height against the flight's seconds, below the side view at its height
+    // scale: a loop or a patrol, whose legs the side view lays over each
+    // other, reads here as a straight run does. Only with the game's path.
+    std::optional<Panel> profile;
     std::vector<StickInset> sticks;    // in the order fired
 
     Heading heading;

@@ -5,6 +5,7 @@
 //   times
 //   events, cameras, hatches, salvos and hits
 //   a panel's content in drawing order
+//   the height over time
 #include "sim/picture/marks.h"
 
 #include <algorithm>
@@ -384,6 +385,105 @@ std::vector<WantedLabel> DrawContent(Scene& scene, const View& view, const Figur
     DrawHits(scene, view, hits, labels);
     for (auto* group : {&salvos, &sticks, &events, &times, &notes})
         labels.insert(labels.end(), group->begin(), group->end());
+    return labels;
+}
+
+// ---- the height over time
+
+namespace {
+
+double Seconds(uint64_t ms) { return static_cast<double>(ms) / 1000.0; }
+
+// Where the game's path had the aircraft at a clock: between the two points
+// of a run around it, else at the point nearest it in time.
+Vec PathAt(const std::vector<PathPoint>& path, uint64_t ms) {
+    auto it = std::lower_bound(path.begin(), path.end(), ms,
+                               [](const PathPoint& p, uint64_t v) { return p.clockMs < v; });
+    if (it == path.end()) return path.back().position;
+    if (it == path.begin() || it->clockMs == ms) return it->position;
+    const PathPoint& a = *(it - 1);
+    if (a.run != it->run) return ms - a.clockMs < it->clockMs - ms ? a.position : it->position;
+    const double f = static_cast<double>(ms - a.clockMs) / static_cast<double>(it->clockMs - a.clockMs);
+    return Vec{static_cast<float>(a.position.x + (it->position.x - a.position.x) * f),
+               static_cast<float>(a.position.y + (it->position.y - a.position.y) * f),
+               static_cast<float>(a.position.z + (it->position.z - a.position.z) * f)};
+}
+
+// The ground under the aircraft at every column, and the water over it.
+void DrawGroundOverTime(Scene& scene, const View& view, const Terrain& terrain, const std::vector<PathPoint>& path) {
+    const Panel& panel = view.panel;
+    const double below = panel.top + panel.height + 2.0;
+    const long long columns = std::min(4000ll, static_cast<long long>(std::ceil(panel.width)));
+    std::vector<Pixel> land, sea;
+    std::vector<double> heights;
+    for (long long i = 0; i <= columns; ++i) {
+        const double t = std::min(panel.hLow + static_cast<double>(i) * panel.hMetresPerPixel, panel.hHigh);
+        const Vec p = PathAt(path, static_cast<uint64_t>(std::llround(std::max(t, 0.0) * 1000.0)));
+        const double z = terrain.Height(p.x, p.y);
+        heights.push_back(z);
+        land.push_back({panel.X(t), std::min(panel.Y(z), below)});
+    }
+    std::vector<Pixel> surface = land;
+    land.push_back({land.back().x, below});
+    land.push_back({land.front().x, below});
+    scene.Polygon(land, MarkClass::WorldLand);
+    if (terrain.waterLevel) {
+        const double water = *terrain.waterLevel;
+        bool any = false;
+        sea.push_back({surface.front().x, panel.Y(water)});
+        for (size_t i = 0; i < surface.size(); ++i) {
+            any = any || heights[i] < water;
+            sea.push_back({surface[i].x, std::min(panel.Y(std::min(heights[i], water)), below)});
+        }
+        sea.push_back({surface.back().x, panel.Y(water)});
+        if (any) scene.Polygon(sea, MarkClass::WorldWater);
+    }
+    scene.Polyline(surface, MarkClass::WorldGround);
+}
+
+}  // namespace
+
+std::vector<WantedLabel> DrawProfile(Scene& scene, const View& view, const Figure& figure) {
+    std::vector<WantedLabel> labels, events;
+    const std::vector<PathPoint>& path = figure.path;
+    if (path.empty()) return labels;
+    if (figure.terrain) DrawGroundOverTime(scene, view, *figure.terrain, path);
+    std::vector<Pixel> run;
+    for (size_t i = 0; i <= path.size(); ++i) {
+        if (i == path.size() || (i > 0 && path[i].run != path[i - 1].run)) {
+            if (run.size() > 1) scene.Polyline(run, MarkClass::Track);
+            for (size_t j = 1; j < run.size(); ++j) scene.KeepClearOfLine(run[j - 1], run[j]);
+            run.clear();
+        }
+        if (i < path.size() && Finite(path[i].position))
+            run.push_back(view.ToPixel(Seconds(path[i].clockMs), path[i].position.z));
+    }
+    for (const Stick& stick : figure.sticks) {
+        for (const Salvo& salvo : stick.salvos) {
+            if (salvo.shots.empty() || !Finite(salvo.shots[0].from)) continue;
+            const Pixel p = view.ToPixel(Seconds(salvo.shots[0].clockMs), salvo.shots[0].from.z);
+            DrawMarker(scene, p, MarkClass::Aim);
+            scene.KeepClear(p, SizeOf(MarkClass::Aim));
+        }
+        if (stick.salvos.empty() || stick.salvos[0].shots.empty()) continue;
+        const Shot& first = stick.salvos[0].shots[0];
+        const Pixel p = view.ToPixel(Seconds(first.clockMs), first.from.z);
+        if (!Finite(first.from) || !view.Inside(p)) continue;
+        const std::string text = StickBombs(stick) + ", " + StickTime(stick);
+        labels.push_back({p, text, PlacesAround(p, SizeOf(MarkClass::Aim), text, Side::Below, RowStart::Right)});
+    }
+    // Each event where the figure placed it, at its own clock: one ring, one label.
+    for (const Event& event : figure.events) {
+        if (!event.position || !Finite(*event.position)) continue;
+        const Pixel p = view.ToPixel(Seconds(event.clockMs), event.position->z);
+        if (!view.Inside(p)) continue;
+        const double radius = RingRadius(event.kind, 0);
+        scene.Circle(p, radius, EventClass(event.kind));
+        scene.KeepClear(p, radius);
+        const std::string text = EventName(event);
+        events.push_back({p, text, PlacesAround(p, radius, text, Side::Above)});
+    }
+    labels.insert(labels.end(), events.begin(), events.end());
     return labels;
 }
 

@@ -19,6 +19,11 @@ namespace picture {
 std::vector<WantedLabel> DrawContent(Scene& scene, const View& view, const Figure& figure,
                                      const PanelPlan& plan);
 
+// The height-over-time panel: the ground under the aircraft and the water,
+// its height along the game's path, each stick at its first shot and each
+// event at its clock; the labels it wants, the sticks' first.
+std::vector<WantedLabel> DrawProfile(Scene& scene, const View& view, const Figure& figure);
+
 }  // namespace picture
 
 }  // namespace sim
