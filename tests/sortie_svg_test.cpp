@@ -1203,6 +1203,78 @@ TEST_F(SortieSvg, TheHeightOverTimeShowsTheClimbAndTheDiveInTheirOrder) {
     EXPECT_GT(ground, 0u);
 }
 
+// What the world did that is no call, each drawn where the aircraft then
+// was: the game shutting the doors the plug-in opened, a dive below the
+// ground that stderr notes, the player leaving; in the side view at its
+// place, in the height over time at its clock; a legend row for each.
+const char* const kWorldEventsSortie = R"(
+set frame 16ms
+set ground 20
+load
+start
+advance 500ms
+enter bomber 7 at 0 -1400 130 heading 0 speed 60
+advance 1000ms
+press 47
+advance 2000ms
+set doors closed
+advance 1000ms
+climb to 10
+advance 1000ms
+leave
+advance 500ms
+unload
+)";
+
+TEST_F(SortieSvg, WhatTheWorldDidIsMarkedWhereAndWhenItHappened) {
+    WriteConfig(kDefaultControls);
+    std::string error;
+    ASSERT_TRUE(FlySortie(kWorldEventsSortie, error)) << error;
+    const std::string svg = picture::RenderSortieSvg(sim::world);
+    const picture::Layout layout = picture::LayOutFigure(picture::ExtractFigure(sim::world));
+    ASSERT_TRUE(layout.profile.has_value());
+    const struct {
+        sim::WorldEventKind kind;
+        const char* label;
+        double seconds;  // of the flight, as the script set it, to a few frames
+        float z;
+    } wanted[] = {{sim::WorldEventKind::DoorsShut, "doors shut by the game", 3.5, 130.0f},
+                  {sim::WorldEventKind::BelowGround, "below the ground (noted)", 4.5, 10.0f},
+                  {sim::WorldEventKind::LeftAircraft, "player left aircraft 7", 5.5, 10.0f}};
+    const std::vector<Shape> triangles = Shapes(svg, "polygon", "world-event");
+    const std::vector<DrawnText> texts = DrawnTexts(svg);
+    const double r = picture::SizeOf(picture::MarkClass::WorldEvent);
+    auto drawnAt = [&](picture::Pixel at) {
+        for (const Shape& t : triangles) {
+            if (!t.points.empty() && std::fabs(t.points[0].x - at.x) < 0.5 && std::fabs(t.points[0].y + r - at.y) < 0.5)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_EQ(sim::world.worldEvents.size(), std::size(wanted));
+    for (size_t i = 0; i < std::size(wanted); ++i) {
+        const sim::WorldEvent& event = sim::world.worldEvents[i];
+        ASSERT_EQ(event.kind, wanted[i].kind) << wanted[i].label;
+        EXPECT_NEAR(static_cast<double>(event.clockMs) / 1000.0, wanted[i].seconds, 0.2) << wanted[i].label;
+        EXPECT_EQ(event.position.z, wanted[i].z) << wanted[i].label;
+        EXPECT_TRUE(drawnAt(picture::PixelOf(layout.side, event.position))) << wanted[i].label << " in the side view";
+        EXPECT_TRUE(drawnAt(picture::PixelOf(layout.top, event.position))) << wanted[i].label << " in the top view";
+        const picture::Panel& profile = *layout.profile;
+        EXPECT_TRUE(drawnAt({profile.X(static_cast<double>(event.clockMs) / 1000.0), profile.Y(wanted[i].z)}))
+            << wanted[i].label << " in the height over time";
+        size_t named = 0;
+        for (const DrawnText& text : texts) named += text.text == wanted[i].label;
+        EXPECT_GE(named, 3u) << wanted[i].label;
+    }
+    size_t rows = 0;
+    for (const DrawnText& text : texts) {
+        rows += text.cls == "legend" && (text.text.rfind("the game shut the bay doors", 0) == 0 ||
+                                         text.text.rfind("the player left the aircraft", 0) == 0 ||
+                                         text.text.rfind("noted on stderr", 0) == 0);
+    }
+    EXPECT_EQ(rows, 3u);
+}
+
 // ---- long flights: a bounded figure that shows what every mark would
 
 // A patrol of 100 minutes at 130 m and 60 m/s, turning a quarter every ten

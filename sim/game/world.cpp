@@ -20,6 +20,12 @@ SimVehicle* World::FindVehicle(int32_t handle) {
 // reads the terrain's hills uninitialised.
 void ResetWorld() { world = World(); }
 
+void NoteWorldEvent(WorldEventKind kind, int32_t vehicle) {
+    if (world.worldEvents.size() >= World::kMostWorldEvents) return;
+    const SimVehicle* v = world.FindVehicle(vehicle);
+    world.worldEvents.push_back({kind, world.flightMs, vehicle, v ? v->position : Vec{}});
+}
+
 SimVehicle& AddBomber(int32_t handle, Vec position, float heading, float speed) {
     SimVehicle& v = world.Vehicle(handle);
     v.model = JoaatHash("cuban800");

@@ -334,6 +334,16 @@ struct PathPoint {
     uint64_t clockMs = 0;  // the flight's time (World::flightMs)
     float speed = 0.0f;  // metres a second it moved at to get here (0 standing)
 };
+// What the world did to a flight that is no call, for the picture to mark
+// on the path at its clock: the game shutting the bay doors, the player
+// leaving the aircraft, an aircraft noted where no script could place it.
+enum class WorldEventKind { DoorsShut, LeftAircraft, BelowGround, BelowWater, PastRange };
+struct WorldEvent {
+    WorldEventKind kind = WorldEventKind::DoorsShut;
+    uint64_t clockMs = 0;  // the flight's time (World::flightMs)
+    int32_t vehicle = 0;
+    Vec position;  // where the vehicle then was
+};
 struct PlayerPath {
     static constexpr size_t kMostPathPoints = 4096;
     std::vector<PathPoint> points;
@@ -474,6 +484,10 @@ struct World {
     Terrain terrain;
     // The player's vehicle's path, noted every frame.
     PlayerPath playerPath;
+    // The first of them: a script that shuts the doors every frame keeps a
+    // bounded world.
+    static constexpr size_t kMostWorldEvents = 256;
+    std::vector<WorldEvent> worldEvents;
 
     // Scripted answers: taken first, in order, before the terrain is asked.
     std::deque<GroundAnswer> groundAnswers;
@@ -539,6 +553,8 @@ extern World world;
 //-----------------------------------------------------------------------------
 
 void ResetWorld();
+// Notes what the world did to a vehicle, where it now is, at the flight's time.
+void NoteWorldEvent(WorldEventKind kind, int32_t vehicle);
 uint32_t JoaatHash(const std::string& text);  // the game's name hash, case-insensitive
 // A float's single-precision bits and back: how a float travels in a slot.
 uint32_t FloatBits(float value);

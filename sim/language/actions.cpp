@@ -84,7 +84,10 @@ void EnterCar(Flight&, const Words& words) {
     world.playerVehicle = handle;
 }
 
-void Leave(Flight&, const Words&) { world.playerVehicle = 0; }
+void Leave(Flight&, const Words&) {
+    if (PlayerVehicle()) NoteWorldEvent(WorldEventKind::LeftAircraft, world.playerVehicle);
+    world.playerVehicle = 0;
+}
 
 void Fly(Flight& flight, const Words& words) {
     SimVehicle* v = PlayerVehicle();
@@ -122,7 +125,10 @@ void AddHill(Flight&, const Words& words) {
 }
 
 void SetDoors(bool open) {
-    if (SimVehicle* v = PlayerVehicle()) v->doorsOpen = open;
+    SimVehicle* v = PlayerVehicle();
+    if (!v) return;
+    if (v->doorsOpen && !open) NoteWorldEvent(WorldEventKind::DoorsShut, world.playerVehicle);
+    v->doorsOpen = open;
 }
 void SetDoorsOpen(Flight&, const Words&) { SetDoors(true); }
 void SetDoorsClosed(Flight&, const Words&) { SetDoors(false); }

@@ -44,14 +44,17 @@ void Watch(Flight& flight) {
         if (now.belowGround && !before.belowGround) {
             Note(flight, "aircraft " + std::to_string(handle) + " is below the ground (z " + Shortest(v.position.z) +
                              ", ground " + Shortest(ground) + ")");
+            NoteWorldEvent(WorldEventKind::BelowGround, handle);
         }
         if (now.belowWater && !before.belowWater) {
             Note(flight, "aircraft " + std::to_string(handle) + " is below the water (z " + Shortest(v.position.z) +
                              ", water " + Shortest(*world.terrain.waterLevel) + ")");
+            NoteWorldEvent(WorldEventKind::BelowWater, handle);
         }
         if (now.pastRange && !before.pastRange) {
             Note(flight, "aircraft " + std::to_string(handle) + " is past the position range, " + PositionRange() +
                              " (x " + Shortest(v.position.x) + ", y " + Shortest(v.position.y) + ")");
+            NoteWorldEvent(WorldEventKind::PastRange, handle);
         }
         before = now;
     }

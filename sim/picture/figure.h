@@ -163,6 +163,7 @@ struct Figure {
     std::vector<Event> events;
     std::optional<Terrain> terrain;  // the world the script laid out, drawn behind; only from a world
     std::vector<PathPoint> path;     // where the game moved the player's vehicle; only from a world
+    std::vector<WorldEvent> worldEvents;  // what the world did that is no call; only from a world
     Merged merged;
     About about;
 };

@@ -31,7 +31,7 @@ Counts Count(const Figure& figure) {
 // ({salvos}, {shots}, {blocked}, {reattached}); the last ones only with the
 // world behind, or the path the world kept; and those of how events were
 // placed, only when one was placed so.
-enum class Shown { Always, WithWorld, WithPath, WithOnPath, WithNearest };
+enum class Shown { Always, WithWorld, WithPath, WithOnPath, WithNearest, WithDoorsShut, WithLeft, WithNote };
 struct LegendEntry {
     std::vector<KeyMark> key;
     const char* text;
@@ -69,7 +69,18 @@ const LegendEntry kLegendEntries[] = {
      "behind: the world the script set: ground, hills, coast, water", Shown::WithWorld},
     {{{M::WorldPath, 2, 26}}, "behind: the aircraft's path as the game moved it, from where it was entered",
      Shown::WithPath},
+    {{{M::WorldEvent, 14}}, "the game shut the bay doors (the script, not a call)", Shown::WithDoorsShut},
+    {{{M::WorldEvent, 14}}, "the player left the aircraft (the script, not a call)", Shown::WithLeft},
+    {{{M::WorldEvent, 14}}, "noted on stderr: below the ground or the water, or past the position range", Shown::WithNote},
 };
+
+bool Happened(const Figure& figure, Shown shown) {
+    return std::any_of(figure.worldEvents.begin(), figure.worldEvents.end(), [shown](const WorldEvent& e) {
+        if (e.kind == WorldEventKind::DoorsShut) return shown == Shown::WithDoorsShut;
+        if (e.kind == WorldEventKind::LeftAircraft) return shown == Shown::WithLeft;
+        return shown == Shown::WithNote;
+    });
+}
 
 bool Placed(const Figure& figure, EventPlace place) {
     return std::any_of(figure.events.begin(), figure.events.end(),
@@ -104,6 +115,9 @@ std::vector<LegendRow> LegendRows(const Figure& figure) {
         if (entry.shown == Shown::WithPath && figure.path.empty()) continue;
         if (entry.shown == Shown::WithOnPath && !Placed(figure, EventPlace::OnPath)) continue;
         if (entry.shown == Shown::WithNearest && !Placed(figure, EventPlace::Nearest)) continue;
+        const bool fromWorld = entry.shown == Shown::WithDoorsShut || entry.shown == Shown::WithLeft ||
+                               entry.shown == Shown::WithNote;
+        if (fromWorld && !Happened(figure, entry.shown)) continue;
         rows.push_back(LegendRow{entry.key, WithCounts(entry.text, counts)});
     }
     return rows;

@@ -248,6 +248,32 @@ void DrawEvents(Scene& scene, const View& view, const std::vector<Event>& events
     }
 }
 
+// What the world did that is no call, each where the vehicle then was.
+std::string WorldEventName(const WorldEvent& event) {
+    switch (event.kind) {
+        case WorldEventKind::DoorsShut: return "doors shut by the game";
+        case WorldEventKind::LeftAircraft: return "player left aircraft " + std::to_string(event.vehicle);
+        case WorldEventKind::BelowGround: return "below the ground (noted)";
+        case WorldEventKind::BelowWater: return "below the water (noted)";
+        case WorldEventKind::PastRange: return "past the position range (noted)";
+    }
+    return "";
+}
+
+template <typename Place>
+void DrawWorldEvents(Scene& scene, const View& view, const std::vector<WorldEvent>& events, Place place,
+                     std::vector<WantedLabel>& labels) {
+    for (const WorldEvent& event : events) {
+        if (!Finite(event.position)) continue;
+        const Pixel p = place(event);
+        if (!view.Inside(p)) continue;
+        DrawMarker(scene, p, MarkClass::WorldEvent);
+        scene.KeepClear(p, SizeOf(MarkClass::WorldEvent));
+        const std::string text = WorldEventName(event);
+        labels.push_back({p, text, PlacesAround(p, SizeOf(MarkClass::WorldEvent), text, Side::Above)});
+    }
+}
+
 // Camera positions the game reported, then the placements.
 void DrawCameras(Scene& scene, const View& view, const Figure& figure) {
     for (const CameraFix& fix : figure.cameraFixes) {
@@ -382,6 +408,8 @@ std::vector<WantedLabel> DrawContent(Scene& scene, const View& view, const Figur
         WantStickLabel(view, stick, sticks);
     }
     DrawEvents(scene, view, figure.events, events);
+    DrawWorldEvents(scene, view, figure.worldEvents, [&](const WorldEvent& e) { return view.ToPixel(e.position); },
+                    events);
     DrawHits(scene, view, hits, labels);
     for (auto* group : {&salvos, &sticks, &events, &times, &notes})
         labels.insert(labels.end(), group->begin(), group->end());
@@ -483,6 +511,8 @@ std::vector<WantedLabel> DrawProfile(Scene& scene, const View& view, const Figur
         const std::string text = EventName(event);
         events.push_back({p, text, PlacesAround(p, radius, text, Side::Above)});
     }
+    DrawWorldEvents(scene, view, figure.worldEvents,
+                    [&](const WorldEvent& e) { return view.ToPixel(Seconds(e.clockMs), e.position.z); }, events);
     labels.insert(labels.end(), events.begin(), events.end());
     return labels;
 }

@@ -524,6 +524,7 @@ Figure ExtractFigure(const FigureRecorder& recorder, const World& game) {
 void TakeFromWorld(Figure& figure, const World& game) {
     figure.terrain = game.terrain;
     figure.path = game.playerPath.points;
+    figure.worldEvents = game.worldEvents;
     PlaceEvents(figure);
     for (const auto& [handle, vehicle] : game.vehicles) figure.about.aircraft.emplace_back(handle, vehicle.model);
     figure.about.flownMs = game.flownMs;

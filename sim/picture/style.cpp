@@ -100,6 +100,7 @@ constexpr MarkStyle kMarkStyles[] = {
     {MarkClass::Ground, "ground", S::Line, 0.0, "stroke:#8B5A2B;stroke-width:2"},
     {MarkClass::SampleGround, "sample-ground", S::Diamond, 5.0, "fill:#8B5A2B;stroke:#000;stroke-width:0.6"},
     {MarkClass::SampleWater, "sample-water", S::Diamond, 4.0, "fill:#0072B2;stroke:#000;stroke-width:0.6"},
+    {MarkClass::WorldEvent, "world-event", S::TriangleUp, 6.0, "fill:#F0E442;stroke:#000;stroke-width:0.8"},
 };
 constexpr bool InMarkOrder() {
     for (size_t i = 0; i < std::size(kMarkStyles); ++i) {
@@ -108,7 +109,7 @@ constexpr bool InMarkOrder() {
     return true;
 }
 static_assert(InMarkOrder(), "one mark style per class, in the order of MarkClass");
-static_assert(std::size(kMarkStyles) == static_cast<size_t>(MarkClass::SampleWater) + 1, "every mark class styled");
+static_assert(std::size(kMarkStyles) == static_cast<size_t>(MarkClass::WorldEvent) + 1, "every mark class styled");
 
 const TextStyle& StyleOf(TextClass cls) { return kTextStyles[static_cast<size_t>(cls)]; }
 

@@ -44,7 +44,7 @@ enum class MarkClass {
     CamChase, CamReattached, CamBay, PlaceChase, PlaceBay, PlaceReattached,
     HatchLeft, HatchRight, HatchUnknown,
     ShotA, ShotB, ShotOther, ReleaseA, ReleaseB, ReleaseOther, Aim,
-    Sea, Water, Ground, SampleGround, SampleWater,
+    Sea, Water, Ground, SampleGround, SampleWater, WorldEvent,
 };
 
 // How a mark of a class is drawn, and so its key in the legend:
