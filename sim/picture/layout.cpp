@@ -443,7 +443,7 @@ TextBox Extent(const Panel& panel, const PanelPlan& plan) {
 }
 
 void Finish(Layout& layout, PanelPlan& plan, const Figure& figure) {
-    plan.timeStep = ChooseTimeStep(layout.At(plan.panel), figure.track);
+    plan.timeStep = ChooseTimeStep(layout.At(plan.panel), plan.only ? Within(figure, *plan.only).track : figure.track);
     plan.scaleLine = ScaleLine(layout.At(plan.panel));
     plan.notes = Notes(layout, plan);
 }
@@ -491,7 +491,7 @@ std::vector<InsetColumn> PlanInsets(Layout& layout, const Figure& figure, PanelP
         ridge->name = name;
         side.outlines.push_back(*ridge);
         columns.push_back({{{ridge->inset, "Inset 1: the ridge and the chase camera", side.panel, "side view", {}, 0,
-                             {}, "", ""}}});
+                             {}, "", "", {}}}});
     }
     for (size_t i = 0; i < figure.sticks.size(); ++i) {
         if (figure.sticks[i].salvos.empty()) continue;
@@ -507,8 +507,9 @@ std::vector<InsetColumn> PlanInsets(Layout& layout, const Figure& figure, PanelP
         const std::string title = "Inset " + number + ": the stick at " + StickTime(figure.sticks[i]) + ", " +
                                   StickBombs(figure.sticks[i]) + ", ";
         const PanelRef stickTop{PanelId::StickTop, outline.inset.stick}, stickSide{PanelId::StickSide, outline.inset.stick};
-        columns.push_back({{{stickTop, title + "top view (salvos numbered)", top.panel, "top view", i, 0, {}, "", ""},
-                            {stickSide, title + "side view" + WhyTitle(figure.sticks[i]), side.panel, "side view", i, 0, {}, "", ""}}});
+        const Stretch only = StretchOf(figure, i, i);
+        columns.push_back({{{stickTop, title + "top view (salvos numbered)", top.panel, "top view", i, 0, {}, "", "", only},
+                            {stickSide, title + "side view" + WhyTitle(figure.sticks[i]), side.panel, "side view", i, 0, {}, "", "", only}}});
     }
     return columns;
 }
@@ -537,6 +538,84 @@ double PlaceInsets(Layout& layout, std::vector<InsetColumn>& columns, double row
 }  // namespace
 
 // ---- the layout of a figure
+
+Stretch StretchOf(const Figure& figure, size_t firstStick, size_t lastStick) {
+    Stretch stretch;
+    stretch.firstStick = firstStick;
+    stretch.lastStick = lastStick;
+    bool any = false;
+    uint64_t firstShot = 0, lastShot = 0, firstCall = 0, lastCall = 0;
+    for (size_t i = firstStick; i <= lastStick && i < figure.sticks.size(); ++i) {
+        for (const Salvo& salvo : figure.sticks[i].salvos) {
+            for (const Shot& shot : salvo.shots) {
+                firstShot = any ? std::min(firstShot, shot.clockMs) : shot.clockMs;
+                lastShot = any ? std::max(lastShot, shot.clockMs) : shot.clockMs;
+                firstCall = any ? std::min(firstCall, shot.sequence) : shot.sequence;
+                lastCall = any ? std::max(lastCall, shot.sequence) : shot.sequence;
+                any = true;
+            }
+        }
+    }
+    stretch.fromMs = firstShot > kAroundStickMs ? firstShot - kAroundStickMs : 0;
+    stretch.toMs = lastShot + kAroundStickMs;
+    // A call that carries no clock (a hatch read, a probe, a camera's) is in
+    // the stretch when no clocked call outside it came between it and the shots.
+    uint64_t before = 0, after = std::numeric_limits<uint64_t>::max();
+    auto bound = [&](uint64_t clockMs, uint64_t sequence) {
+        if (clockMs < stretch.fromMs && sequence < firstCall) before = std::max(before, sequence + 1);
+        if (clockMs > stretch.toMs && sequence > lastCall) after = std::min(after, sequence - 1);
+    };
+    for (const TrackPoint& point : figure.track) bound(point.clockMs, point.sequence);
+    for (const Event& event : figure.events) bound(event.clockMs, event.sequence);
+    for (const Stick& stick : figure.sticks) {
+        for (const Salvo& salvo : stick.salvos) {
+            for (const Shot& shot : salvo.shots) bound(shot.clockMs, shot.sequence);
+        }
+    }
+    stretch.fromSequence = before;
+    stretch.toSequence = after;
+    return stretch;
+}
+
+Figure Within(const Figure& figure, const Stretch& stretch) {
+    Figure within;
+    for (const TrackPoint& point : figure.track) {
+        if (stretch.HoldsClock(point.clockMs)) within.track.push_back(point);
+    }
+    // The path's points in the stretch, and the one on either side of them
+    // in the same run, so that the line runs on to the inset's edges.
+    for (size_t i = 0; i < figure.path.size(); ++i) {
+        const bool held = stretch.HoldsClock(figure.path[i].clockMs);
+        const bool next = i + 1 < figure.path.size() && figure.path[i + 1].run == figure.path[i].run &&
+                          stretch.HoldsClock(figure.path[i + 1].clockMs);
+        const bool last = i > 0 && figure.path[i - 1].run == figure.path[i].run &&
+                          stretch.HoldsClock(figure.path[i - 1].clockMs);
+        if (held || next || last) within.path.push_back(figure.path[i]);
+    }
+    for (const Hatch& hatch : figure.hatches) {
+        if (stretch.HoldsCall(hatch.sequence)) within.hatches.push_back(hatch);
+    }
+    for (const Probe& probe : figure.probes) {
+        if (stretch.HoldsCall(probe.sequence)) within.probes.push_back(probe);
+    }
+    for (const Placement& placement : figure.placements) {
+        if (stretch.HoldsCall(placement.sequence)) within.placements.push_back(placement);
+    }
+    for (const CameraFix& fix : figure.cameraFixes) {
+        if (stretch.HoldsCall(fix.sequence)) within.cameraFixes.push_back(fix);
+    }
+    for (const Event& event : figure.events) {
+        if (stretch.HoldsClock(event.clockMs)) within.events.push_back(event);
+    }
+    within.sticks.resize(figure.sticks.size());
+    for (size_t i = 0; i < figure.sticks.size(); ++i) {
+        if (stretch.HoldsStick(i)) within.sticks[i] = figure.sticks[i];
+    }
+    within.terrain = figure.terrain;
+    within.merged = figure.merged;
+    within.about = figure.about;
+    return within;
+}
 
 StickInset LayOutStickInset(const Stick& stick, size_t index) {
     Box fromAbove;
@@ -573,11 +652,11 @@ Layout LayOutFigure(const Figure& figure) {
     PanelPlan top{{PanelId::Top, 0},
                   alongX ? "Top view, seen from above (east to the right)"
                          : "Top view, seen from above (north to the right)",
-                  {}, "", {}, 0, {}, "", ""};
+                  {}, "", {}, 0, {}, "", "", {}};
     PanelPlan side{{PanelId::Side, 0},
                    alongX ? "Side view along x (the axis the flight spans most), seen from the south"
                           : "Side view along y (the axis the flight spans most), seen from the east",
-                   {}, "", {}, 0, {}, "", ""};
+                   {}, "", {}, 0, {}, "", "", {}};
     std::vector<InsetColumn> columns = PlanInsets(layout, figure, top, side);
     layout.plans = {top, side};
     for (PanelPlan& plan : layout.plans) Finish(layout, plan, figure);
