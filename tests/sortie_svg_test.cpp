@@ -424,6 +424,64 @@ TEST_F(SortieSvg, ABoxPatrolsInsetsHoldNoOtherLegsMarks) {
     EXPECT_GT(otherLegsInBox, 0u) << "another leg crosses the side inset's box";
 }
 
+// A held fire key fires five sticks back to back: they share one inset that
+// holds every one of their aim points, outlined once in each main view, and
+// the main side view names the ground they sampled once.
+TEST_F(SortieSvg, FiveSticksBackToBackShareOneInset) {
+    WriteConfig(kDefaultControls);
+    std::string error;
+    ASSERT_TRUE(FlySortie(R"(
+set frame 20ms
+set ground 20
+load
+start
+advance 300ms
+enter bomber 7 at 0 -1400 130 heading 0 speed 60
+advance 300ms
+press 47
+advance 20000ms
+hold 69 for 3000ms
+advance 1000ms
+press 47
+advance 400ms
+unload
+)", error)) << error;
+    const std::string svg = picture::RenderSortieSvg(sim::world);
+    const picture::Figure figure = picture::ExtractFigure(sim::world);
+    const picture::Layout layout = picture::LayOutFigure(figure);
+    ASSERT_EQ(figure.sticks.size(), 5u);
+    const std::vector<PicturePanel> panels = Panels(svg);
+    std::vector<std::string> insets;
+    for (const PicturePanel& panel : panels) {
+        if (panel.title.rfind("Inset ", 0) == 0) insets.push_back(panel.title);
+    }
+    ASSERT_EQ(insets.size(), 2u) << "one inset: a top and a side view";
+    const std::string sticks = "Inset 1: the 5 sticks back to back at " + picture::StickTime(figure.sticks[0]) +
+                               " to " + picture::StickTime(figure.sticks[4]) + ", regular bombs, ";
+    EXPECT_EQ(insets[0].rfind(sticks + "top view", 0), 0u) << insets[0];
+    EXPECT_EQ(insets[1].rfind(sticks + "side view", 0), 0u) << insets[1];
+    const std::vector<Point> aims = Circles(svg, "aim");
+    ASSERT_EQ(layout.sticks.size(), 1u);
+    for (const picture::Panel* inset : {&layout.sticks[0].top, &layout.sticks[0].side}) {
+        for (const picture::Stick& stick : figure.sticks) {
+            for (const picture::Salvo& salvo : stick.salvos) {
+                const picture::Pixel p = picture::PixelOf(*inset, salvo.shots.at(0).to);
+                EXPECT_TRUE(inset->Contains(p.x, p.y) && DrawnAt(aims, p, 0.5))
+                    << "the aim of the stick at " << picture::StickTime(stick) << " in its inset";
+            }
+        }
+    }
+    for (const char* view : {"Top view", "Side view"}) {
+        const PicturePanel* main = PanelTitled(panels, view);
+        ASSERT_NE(main, nullptr);
+        EXPECT_EQ(std::count(main->labels.begin(), main->labels.end(), "inset 1"), 1) << view;
+        EXPECT_EQ(std::count(main->labels.begin(), main->labels.end(), "inset 2"), 0) << view;
+        const size_t grounds = std::count_if(main->labels.begin(), main->labels.end(),
+                                             [](const std::string& label) { return label.rfind("ground ", 0) == 0; });
+        EXPECT_EQ(grounds, std::string(view) == "Side view" ? 1u : 0u) << view;
+    }
+}
+
 // Why each stick aimed where it did, in its side inset's title: the lead,
 // the ground the game wrote under the left hatch, and the water, asked for
 // only below 10 m.

@@ -34,6 +34,20 @@ std::string Seconds(uint64_t ms, uint64_t step) {
     return text + " s";
 }
 
+bool BackToBack(const Stick& before, const Stick& after) {
+    std::vector<uint64_t> salvos;
+    for (const Salvo& salvo : before.salvos) {
+        if (!salvo.shots.empty()) salvos.push_back(salvo.shots[0].clockMs);
+    }
+    if (salvos.size() < 2 || after.salvos.empty() || after.salvos[0].shots.empty()) return false;
+    uint64_t longest = 0, last = 0;
+    for (size_t i = 1; i < salvos.size(); ++i)
+        longest = std::max(longest, salvos[i] - std::min(salvos[i], salvos[i - 1]));
+    for (const Shot& shot : before.salvos.back().shots) last = std::max(last, shot.clockMs);
+    const uint64_t next = after.salvos[0].shots[0].clockMs;
+    return longest > 0 && next >= last && next - last <= 2 * longest;
+}
+
 std::string StickTime(const Stick& stick) {
     if (stick.salvos.empty() || stick.salvos[0].shots.empty()) return "";
     return Seconds(stick.salvos[0].shots[0].clockMs, 100);
@@ -342,9 +356,12 @@ std::optional<InsetOutline> LayOutRidge(Layout& layout, const Figure& figure) {
     return outline;
 }
 
-// A stick's insets, placed in the layout and outlined in the main views.
-InsetOutline LayOutStick(Layout& layout, const Figure& figure, size_t index) {
-    const StickInset inset = LayOutStickInset(figure.sticks[index], index);
+StickInset LayOutSticksInset(const Figure& figure, size_t first, size_t last);
+
+// A stick's insets, or those of sticks back to back, placed in the layout
+// and outlined in the main views.
+InsetOutline LayOutStick(Layout& layout, const Figure& figure, size_t index, size_t last) {
+    const StickInset inset = LayOutSticksInset(figure, index, last);
     InsetOutline outline{{PanelId::StickTop, layout.sticks.size()}, "", {}, {}, {}};
     ShowIn(outline, inset.top);
     ShowIn(outline, inset.side);
@@ -493,9 +510,11 @@ std::vector<InsetColumn> PlanInsets(Layout& layout, const Figure& figure, PanelP
         columns.push_back({{{ridge->inset, "Inset 1: the ridge and the chase camera", side.panel, "side view", {}, 0,
                              {}, "", "", {}}}});
     }
-    for (size_t i = 0; i < figure.sticks.size(); ++i) {
+    for (size_t i = 0, last = 0; i < figure.sticks.size(); i = last + 1) {
+        last = i;
         if (figure.sticks[i].salvos.empty()) continue;
-        InsetOutline outline = LayOutStick(layout, figure, i);
+        while (last + 1 < figure.sticks.size() && BackToBack(figure.sticks[last], figure.sticks[last + 1])) ++last;
+        InsetOutline outline = LayOutStick(layout, figure, i, last);
         if (!Magnifies(layout.top, layout.sticks.back().top) || !Magnifies(layout.side, layout.sticks.back().side)) {
             layout.sticks.pop_back();
             continue;
@@ -504,11 +523,22 @@ std::vector<InsetColumn> PlanInsets(Layout& layout, const Figure& figure, PanelP
         outline.name = "inset " + number;
         top.outlines.push_back(outline);
         side.outlines.push_back(outline);
-        const std::string title = "Inset " + number + ": the stick at " + StickTime(figure.sticks[i]) + ", " +
-                                  StickBombs(figure.sticks[i]) + ", ";
+        std::string title = "Inset " + number + ": the stick at " + StickTime(figure.sticks[i]) + ", " +
+                            StickBombs(figure.sticks[i]) + ", ";
+        if (last > i) {
+            std::string bombs = StickBombs(figure.sticks[i]);
+            for (size_t j = i + 1; j <= last; ++j) {
+                const std::string more = StickBombs(figure.sticks[j]);
+                if (bombs.find(more) == std::string::npos) bombs += " and " + more;
+            }
+            title = "Inset " + number + ": the " + std::to_string(last - i + 1) + " sticks back to back at " +
+                    StickTime(figure.sticks[i]) + " to " + StickTime(figure.sticks[last]) + ", " + bombs + ", ";
+        }
+        const std::string numbered =
+            last > i ? "top view (the first stick's salvos numbered)" : "top view (salvos numbered)";
         const PanelRef stickTop{PanelId::StickTop, outline.inset.stick}, stickSide{PanelId::StickSide, outline.inset.stick};
-        const Stretch only = StretchOf(figure, i, i);
-        columns.push_back({{{stickTop, title + "top view (salvos numbered)", top.panel, "top view", i, 0, {}, "", "", only},
+        const Stretch only = StretchOf(figure, i, last);
+        columns.push_back({{{stickTop, title + numbered, top.panel, "top view", i, 0, {}, "", "", only},
                             {stickSide, title + "side view" + WhyTitle(figure.sticks[i]), side.panel, "side view", i, 0, {}, "", "", only}}});
     }
     return columns;
@@ -617,13 +647,17 @@ Figure Within(const Figure& figure, const Stretch& stretch) {
     return within;
 }
 
-StickInset LayOutStickInset(const Stick& stick, size_t index) {
+namespace {
+
+StickInset LayOutSticks(const Stick* const* sticks, size_t count, size_t index) {
     Box fromAbove;
-    AddStick(fromAbove, kFromAboveAlongY, stick);
+    for (size_t i = 0; i < count; ++i) AddStick(fromAbove, kFromAboveAlongY, *sticks[i]);
     const bool alongX = AlongX(fromAbove);
     Box stickTop, stickSide;
-    AddStick(stickTop, {true, alongX}, stick);
-    AddStick(stickSide, {false, alongX}, stick);
+    for (size_t i = 0; i < count; ++i) {
+        AddStick(stickTop, {true, alongX}, *sticks[i]);
+        AddStick(stickSide, {false, alongX}, *sticks[i]);
+    }
     stickTop.Pad(4.0, 0.3);
     stickSide.Pad(4.0, 4.0);
     const Span along{std::min(stickTop.hLow, stickSide.hLow), std::max(stickTop.hHigh, stickSide.hHigh)};
@@ -632,6 +666,19 @@ StickInset LayOutStickInset(const Stick& stick, size_t index) {
                      MakePanel(stickAlong, ChooseAxis(stickSide.Across(), kInsetUpRoom), {false, alongX})};
     inset.side.top = Below(inset.top);
     return inset;
+}
+
+StickInset LayOutSticksInset(const Figure& figure, size_t first, size_t last) {
+    std::vector<const Stick*> sticks;
+    for (size_t i = first; i <= last; ++i) sticks.push_back(&figure.sticks[i]);
+    return LayOutSticks(sticks.data(), sticks.size(), first);
+}
+
+}  // namespace
+
+StickInset LayOutStickInset(const Stick& stick, size_t index) {
+    const Stick* const sticks[] = {&stick};
+    return LayOutSticks(sticks, 1, index);
 }
 
 const Panel& Layout::At(const PanelRef& ref) const {

@@ -92,6 +92,10 @@ constexpr uint64_t kTimeSteps[] = {100,   200,   500,    1000,   2000,   5000,  
 std::string Seconds(uint64_t ms, uint64_t step);
 // Why a stick aimed where it did, from its calls.
 std::string AimParts(const Stick& stick);
+// Whether a stick follows another without a gap, as a held fire key's do:
+// its first shot no later after the other's last than twice the longest
+// wait between the other's salvos. Such sticks share one inset.
+bool BackToBack(const Stick& before, const Stick& after);
 // A stick's time, when its first shot was fired ("87.9 s"), and what it
 // dropped ("cluster bombs"; a weapon not in the catalogue by its name or hash).
 std::string StickTime(const Stick& stick);
