@@ -367,6 +367,121 @@ unload
     EXPECT_NE(svg.find(">chase view, bay opened<"), std::string::npos);
 }
 
+// A box patrol's third leg crosses the first one's stretch along y at the
+// same height, 3 km across the track: the stick's insets show only its own
+// seconds. No time mark, track point or stretch of the path of another leg
+// is drawn in them.
+TEST_F(SortieSvg, ABoxPatrolsInsetsHoldNoOtherLegsMarks) {
+    WriteConfig(kDefaultControls);
+    std::string error;
+    ASSERT_TRUE(FlySortie(ReadFile(Source("tests/data/reviewed/patrol.sortie")), error)) << error;
+    const std::string svg = picture::RenderSortieSvg(sim::world);
+    picture::Figure figure = picture::ExtractFigure(sim::world);
+    const picture::Layout layout = picture::LayOutFigure(figure);
+    ASSERT_EQ(figure.sticks.size(), 1u);
+    ASSERT_EQ(layout.sticks.size(), 1u);
+    uint64_t first = ~uint64_t{0}, last = 0;
+    for (const picture::Salvo& salvo : figure.sticks[0].salvos) {
+        for (const picture::Shot& shot : salvo.shots) {
+            first = std::min(first, shot.clockMs);
+            last = std::max(last, shot.clockMs);
+        }
+    }
+    const double from = static_cast<double>(first) / 1000.0 - 3.0, to = static_cast<double>(last) / 1000.0 + 3.0;
+    auto ownLeg = [&](uint64_t clockMs) {
+        const double t = static_cast<double>(clockMs) / 1000.0;
+        return t >= from && t <= to;
+    };
+    const std::vector<PicturePanel> panels = Panels(svg);
+    const std::vector<Point> trackPoints = Circles(svg, "trackpt");
+    std::vector<Point> pathPoints;
+    for (const Shape& path : Shapes(svg, "polyline", "world-path"))
+        pathPoints.insert(pathPoints.end(), path.points.begin(), path.points.end());
+    size_t otherLegsInBox = 0;
+    for (const picture::Panel* inset : {&layout.sticks[0].top, &layout.sticks[0].side}) {
+        const bool top = inset == &layout.sticks[0].top;
+        const PicturePanel* drawn = PanelTitled(panels, "Inset 1: the stick at ");
+        if (!top) drawn = PanelTitled(panels, drawn->title.substr(0, drawn->title.find("top view")) + "side view");
+        ASSERT_NE(drawn, nullptr);
+        for (const std::string& label : drawn->labels) {
+            if (!IsTime(label)) continue;
+            const double t = std::stod(label);
+            EXPECT_TRUE(t >= from && t <= to) << drawn->title << ": time label " << label;
+        }
+        for (const picture::TrackPoint& point : figure.track) {
+            const picture::Pixel p = picture::PixelOf(*inset, point.position);
+            if (ownLeg(point.clockMs) || !inset->Contains(p.x, p.y)) continue;
+            ++otherLegsInBox;
+            EXPECT_FALSE(DrawnAt(trackPoints, p, 0.5)) << drawn->title << ": the track at " << point.clockMs << " ms";
+        }
+        for (const sim::PathPoint& point : sim::world.playerPath.points) {
+            const picture::Pixel p = picture::PixelOf(*inset, point.position);
+            if (ownLeg(point.clockMs) || !inset->Contains(p.x, p.y)) continue;
+            ++otherLegsInBox;
+            EXPECT_FALSE(DrawnAt(pathPoints, p, 0.5)) << drawn->title << ": the path at " << point.clockMs << " ms";
+        }
+    }
+    EXPECT_GT(otherLegsInBox, 0u) << "another leg crosses the side inset's box";
+}
+
+// A held fire key fires five sticks back to back: they share one inset that
+// holds every one of their aim points, outlined once in each main view, and
+// the main side view names the ground they sampled once.
+TEST_F(SortieSvg, FiveSticksBackToBackShareOneInset) {
+    WriteConfig(kDefaultControls);
+    std::string error;
+    ASSERT_TRUE(FlySortie(R"(
+set frame 20ms
+set ground 20
+load
+start
+advance 300ms
+enter bomber 7 at 0 -1400 130 heading 0 speed 60
+advance 300ms
+press 47
+advance 20000ms
+hold 69 for 3000ms
+advance 1000ms
+press 47
+advance 400ms
+unload
+)", error)) << error;
+    const std::string svg = picture::RenderSortieSvg(sim::world);
+    const picture::Figure figure = picture::ExtractFigure(sim::world);
+    const picture::Layout layout = picture::LayOutFigure(figure);
+    ASSERT_EQ(figure.sticks.size(), 5u);
+    const std::vector<PicturePanel> panels = Panels(svg);
+    std::vector<std::string> insets;
+    for (const PicturePanel& panel : panels) {
+        if (panel.title.rfind("Inset ", 0) == 0) insets.push_back(panel.title);
+    }
+    ASSERT_EQ(insets.size(), 2u) << "one inset: a top and a side view";
+    const std::string sticks = "Inset 1: the 5 sticks back to back at " + picture::StickTime(figure.sticks[0]) +
+                               " to " + picture::StickTime(figure.sticks[4]) + ", regular bombs, ";
+    EXPECT_EQ(insets[0].rfind(sticks + "top view", 0), 0u) << insets[0];
+    EXPECT_EQ(insets[1].rfind(sticks + "side view", 0), 0u) << insets[1];
+    const std::vector<Point> aims = Circles(svg, "aim");
+    ASSERT_EQ(layout.sticks.size(), 1u);
+    for (const picture::Panel* inset : {&layout.sticks[0].top, &layout.sticks[0].side}) {
+        for (const picture::Stick& stick : figure.sticks) {
+            for (const picture::Salvo& salvo : stick.salvos) {
+                const picture::Pixel p = picture::PixelOf(*inset, salvo.shots.at(0).to);
+                EXPECT_TRUE(inset->Contains(p.x, p.y) && DrawnAt(aims, p, 0.5))
+                    << "the aim of the stick at " << picture::StickTime(stick) << " in its inset";
+            }
+        }
+    }
+    for (const char* view : {"Top view", "Side view"}) {
+        const PicturePanel* main = PanelTitled(panels, view);
+        ASSERT_NE(main, nullptr);
+        EXPECT_EQ(std::count(main->labels.begin(), main->labels.end(), "inset 1"), 1) << view;
+        EXPECT_EQ(std::count(main->labels.begin(), main->labels.end(), "inset 2"), 0) << view;
+        const size_t grounds = std::count_if(main->labels.begin(), main->labels.end(),
+                                             [](const std::string& label) { return label.rfind("ground ", 0) == 0; });
+        EXPECT_EQ(grounds, std::string(view) == "Side view" ? 1u : 0u) << view;
+    }
+}
+
 // Why each stick aimed where it did, in its side inset's title: the lead,
 // the ground the game wrote under the left hatch, and the water, asked for
 // only below 10 m.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,7 +81,11 @@ void MarkRegion(Scene& scene, const View& view, const InsetOutline& outline, std
 // (both clipped to the frame), the insets' outlines; then the labels, the
 // outlines' names first.
 void DrawPanel(Scene& scene, const Layout& layout, const PanelPlan& plan, int clipId,
-               const Figure& figure) {
+               const Figure& all) {
+    // An inset of sticks shows only their stretch of the flight: another pass
+    // through the same box would read as theirs.
+    const std::optional<Figure> within = plan.only ? std::optional<Figure>(Within(all, *plan.only)) : std::nullopt;
+    const Figure& figure = within ? *within : all;
     const Panel& panel = layout.At(plan.panel);
     const View view(panel);
     scene.Add(SvgClipPath{clipId, {panel.left, panel.top}, panel.width, panel.height});

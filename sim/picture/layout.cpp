@@ -34,6 +34,20 @@ std::string Seconds(uint64_t ms, uint64_t step) {
     return text + " s";
 }
 
+bool BackToBack(const Stick& before, const Stick& after) {
+    std::vector<uint64_t> salvos;
+    for (const Salvo& salvo : before.salvos) {
+        if (!salvo.shots.empty()) salvos.push_back(salvo.shots[0].clockMs);
+    }
+    if (salvos.size() < 2 || after.salvos.empty() || after.salvos[0].shots.empty()) return false;
+    uint64_t longest = 0, last = 0;
+    for (size_t i = 1; i < salvos.size(); ++i)
+        longest = std::max(longest, salvos[i] - std::min(salvos[i], salvos[i - 1]));
+    for (const Shot& shot : before.salvos.back().shots) last = std::max(last, shot.clockMs);
+    const uint64_t next = after.salvos[0].shots[0].clockMs;
+    return longest > 0 && next >= last && next - last <= 2 * longest;
+}
+
 std::string StickTime(const Stick& stick) {
     if (stick.salvos.empty() || stick.salvos[0].shots.empty()) return "";
     return Seconds(stick.salvos[0].shots[0].clockMs, 100);
@@ -344,9 +358,12 @@ std::optional<InsetOutline> LayOutRidge(Layout& layout, const Figure& figure) {
     return outline;
 }
 
-// A stick's insets, placed in the layout and outlined in the main views.
-InsetOutline LayOutStick(Layout& layout, const Figure& figure, size_t index) {
-    const StickInset inset = LayOutStickInset(figure.sticks[index], index);
+StickInset LayOutSticksInset(const Figure& figure, size_t first, size_t last);
+
+// A stick's insets, or those of sticks back to back, placed in the layout
+// and outlined in the main views.
+InsetOutline LayOutStick(Layout& layout, const Figure& figure, size_t index, size_t last) {
+    const StickInset inset = LayOutSticksInset(figure, index, last);
     InsetOutline outline{{PanelId::StickTop, layout.sticks.size()}, "", {}, {}, {}};
     ShowIn(outline, inset.top);
     ShowIn(outline, inset.side);
@@ -449,7 +466,9 @@ TextBox Extent(const Panel& panel, const PanelPlan& plan) {
 
 void Finish(Layout& layout, PanelPlan& plan, const Figure& figure) {
     // Over time, the seconds are the axis itself.
-    plan.timeStep = layout.At(plan.panel).axes.overTime ? 0 : ChooseTimeStep(layout.At(plan.panel), figure.track);
+    plan.timeStep = layout.At(plan.panel).axes.overTime
+                        ? 0
+                        : ChooseTimeStep(layout.At(plan.panel), plan.only ? Within(figure, *plan.only).track : figure.track);
     plan.scaleLine = ScaleLine(layout.At(plan.panel));
     plan.notes = Notes(layout, plan);
 }
@@ -497,11 +516,13 @@ std::vector<InsetColumn> PlanInsets(Layout& layout, const Figure& figure, PanelP
         ridge->name = name;
         side.outlines.push_back(*ridge);
         columns.push_back({{{ridge->inset, "Inset 1: the ridge and the chase camera", side.panel, "side view", {}, 0,
-                             {}, "", ""}}});
+                             {}, "", "", {}}}});
     }
-    for (size_t i = 0; i < figure.sticks.size(); ++i) {
+    for (size_t i = 0, last = 0; i < figure.sticks.size(); i = last + 1) {
+        last = i;
         if (figure.sticks[i].salvos.empty()) continue;
-        InsetOutline outline = LayOutStick(layout, figure, i);
+        while (last + 1 < figure.sticks.size() && BackToBack(figure.sticks[last], figure.sticks[last + 1])) ++last;
+        InsetOutline outline = LayOutStick(layout, figure, i, last);
         if (!Magnifies(layout.top, layout.sticks.back().top) || !Magnifies(layout.side, layout.sticks.back().side)) {
             layout.sticks.pop_back();
             continue;
@@ -510,11 +531,23 @@ std::vector<InsetColumn> PlanInsets(Layout& layout, const Figure& figure, PanelP
         outline.name = "inset " + number;
         top.outlines.push_back(outline);
         side.outlines.push_back(outline);
-        const std::string title = "Inset " + number + ": the stick at " + StickTime(figure.sticks[i]) + ", " +
-                                  StickBombs(figure.sticks[i]) + ", ";
+        std::string title = "Inset " + number + ": the stick at " + StickTime(figure.sticks[i]) + ", " +
+                            StickBombs(figure.sticks[i]) + ", ";
+        if (last > i) {
+            std::string bombs = StickBombs(figure.sticks[i]);
+            for (size_t j = i + 1; j <= last; ++j) {
+                const std::string more = StickBombs(figure.sticks[j]);
+                if (bombs.find(more) == std::string::npos) bombs += " and " + more;
+            }
+            title = "Inset " + number + ": the " + std::to_string(last - i + 1) + " sticks back to back at " +
+                    StickTime(figure.sticks[i]) + " to " + StickTime(figure.sticks[last]) + ", " + bombs + ", ";
+        }
+        const std::string numbered =
+            last > i ? "top view (the first stick's salvos numbered)" : "top view (salvos numbered)";
         const PanelRef stickTop{PanelId::StickTop, outline.inset.stick}, stickSide{PanelId::StickSide, outline.inset.stick};
-        columns.push_back({{{stickTop, title + "top view (salvos numbered)", top.panel, "top view", i, 0, {}, "", ""},
-                            {stickSide, title + "side view" + WhyTitle(figure.sticks[i]), side.panel, "side view", i, 0, {}, "", ""}}});
+        const Stretch only = StretchOf(figure, i, last);
+        columns.push_back({{{stickTop, title + numbered, top.panel, "top view", i, 0, {}, "", "", only},
+                            {stickSide, title + "side view" + WhyTitle(figure.sticks[i]), side.panel, "side view", i, 0, {}, "", "", only}}});
     }
     return columns;
 }
@@ -544,13 +577,95 @@ double PlaceInsets(Layout& layout, std::vector<InsetColumn>& columns, double row
 
 // ---- the layout of a figure
 
-StickInset LayOutStickInset(const Stick& stick, size_t index) {
+Stretch StretchOf(const Figure& figure, size_t firstStick, size_t lastStick) {
+    Stretch stretch;
+    stretch.firstStick = firstStick;
+    stretch.lastStick = lastStick;
+    bool any = false;
+    uint64_t firstShot = 0, lastShot = 0, firstCall = 0, lastCall = 0;
+    for (size_t i = firstStick; i <= lastStick && i < figure.sticks.size(); ++i) {
+        for (const Salvo& salvo : figure.sticks[i].salvos) {
+            for (const Shot& shot : salvo.shots) {
+                firstShot = any ? std::min(firstShot, shot.clockMs) : shot.clockMs;
+                lastShot = any ? std::max(lastShot, shot.clockMs) : shot.clockMs;
+                firstCall = any ? std::min(firstCall, shot.sequence) : shot.sequence;
+                lastCall = any ? std::max(lastCall, shot.sequence) : shot.sequence;
+                any = true;
+            }
+        }
+    }
+    stretch.fromMs = firstShot > kAroundStickMs ? firstShot - kAroundStickMs : 0;
+    stretch.toMs = lastShot + kAroundStickMs;
+    // A call that carries no clock (a hatch read, a probe, a camera's) is in
+    // the stretch when no clocked call outside it came between it and the shots.
+    uint64_t before = 0, after = std::numeric_limits<uint64_t>::max();
+    auto bound = [&](uint64_t clockMs, uint64_t sequence) {
+        if (clockMs < stretch.fromMs && sequence < firstCall) before = std::max(before, sequence + 1);
+        if (clockMs > stretch.toMs && sequence > lastCall) after = std::min(after, sequence - 1);
+    };
+    for (const TrackPoint& point : figure.track) bound(point.clockMs, point.sequence);
+    for (const Event& event : figure.events) bound(event.clockMs, event.sequence);
+    for (const Stick& stick : figure.sticks) {
+        for (const Salvo& salvo : stick.salvos) {
+            for (const Shot& shot : salvo.shots) bound(shot.clockMs, shot.sequence);
+        }
+    }
+    stretch.fromSequence = before;
+    stretch.toSequence = after;
+    return stretch;
+}
+
+Figure Within(const Figure& figure, const Stretch& stretch) {
+    Figure within;
+    for (const TrackPoint& point : figure.track) {
+        if (stretch.HoldsClock(point.clockMs)) within.track.push_back(point);
+    }
+    // The path's points in the stretch, and the one on either side of them
+    // in the same run, so that the line runs on to the inset's edges.
+    for (size_t i = 0; i < figure.path.size(); ++i) {
+        const bool held = stretch.HoldsClock(figure.path[i].clockMs);
+        const bool next = i + 1 < figure.path.size() && figure.path[i + 1].run == figure.path[i].run &&
+                          stretch.HoldsClock(figure.path[i + 1].clockMs);
+        const bool last = i > 0 && figure.path[i - 1].run == figure.path[i].run &&
+                          stretch.HoldsClock(figure.path[i - 1].clockMs);
+        if (held || next || last) within.path.push_back(figure.path[i]);
+    }
+    for (const Hatch& hatch : figure.hatches) {
+        if (stretch.HoldsCall(hatch.sequence)) within.hatches.push_back(hatch);
+    }
+    for (const Probe& probe : figure.probes) {
+        if (stretch.HoldsCall(probe.sequence)) within.probes.push_back(probe);
+    }
+    for (const Placement& placement : figure.placements) {
+        if (stretch.HoldsCall(placement.sequence)) within.placements.push_back(placement);
+    }
+    for (const CameraFix& fix : figure.cameraFixes) {
+        if (stretch.HoldsCall(fix.sequence)) within.cameraFixes.push_back(fix);
+    }
+    for (const Event& event : figure.events) {
+        if (stretch.HoldsClock(event.clockMs)) within.events.push_back(event);
+    }
+    within.sticks.resize(figure.sticks.size());
+    for (size_t i = 0; i < figure.sticks.size(); ++i) {
+        if (stretch.HoldsStick(i)) within.sticks[i] = figure.sticks[i];
+    }
+    within.terrain = figure.terrain;
+    within.merged = figure.merged;
+    within.about = figure.about;
+    return within;
+}
+
+namespace {
+
+StickInset LayOutSticks(const Stick* const* sticks, size_t count, size_t index) {
     Box fromAbove;
-    AddStick(fromAbove, kFromAboveAlongY, stick);
+    for (size_t i = 0; i < count; ++i) AddStick(fromAbove, kFromAboveAlongY, *sticks[i]);
     const bool alongX = AlongX(fromAbove);
     Box stickTop, stickSide;
-    AddStick(stickTop, {true, alongX}, stick);
-    AddStick(stickSide, {false, alongX}, stick);
+    for (size_t i = 0; i < count; ++i) {
+        AddStick(stickTop, {true, alongX}, *sticks[i]);
+        AddStick(stickSide, {false, alongX}, *sticks[i]);
+    }
     stickTop.Pad(4.0, 0.3);
     stickSide.Pad(4.0, 4.0);
     const Span along{std::min(stickTop.hLow, stickSide.hLow), std::max(stickTop.hHigh, stickSide.hHigh)};
@@ -559,6 +674,19 @@ StickInset LayOutStickInset(const Stick& stick, size_t index) {
                      MakePanel(stickAlong, ChooseAxis(stickSide.Across(), kInsetUpRoom), {false, alongX})};
     inset.side.top = Below(inset.top);
     return inset;
+}
+
+StickInset LayOutSticksInset(const Figure& figure, size_t first, size_t last) {
+    std::vector<const Stick*> sticks;
+    for (size_t i = first; i <= last; ++i) sticks.push_back(&figure.sticks[i]);
+    return LayOutSticks(sticks.data(), sticks.size(), first);
+}
+
+}  // namespace
+
+StickInset LayOutStickInset(const Stick& stick, size_t index) {
+    const Stick* const sticks[] = {&stick};
+    return LayOutSticks(sticks, 1, index);
 }
 
 const Panel& Layout::At(const PanelRef& ref) const {
@@ -587,7 +715,7 @@ void LayOutProfile(Layout& layout, const Figure& figure) {
     profile.left = side.left;
     profile.top = Below(side);
     layout.profile = profile;
-    layout.plans.push_back({{PanelId::Profile, 0}, "Height over time, since the flight began", {}, "", {}, 0, {}, "", ""});
+    layout.plans.push_back({{PanelId::Profile, 0}, "Height over time, since the flight began", {}, "", {}, 0, {}, "", "", {}});
 }
 
 Layout LayOutFigure(const Figure& figure) {
@@ -597,11 +725,11 @@ Layout LayOutFigure(const Figure& figure) {
     PanelPlan top{{PanelId::Top, 0},
                   alongX ? "Top view, seen from above (east to the right)"
                          : "Top view, seen from above (north to the right)",
-                  {}, "", {}, 0, {}, "", ""};
+                  {}, "", {}, 0, {}, "", "", {}};
     PanelPlan side{{PanelId::Side, 0},
                    alongX ? "Side view along x (the axis the flight spans most), seen from the south"
                           : "Side view along y (the axis the flight spans most), seen from the east",
-                   {}, "", {}, 0, {}, "", ""};
+                   {}, "", {}, 0, {}, "", "", {}};
     std::vector<InsetColumn> columns = PlanInsets(layout, figure, top, side);
     layout.plans = {top, side};
     LayOutProfile(layout, figure);

@@ -94,6 +94,10 @@ constexpr uint64_t kTimeSteps[] = {100,   200,   500,    1000,   2000,   5000,  
 std::string Seconds(uint64_t ms, uint64_t step);
 // Why a stick aimed where it did, from its calls.
 std::string AimParts(const Stick& stick);
+// Whether a stick follows another without a gap, as a held fire key's do:
+// its first shot no later after the other's last than twice the longest
+// wait between the other's salvos. Such sticks share one inset.
+bool BackToBack(const Stick& before, const Stick& after);
 // A stick's time, when its first shot was fired ("87.9 s"), and what it
 // dropped ("cluster bombs"; a weapon not in the catalogue by its name or hash).
 std::string StickTime(const Stick& stick);
@@ -118,6 +122,25 @@ struct InsetOutline {
     Span x, y, z;
 };
 
+// The stretch of the flight an inset shows, so that another pass through the
+// same box draws nothing there: the clocks from a little before its first
+// shot to a little after its last; the calls made between the last clocked
+// call before that and the first one after; and its sticks, first to last.
+struct Stretch {
+    uint64_t fromMs = 0, toMs = 0;
+    uint64_t fromSequence = 0, toSequence = 0;
+    size_t firstStick = 0, lastStick = 0;
+    bool HoldsClock(uint64_t ms) const { return ms >= fromMs && ms <= toMs; }
+    bool HoldsCall(uint64_t sequence) const { return sequence >= fromSequence && sequence <= toSequence; }
+    bool HoldsStick(size_t stick) const { return stick >= firstStick && stick <= lastStick; }
+};
+// The seconds an inset shows on either side of its shots.
+constexpr uint64_t kAroundStickMs = 2000;
+Stretch StretchOf(const Figure& figure, size_t firstStick, size_t lastStick);
+// What of the figure falls in the stretch: the rest left out, each stick
+// outside it emptied so that the others keep their places.
+Figure Within(const Figure& figure, const Stretch& stretch);
+
 // What a panel shows, besides its scales, and the lines around it.
 struct PanelPlan {
     PanelRef panel;
@@ -129,6 +152,7 @@ struct PanelPlan {
     std::vector<InsetOutline> outlines;
     std::string scaleLine;  // how its metres map to pixels
     std::string notes;      // the zoom and the time marks, if any
+    std::optional<Stretch> only;  // an inset of sticks: the stretch it shows, all else left out
 };
 
 // The picture's heading: its name and the lines about it, above the panels (kStyle.heading).

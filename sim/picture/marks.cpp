@@ -74,7 +74,7 @@ void WantHeightLabel(const View& view, double sample, double height, const char*
 // Sea and ground as a release sampled them, over the stretch of its stick:
 // from above just the sample point, from the side the heights, named at the
 // sample when the sample is in sight.
-void DrawSample(Scene& scene, const View& view, const Stick& stick, std::vector<WantedLabel>& labels) {
+void DrawSample(Scene& scene, const View& view, const Stick& stick, bool named, std::vector<WantedLabel>& labels) {
     const double sample = view.Along(SamplePoint(stick));
     if (view.topView) {
         Pixel s = view.ToPixel(SamplePoint(stick));
@@ -90,6 +90,7 @@ void DrawSample(Scene& scene, const View& view, const Stick& stick, std::vector<
     }
     if (stick.ground) DrawHeight(scene, view, span, sample, *stick.ground, MarkClass::Ground, MarkClass::SampleGround);
     if (stick.water) DrawHeight(scene, view, span, sample, *stick.water, MarkClass::Water, MarkClass::SampleWater);
+    if (!named) return;
     if (stick.water) WantHeightLabel(view, sample, *stick.water, "water", labels);
     if (stick.ground) WantHeightLabel(view, sample, *stick.ground, "ground", labels);
 }
@@ -390,8 +391,13 @@ void DrawHits(Scene& scene, const View& view, const std::vector<Vec>& hits, std:
 std::vector<WantedLabel> DrawContent(Scene& scene, const View& view, const Figure& figure,
                                      const PanelPlan& plan) {
     std::vector<WantedLabel> labels, events, times, salvos, sticks, notes;
-    for (const Stick& stick : figure.sticks) {
-        if (stick.probed || stick.waterAsked) DrawSample(scene, view, stick, labels);
+    // Sticks back to back that sampled the same heights name them once, as
+    // their one inset does.
+    for (size_t i = 0; i < figure.sticks.size(); ++i) {
+        const Stick& stick = figure.sticks[i];
+        const bool same = i > 0 && BackToBack(figure.sticks[i - 1], stick) &&
+                          figure.sticks[i - 1].ground == stick.ground && figure.sticks[i - 1].water == stick.water;
+        if (stick.probed || stick.waterAsked) DrawSample(scene, view, stick, !same, labels);
     }
     const std::vector<Vec> hits = BlockedPoints(figure);
     DrawTerrain(scene, view, hits);
