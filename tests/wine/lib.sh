@@ -136,6 +136,28 @@ standin_game() {  # FOLDER [SCRIPT]: the stand-in, the shipped Skyhatch.ini besi
     printf '%s' "$INI_LINE" >"$1/Skyhatch.ini"
     [ $# -lt 2 ] || cp "$2" "$1/"
 }
+# A runner in folder SUB of TOP, as dist/sim sits in dist/: the stand-in, the
+# runner and SCRIPT's text (printf %b) as fly.sortie, without the plug-in or a
+# Skyhatch.ini; then the files BESIDE names in SUB and those ABOVE names in TOP:
+# asi is the plug-in, ini a Skyhatch.ini of INI_BESIDE or INI_ABOVE, any other
+# name a stub program (such as the game's).
+runner_beside_and_above() {  # TOP SUB SCRIPT "BESIDE" "ABOVE" INI_BESIDE INI_ABOVE
+    mkdir -p "$1/$2"
+    cp "$DIST/sim/ScriptHookV.dll" "$DIST/sim/skyhatch_runner.exe" "$1/$2/"
+    printf '%b' "$3" >"$1/$2/fly.sortie"
+    place_files "$1/$2" "$4" "$6"
+    place_files "$1" "$5" "$7"
+}
+place_files() {  # FOLDER "NAMES" INI_LINE
+    local file
+    for file in $2; do
+        case $file in
+            asi) cp "$ASI" "$1/" ;;
+            ini) printf '%s' "$3" >"$1/Skyhatch.ini" ;;
+            *) printf 'MZ' >"$1/$file" ;;
+        esac
+    done
+}
 linux_game() {  # FOLDER SCRIPT: the same for the Linux build
     mkdir -p "$1"
     printf '%s' "$INI_LINE" >"$1/Skyhatch.ini"

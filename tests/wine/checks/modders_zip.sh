@@ -118,22 +118,11 @@ GAME_FOLDER_ROWS=(
     "own-folder-in-game|asi ini|GTA5.exe asi ini|flies"
 )
 game_folder_runs() {
-    local row name beside above file folder
+    local row name beside above
     set_up wine_prefix
     for row in "${GAME_FOLDER_ROWS[@]}"; do
         IFS='|' read -r name beside above _ <<<"$row"
-        mkdir -p "$GAME_FOLDERS/$name/sim"
-        cp "$DIST/sim/ScriptHookV.dll" "$DIST/sim/skyhatch_runner.exe" "$GAME_FOLDERS/$name/sim/"
-        printf '%b' "$SHORT_FLIGHT" >"$GAME_FOLDERS/$name/sim/fly.sortie"
-        for file in $beside "|" $above; do
-            case $file in
-                "|") folder=$GAME_FOLDERS/$name ;;
-                asi) cp "$ASI" "${folder:-$GAME_FOLDERS/$name/sim}/" ;;
-                ini) printf '%s' "$INI_LINE" >"${folder:-$GAME_FOLDERS/$name/sim}/Skyhatch.ini" ;;
-                *) printf 'MZ' >"${folder:-$GAME_FOLDERS/$name/sim}/$file" ;;
-            esac
-        done
-        folder=
+        runner_beside_and_above "$GAME_FOLDERS/$name" sim "$SHORT_FLIGHT" "$beside" "$above" "$INI_LINE" "$INI_LINE"
         WINE_TIMEOUT=30 wine_run "$GAME_FOLDERS/$name/sim" skyhatch_runner.exe fly.sortie --log flown.log --facts facts &
     done
 }

@@ -66,22 +66,13 @@ PLACE_ROWS=(
     "ini-beside|ini|asi ini|above|beside"
 )
 place_games() {
-    local row name beside above file folder
+    local row name beside above
     set_up wine_prefix
     for row in "${PLACE_ROWS[@]}"; do
         IFS='|' read -r name beside above _ <<<"$row"
-        mkdir -p "$PLACES/$name/game"
-        cp "$DIST/sim/ScriptHookV.dll" "$DIST/sim/skyhatch_runner.exe" "$PLACES/$name/game/"
-        printf '%b' "$SHORT_FLIGHT" >"$PLACES/$name/game/fly.sortie"
         # The two Skyhatch.ini tell apart by their bomb type control, 74 beside and 337 above.
-        for file in $beside; do
-            folder=$PLACES/$name/game
-            case $file in asi) cp "$ASI" "$folder/" ;; ini) printf '47 80 74 79\r\n' >"$folder/Skyhatch.ini" ;; esac
-        done
-        for file in $above; do
-            folder=$PLACES/$name
-            case $file in asi) cp "$ASI" "$folder/" ;; ini) printf '47 80 337 79\r\n' >"$folder/Skyhatch.ini" ;; esac
-        done
+        runner_beside_and_above "$PLACES/$name" game "$SHORT_FLIGHT" "$beside" "$above" \
+            "$INI_LINE" $'47 80 337 79\r\n'
         wine_run "$PLACES/$name/game" skyhatch_runner.exe fly.sortie --log Skyhatch.log --facts facts &
     done
 }
