@@ -729,6 +729,24 @@ advance 600ms
 unload
 )";
 
+// A held fire key: sticks back to back, their shots dense under the track.
+const char* const kBackToBackSortie = R"(
+set frame 16ms
+set ground 20
+load
+start
+advance 500ms
+enter bomber 7 at 0 -1400 130 heading 0 speed 60
+advance 400ms
+press 47
+advance 3000ms
+hold 69 for 4000ms
+advance 2000ms
+press 47
+advance 600ms
+unload
+)";
+
 // No text lies over another, every one inside the picture, as their boxes
 // are estimated from font size and characters; in the demo, the turn and the
 // straight flights no time or event label had to be left out for want of room.
@@ -761,6 +779,11 @@ const Crowd kCrowds[] = {
      {"11.2 s, regular bombs", "24.3 s, cluster bombs"}, {0.0f, -1400.0f, 130.0f}},
     {"patrol", nullptr, kPatrolSortie, true, false, kBayOnly, 'x', {"630.8 s, regular bombs"}, {0.0f, -9000.0f, 300.0f}},
     {"short_stick", nullptr, kShortStickSortie, false, false, kBayOnly, 'y', {}, {0.0f, -100.0f, 60.0f}},
+    {"box_patrol", "tests/data/reviewed/patrol.sortie", nullptr, true, false, {}, 'y', {"100.9 s, cluster bombs"},
+     {1500.0f, -1500.0f, 300.0f}},
+    {"ridge", "tests/data/reviewed/ridge.sortie", nullptr, true, true, kBayOnly, 'x', {"61.1 s, regular bombs"},
+     {-3400.0f, 0.0f, 125.0f}},
+    {"back_to_back", nullptr, kBackToBackSortie, true, true, kBayOnly, 'y', {}, {0.0f, -1400.0f, 130.0f}},
 };
 
 void PrintTo(const Crowd& row, std::ostream* os) { *os << row.name; }
@@ -809,10 +832,12 @@ TEST_P(SortieSvgLabels, NoTwoTextsOverlap) {
     EXPECT_GE(closings, 2u);
 }
 
-// A label goes where it hides none of the marks it names or sits beside:
-// the track's points and its line, the time marks, the event rings, the aim
-// points, the sampled heights. So does every note and name: the note that A
-// and B coincide, the insets' names, the sticks' bomb types.
+// A label goes where it hides none of the marks it names or sits beside, in
+// every panel, the insets as much as the main views: the track's points and
+// its line, the time marks, the event rings and the world's events, the aim
+// points, release points, hatches and blocked points, the shots' lines, the
+// sampled heights. No frame or inset outline cuts it, and no two leaders
+// cross. So for every name: the insets', the sticks' bomb types.
 TEST_P(SortieSvgLabels, LabelsKeepClearOfTheMarks) {
     const std::string svg = Picture();
     const Marks marks = KeptClearMarks(svg);
@@ -827,17 +852,25 @@ TEST_P(SortieSvgLabels, LabelsKeepClearOfTheMarks) {
                 << "'" << text.text << "' lies over a mark at " << mark.left << ", " << mark.top;
         }
         for (const Line& line : marks.lines) {
-            EXPECT_FALSE(Crosses(text.box, line)) << "'" << text.text << "' lies over the track from " << line.a.x
+            EXPECT_FALSE(Crosses(text.box, line)) << "'" << text.text << "' lies over a line from " << line.a.x
                                                   << ", " << line.a.y << " to " << line.b.x << ", " << line.b.y;
         }
     }
     EXPECT_GE(labels, 4u);
+    for (size_t i = 0; i < marks.leaders.size(); ++i) {
+        for (size_t j = i + 1; j < marks.leaders.size(); ++j) {
+            const Line &a = marks.leaders[i], &b = marks.leaders[j];
+            EXPECT_FALSE(LeadersCross(a, b)) << "leaders from " << a.a.x << ", " << a.a.y << " and " << b.a.x << ", "
+                                           << b.a.y << " cross";
+        }
+    }
 }
 
 // The main views run along the axis the flight spans most, and say so: an
 // east-west flight is seen from the south, along x. The side view spreads
 // the track as widely as the top view does along it, and at least as widely
-// as the top view shows it across; each stick spreads in its inset.
+// as the top view shows it across, but for the tenth more across that still
+// keeps a near square (a box patrol) along y; each stick spreads in its inset.
 TEST_P(SortieSvgLabels, TheSideViewRunsAlongTheFlight) {
     const Crowd& row = GetParam();
     const std::string svg = Picture();
@@ -861,7 +894,7 @@ TEST_P(SortieSvgLabels, TheSideViewRunsAlongTheFlight) {
     const picture::TextBox fromAbove = extent(*top), fromTheSide = extent(*side);
     const double wide = fromTheSide.right - fromTheSide.left;
     EXPECT_NEAR(wide, fromAbove.right - fromAbove.left, 1.0);
-    EXPECT_GE(wide, fromAbove.bottom - fromAbove.top) << "the side view squeezes the track";
+    EXPECT_GE(1.1 * wide, fromAbove.bottom - fromAbove.top) << "the side view squeezes the track";
     for (const PicturePanel& panel : panels) {
         if (panel.title.find(", side view") == std::string::npos) continue;
         double left = 1e300, right = -1e300;
@@ -1981,7 +2014,8 @@ TEST_F(SortieSvg, EventsOfDifferentFramesAtOnePlaceKeepTheirLabels) {
 }
 
 // The note that A and B coincide comes only in a view of the stick where
-// every salvo's two release points draw on one place.
+// every salvo's two release points draw on one place, and in its header,
+// where it covers none of the marks it is about.
 TEST_F(SortieSvg, ANoteThatAAndBCoincideOnlyWhenTheyDo) {
     struct Row {
         const char* shows;
@@ -1995,7 +2029,7 @@ TEST_F(SortieSvg, ANoteThatAAndBCoincideOnlyWhenTheyDo) {
     const std::string note = "A and B coincide in this view: they lie side by side across the track";
     for (const Row& row : rows) {
         picture::Figure figure = TrackThrough({{0, 0, 130}, {0, 2000, 130}});
-        figure.sticks.push_back(StickAt(0, 1004, 80000, 0.0f));  // a stick top view 400 px wide, room for the note
+        figure.sticks.push_back(StickAt(0, 1004, 80000, 0.0f));  // a stick with insets of its own
         for (picture::Salvo& salvo : figure.sticks[0].salvos) {
             sim::Vec& b = salvo.shots[1].from;
             b = {b.x + row.b.x, b.y + row.b.y, b.z + row.b.z};
@@ -2003,8 +2037,13 @@ TEST_F(SortieSvg, ANoteThatAAndBCoincideOnlyWhenTheyDo) {
         const std::string svg = picture::RenderSortieSvg(figure);
         const std::vector<PicturePanel> panels = Panels(svg);
         ASSERT_EQ(panels.size(), 4u) << row.shows;
-        EXPECT_EQ(LabelsInside(svg, panels[2].frame, note).size(), row.fromAbove ? 1u : 0u) << row.shows;
-        EXPECT_EQ(LabelsInside(svg, panels[3].frame, note).size(), row.fromTheSide ? 1u : 0u) << row.shows;
+        auto noted = [&](const PicturePanel& panel) {
+            return std::count_if(panel.scaleLines.begin(), panel.scaleLines.end(), [&](const std::string& line) {
+                return line.size() >= note.size() && line.compare(line.size() - note.size(), note.size(), note) == 0;
+            });
+        };
+        EXPECT_EQ(noted(panels[2]), row.fromAbove ? 1 : 0) << row.shows;
+        EXPECT_EQ(noted(panels[3]), row.fromTheSide ? 1 : 0) << row.shows;
         EXPECT_EQ(svg.find("coincide") != std::string::npos, row.fromAbove || row.fromTheSide) << row.shows;
     }
 }

@@ -9,7 +9,7 @@
 //   texts: TextExtent, DrawnText, DrawnTexts, Attribute, Number
 //   boxes: Union, Within
 //   shapes: Point, Shape, ClipAt, Shapes
-//   marks labels keep clear of: Line, Marks, KeptClearMarks, Distance, Crosses
+//   marks labels keep clear of: Line, Marks, KeptClearMarks, Distance, Crosses, LeadersCross
 //   panels: PicturePanel, Panels, PanelTitled, IsTime
 #pragma once
 
@@ -131,8 +131,11 @@ inline std::vector<Shape> Shapes(const std::string& svg, const std::string& elem
 // ---- marks labels keep clear of
 
 // The marks labels keep clear of, each as far as it is drawn: the track's
-// points and its line, the time marks, the event rings, the aim points and
-// the sampled heights.
+// points and its line, the time marks, the event rings and the world's
+// events, the aim points, release points, hatches and blocked points, the
+// shots' lines, the sampled heights and their lines; and the lines no label
+// is cut by: the panels' frames and the insets' outlines. The labels'
+// leaders, drawn under the labels, are kept apart.
 struct Line {
     Point a, b;
     sim::picture::TextBox clip;  // the frame it is drawn in
@@ -140,27 +143,67 @@ struct Line {
 struct Marks {
     std::vector<sim::picture::TextBox> boxes;
     std::vector<Line> lines;
+    std::vector<Line> leaders;
 };
 
 inline Marks KeptClearMarks(const std::string& svg) {
+    // What is kept clear, by element and class (a class ending in '-' is a
+    // prefix): a marker's box, a line drawn from end to end, a frame's four sides.
+    enum class Kept { Box, Line, Sides };
+    struct KeptClass {
+        const char* element;
+        const char* cls;
+        Kept kept;
+    };
+    static const KeptClass kKept[] = {
+        {"circle", "trackpt", Kept::Box},      {"circle", "aim", Kept::Box},
+        {"circle", "event-", Kept::Box},       {"line", "time", Kept::Box},
+        {"line", "hit", Kept::Box},            {"polygon", "sample-", Kept::Box},
+        {"polygon", "release-", Kept::Box},    {"polygon", "world-event", Kept::Box},
+        {"rect", "hatch-", Kept::Box},         {"line", "shot-", Kept::Line},
+        {"line", "ground", Kept::Line},        {"line", "water", Kept::Line},
+        {"line", "leader", Kept::Line},        {"rect", "frame", Kept::Sides},
+        {"rect", "inset", Kept::Sides},
+    };
+    auto named = [](const std::string& cls, const char* wanted) {
+        const std::string want = wanted;
+        return want.back() == '-' ? cls.rfind(want, 0) == 0 : cls == want;
+    };
     Marks marks;
     for (size_t at = svg.find('<'); at != std::string::npos; at = svg.find('<', at + 1)) {
-        const std::string cls = Attribute(svg, at, "class");
-        if (svg.compare(at, 8, "<circle ") == 0 &&
-            (cls == "trackpt" || cls == "aim" || cls.rfind("event-", 0) == 0)) {
-            double x = Number(svg, at, "cx"), y = Number(svg, at, "cy"), r = Number(svg, at, "r");
-            marks.boxes.push_back({x - r, y - r, x + r, y + r});
-        } else if (svg.compare(at, 6, "<line ") == 0 && cls == "time") {
-            double x1 = Number(svg, at, "x1"), y1 = Number(svg, at, "y1");
-            double x2 = Number(svg, at, "x2"), y2 = Number(svg, at, "y2");
-            marks.boxes.push_back({std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)});
+        const size_t nameEnd = svg.find_first_of(" >", at);
+        const std::string element = svg.substr(at + 1, nameEnd - at - 1), cls = Attribute(svg, at, "class");
+        const KeptClass* kept = nullptr;
+        for (const KeptClass& row : kKept) {
+            if (element == row.element && named(cls, row.cls)) kept = &row;
         }
-    }
-    for (const char* sample : {"sample-ground", "sample-water"}) {
-        for (const Shape& diamond : Shapes(svg, "polygon", sample)) {
+        if (kept == nullptr) continue;
+        std::vector<Point> points;
+        if (element == "circle") {
+            const double x = Number(svg, at, "cx"), y = Number(svg, at, "cy"), r = Number(svg, at, "r");
+            points = {{x - r, y - r}, {x + r, y + r}};
+        } else if (element == "line") {
+            points = {{Number(svg, at, "x1"), Number(svg, at, "y1")}, {Number(svg, at, "x2"), Number(svg, at, "y2")}};
+        } else if (element == "rect") {
+            const double x = Number(svg, at, "x"), y = Number(svg, at, "y");
+            const double w = Number(svg, at, "width"), h = Number(svg, at, "height");
+            points = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+        } else {
+            std::istringstream list(Attribute(svg, at, "points"));
+            double x = 0.0, y = 0.0;
+            char comma = ',';
+            while (list >> x >> comma >> y) points.push_back({x, y});
+        }
+        if (points.empty()) continue;
+        const sim::picture::TextBox clip = ClipAt(svg, at);
+        if (kept->kept == Kept::Box) {
             sim::picture::TextBox box{1e300, 1e300, -1e300, -1e300};
-            for (const Point& p : diamond.points) box = Union(box, {p.x, p.y, p.x, p.y});
+            for (const Point& p : points) box = Union(box, {p.x, p.y, p.x, p.y});
             marks.boxes.push_back(box);
+        } else if (kept->kept == Kept::Line) {
+            (cls == "leader" ? marks.leaders : marks.lines).push_back({points[0], points[1], clip});
+        } else {
+            for (size_t i = 0; i < 4; ++i) marks.lines.push_back({points[i], points[(i + 1) % 4], clip});
         }
     }
     for (const Shape& track : Shapes(svg, "polyline", "track")) {
@@ -188,6 +231,15 @@ inline bool Crosses(const sim::picture::TextBox& box, const Line& line) {
         if (x > box.left && x < box.right && y > box.top && y < box.bottom && Within(line.clip, x, y)) return true;
     }
     return false;
+}
+
+// Whether two leaders cross, not merely meet at an end or fan out from one
+// mark (starting less than 3 px apart, as the picture takes them).
+inline bool LeadersCross(const Line& p, const Line& q) {
+    if (std::hypot(p.a.x - q.a.x, p.a.y - q.a.y) < 3.0) return false;
+    auto side = [](Point a, Point b, Point c) { return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x); };
+    const double d1 = side(q.a, q.b, p.a), d2 = side(q.a, q.b, p.b), d3 = side(p.a, p.b, q.a), d4 = side(p.a, p.b, q.b);
+    return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
 }
 
 // ---- panels

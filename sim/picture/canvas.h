@@ -18,13 +18,11 @@ namespace sim {
 namespace picture {
 
 // A label wanted, near its anchor: the top left corners of its boxes to try,
-// in order. One set off from its anchor gets a leader line to it, unless it
-// is a note about the whole panel.
+// in order. One set off from its anchor gets a leader line to it.
 struct WantedLabel {
     Pixel anchor;
     std::string text;
     std::vector<Pixel> places;
-    bool leader = true;
 };
 
 class Scene {

@@ -421,7 +421,22 @@ std::string ScaleLine(const Panel& panel) {
 }
 
 // The header's notes: what an inset zooms on, and how often the time marks come.
-std::string Notes(const Layout& layout, const PanelPlan& plan) {
+// Seen from above, the two release points of a salvo lie side by side across
+// the track; a view that draws every salvo's two on one place says so.
+bool ReleasePointsTogether(const Panel& panel, const Stick& stick) {
+    bool apart = false, anyPair = false;
+    for (const Salvo& salvo : stick.salvos) {
+        if (salvo.shots.size() < 2) continue;
+        const Pixel a = PixelOf(panel, salvo.shots[0].from), b = PixelOf(panel, salvo.shots[1].from);
+        anyPair = true;
+        apart = apart || std::fabs(a.x - b.x) >= 1.0 || std::fabs(a.y - b.y) >= 1.0;
+    }
+    return anyPair && !apart;
+}
+
+// The zoom, the time marks, and a note on the release points; in the
+// header, where no note covers a mark of the panel.
+std::string Notes(const Layout& layout, const PanelPlan& plan, const Figure& figure) {
     const Panel& panel = layout.At(plan.panel);
     std::string notes;
     if (plan.zoomedFrom) {
@@ -436,6 +451,10 @@ std::string Notes(const Layout& layout, const PanelPlan& plan) {
     if (plan.timeStep != 0) {
         notes += notes.empty() ? "time marks" : "; time marks";
         notes += " every " + Seconds(plan.timeStep, plan.timeStep) + " of the flight";
+    }
+    if (plan.numberedStick && ReleasePointsTogether(panel, figure.sticks[*plan.numberedStick])) {
+        notes += notes.empty() ? "" : "; ";
+        notes += "A and B coincide in this view: they lie side by side across the track";
     }
     return notes;
 }
@@ -470,7 +489,7 @@ void Finish(Layout& layout, PanelPlan& plan, const Figure& figure) {
                         ? 0
                         : ChooseTimeStep(layout.At(plan.panel), plan.only ? Within(figure, *plan.only).track : figure.track);
     plan.scaleLine = ScaleLine(layout.At(plan.panel));
-    plan.notes = Notes(layout, plan);
+    plan.notes = Notes(layout, plan, figure);
 }
 
 Panel& PanelOf(Layout& layout, const PanelRef& ref) {

@@ -56,6 +56,7 @@ void DrawHeight(Scene& scene, const View& view, std::pair<double, double> span, 
     Pixel a = view.ToPixel(span.first, height), b = view.ToPixel(span.second, height);
     if (!view.Near(a, b)) return;
     scene.Line(a, b, line);
+    scene.KeepClearOfLine(a, b);
     DrawMarker(scene, view.ToPixel(sample, height), mark);
     scene.KeepClear(view.ToPixel(sample, height), SizeOf(mark));
 }
@@ -293,38 +294,12 @@ void DrawHatches(Scene& scene, const View& view, const Figure& figure) {
     for (const Hatch& hatch : figure.hatches) {
         Pixel p = view.ToPixel(hatch.position);
         if (!view.Near(p)) continue;
-        DrawMarker(scene, p,
-                   hatch.side == HatchSide::Left    ? MarkClass::HatchLeft
-                   : hatch.side == HatchSide::Right ? MarkClass::HatchRight
-                                                    : MarkClass::HatchUnknown);
+        const MarkClass cls = hatch.side == HatchSide::Left    ? MarkClass::HatchLeft
+                              : hatch.side == HatchSide::Right ? MarkClass::HatchRight
+                                                               : MarkClass::HatchUnknown;
+        DrawMarker(scene, p, cls);
+        scene.KeepClear(p, SizeOf(cls));
     }
-}
-
-// Seen from above, the two release points of a salvo lie side by side across
-// the track; a view that shows them as one says so, in a corner or along an
-// edge of the frame, where it covers no mark.
-void NoteReleasePointsTogether(const View& view, const Stick& stick, std::vector<WantedLabel>& labels) {
-    bool apart = false, anyPair = false;
-    for (const Salvo& salvo : stick.salvos) {
-        if (salvo.shots.size() < 2) continue;
-        Pixel a = view.ToPixel(salvo.shots[0].from), b = view.ToPixel(salvo.shots[1].from);
-        anyPair = true;
-        apart = apart || std::fabs(a.x - b.x) >= 1.0 || std::fabs(a.y - b.y) >= 1.0;
-    }
-    if (!anyPair || apart) return;
-    const std::string text = "A and B coincide in this view: they lie side by side across the track";
-    const TextBox bounds = view.Bounds();
-    const double width = TextWidth(text, TextClass::Label), height = LineHeight(TextClass::Label);
-    // Rows from the edges inwards: the top row, the bottom row, the second from the top...
-    std::vector<Pixel> places;
-    const double row = height + 3.0;
-    const int rows = static_cast<int>((bounds.bottom - bounds.top - 2.0 - height) / row) + 1;
-    for (int k = 0; k < rows; ++k) {
-        const int fromTop = k % 2 == 0 ? k / 2 : rows - 1 - k / 2;
-        for (double x : {bounds.right - width, bounds.left, (bounds.left + bounds.right - width) / 2.0})
-            places.push_back({x, bounds.top + 1.0 + fromTop * row});
-    }
-    labels.push_back({{bounds.right, bounds.top}, text, places, false});
 }
 
 // One salvo: each shot's line, its release point, and the aim points, these
@@ -334,12 +309,16 @@ void DrawSalvo(Scene& scene, const View& view, const Salvo& salvo, size_t number
     for (size_t i = 0; i < salvo.shots.size(); ++i) {
         Pixel a = view.ToPixel(salvo.shots[i].from), b = view.ToPixel(salvo.shots[i].to);
         const MarkClass shot = i == 0 ? MarkClass::ShotA : i == 1 ? MarkClass::ShotB : MarkClass::ShotOther;
-        if (view.Near(a, b)) scene.Line(a, b, shot);
+        if (!view.Near(a, b)) continue;
+        scene.Line(a, b, shot);
+        scene.KeepClearOfLine(a, b);
     }
     for (size_t i = 0; i < salvo.shots.size(); ++i) {
         Pixel a = view.ToPixel(salvo.shots[i].from);
         if (!view.Near(a)) continue;
-        DrawMarker(scene, a, i == 0 ? MarkClass::ReleaseA : i == 1 ? MarkClass::ReleaseB : MarkClass::ReleaseOther);
+        const MarkClass release = i == 0 ? MarkClass::ReleaseA : i == 1 ? MarkClass::ReleaseB : MarkClass::ReleaseOther;
+        DrawMarker(scene, a, release);
+        scene.KeepClear(a, SizeOf(release));
     }
     std::vector<Vec> aims;
     for (const Shot& shot : salvo.shots) {
@@ -373,9 +352,11 @@ void WantStickLabel(const View& view, const Stick& stick, std::vector<WantedLabe
 void DrawHits(Scene& scene, const View& view, const std::vector<Vec>& hits, std::vector<WantedLabel>& labels) {
     const Vec* lowest = nullptr;
     for (const Vec& hit : hits) {
-        Pixel p = view.ToPixel(hit);
-        if (view.Near(p)) DrawMarker(scene, p, MarkClass::Hit);
         if (lowest == nullptr || hit.z < lowest->z) lowest = &hit;
+        Pixel p = view.ToPixel(hit);
+        if (!view.Near(p)) continue;
+        DrawMarker(scene, p, MarkClass::Hit);
+        scene.KeepClear(p, SizeOf(MarkClass::Hit));
     }
     if (!view.topView && lowest != nullptr && view.Inside(view.ToPixel(*lowest))) {
         Pixel p = view.ToPixel(*lowest);
@@ -390,7 +371,7 @@ void DrawHits(Scene& scene, const View& view, const std::vector<Vec>& hits, std:
 
 std::vector<WantedLabel> DrawContent(Scene& scene, const View& view, const Figure& figure,
                                      const PanelPlan& plan) {
-    std::vector<WantedLabel> labels, events, times, salvos, sticks, notes;
+    std::vector<WantedLabel> labels, events, times, salvos, sticks;
     // Sticks back to back that sampled the same heights name them once, as
     // their one inset does.
     for (size_t i = 0; i < figure.sticks.size(); ++i) {
@@ -406,7 +387,6 @@ std::vector<WantedLabel> DrawContent(Scene& scene, const View& view, const Figur
     DrawTimes(scene, view, figure.track, plan.timeStep, times);
     DrawCameras(scene, view, figure);
     DrawHatches(scene, view, figure);
-    if (plan.numberedStick) NoteReleasePointsTogether(view, figure.sticks[*plan.numberedStick], notes);
     for (size_t i = 0; i < figure.sticks.size(); ++i) {
         const Stick& stick = figure.sticks[i];
         const bool numbered = plan.numberedStick == i;
@@ -417,7 +397,7 @@ std::vector<WantedLabel> DrawContent(Scene& scene, const View& view, const Figur
     DrawWorldEvents(scene, view, figure.worldEvents, [&](const WorldEvent& e) { return view.ToPixel(e.position); },
                     events);
     DrawHits(scene, view, hits, labels);
-    for (auto* group : {&salvos, &sticks, &events, &times, &notes})
+    for (auto* group : {&sticks, &salvos, &events, &times})
         labels.insert(labels.end(), group->begin(), group->end());
     return labels;
 }

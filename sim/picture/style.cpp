@@ -11,14 +11,16 @@ namespace {
 
 // The sans-serif face the picture asks for, as the measurements take it: a
 // character as wide as the widest of its kind (in ems), and a bold one wider.
+// The wide kind is m, w, M and W, and every character outside ASCII (the
+// arrows, the times sign), which are wider than the other letters by far.
 struct Face {
     const char* css;
     double ascent;   // of the font size, above the baseline
     double descent;  // below it
-    double space, capital, digit, other;
+    double space, capital, digit, other, wide;
     double bold;
 };
-constexpr Face kFace = {"font-family:'DejaVu Sans',Arial,sans-serif;fill:#222", 0.8, 0.22, 0.32, 0.72, 0.64, 0.6, 1.12};
+constexpr Face kFace = {"font-family:'DejaVu Sans',Arial,sans-serif;fill:#222", 0.8, 0.22, 0.32, 0.72, 0.64, 0.6, 1.0, 1.12};
 
 struct TextStyle {
     TextClass cls;
@@ -124,7 +126,9 @@ double Width(const std::string& text, const TextStyle& style) {
     double ems = 0.0;
     for (char c : text) {
         if ((static_cast<unsigned char>(c) & 0xC0) == 0x80) continue;  // a character, not a byte
-        ems += c == ' '                ? kFace.space
+        const bool wide = c == 'm' || c == 'w' || c == 'M' || c == 'W' || (static_cast<unsigned char>(c) & 0x80) != 0;
+        ems += wide                     ? kFace.wide
+               : c == ' '               ? kFace.space
                : (c >= 'A' && c <= 'Z') ? kFace.capital
                : (c >= '0' && c <= '9') ? kFace.digit
                                         : kFace.other;
