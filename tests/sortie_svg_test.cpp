@@ -1786,24 +1786,35 @@ picture::Stick StickAt(float x, float y, uint64_t clockMs, float apart = 4.0f) {
 }
 
 // The main views run along x only when the flight spans clearly more of x
-// than of y, so that a flight near a diagonal keeps y; without a track,
-// along what the path the world kept spans.
+// than of y, so that a flight near a diagonal keeps y; the flight as the
+// track and the events show it; without either, along what the path the
+// world kept spans.
 TEST_F(SortieSvg, TheMainViewsRunAlongXOnlyWhenTheFlightSpansClearlyMoreOfIt) {
     struct Row {
         const char* shows;
         std::vector<sim::Vec> track;
         std::vector<sim::Vec> path;
         bool alongX;
+        std::vector<sim::Vec> events = {};  // placed on the path, as in the bay view
     } rows[] = {
         {"near the diagonal, a little more of x: along y", {{0, 0, 130}, {1050, 1000, 130}}, {}, false},
         {"clearly more of x: along x", {{0, 0, 130}, {1200, 1000, 130}}, {}, true},
         {"clearly more of y: along y", {{0, 0, 130}, {1000, 1200, 130}}, {}, false},
         {"no track: along the path, east", {}, {{0, 0, 130}, {5000, 100, 130}}, true},
         {"the track decides, not the path", {{0, 0, 130}, {0, 1000, 130}}, {{0, 0, 130}, {5000, 100, 130}}, false},
+        {"a short track, events on the path far east: along x", {{0, 0, 130}, {0, 300, 130}},
+         {{0, 0, 130}, {0, 300, 130}, {3000, 300, 130}}, true, {{2000, 300, 130}, {3000, 300, 130}}},
     };
     for (const Row& row : rows) {
         picture::Figure figure = TrackThrough(row.track);
         for (const sim::Vec& p : row.path) figure.path.push_back({1, p, 0});
+        for (const sim::Vec& p : row.events) {
+            picture::Event event;
+            event.kind = picture::EventKind::BayClosed;
+            event.position = p;
+            event.place = picture::EventPlace::OnPath;
+            figure.events.push_back(event);
+        }
         const picture::Layout layout = picture::LayOutFigure(figure);
         EXPECT_EQ(layout.top.axes.alongX, row.alongX) << row.shows;
         EXPECT_EQ(layout.side.axes.alongX, row.alongX) << row.shows;

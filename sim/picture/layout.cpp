@@ -314,12 +314,17 @@ double Below(const Panel& panel) { return Bottom(panel) + kStyle.footer.Height()
 
 // ---- the main views and the insets, and their time steps
 
-// The top view above the side view, along one axis: the one the track
-// spans most, so that the flight runs across the page and the marks the
-// calls made spread out along it; without a track, the path the world kept.
+// The top view above the side view, along one axis: the one the track and
+// the events span most, so that the flight runs across the page and the
+// marks the calls made spread out along it (in the bay view, the events the
+// figure placed on the game's path run on past the track); without either,
+// the path the world kept.
 void LayOutMainViews(Layout& layout, const Figure& figure) {
     Box positions;
     for (const TrackPoint& p : figure.track) AddPoint(positions, kFromAboveAlongY, p.position);
+    for (const Event& event : figure.events) {
+        if (event.position) AddPoint(positions, kFromAboveAlongY, *event.position);
+    }
     if (positions.Empty()) {
         for (const PathPoint& p : figure.path) AddPoint(positions, kFromAboveAlongY, p.position);
     }
