@@ -16,6 +16,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -479,6 +480,21 @@ unload
         const size_t grounds = std::count_if(main->labels.begin(), main->labels.end(),
                                              [](const std::string& label) { return label.rfind("ground ", 0) == 0; });
         EXPECT_EQ(grounds, std::string(view) == "Side view" ? 1u : 0u) << view;
+    }
+    // One stick label for the run in each panel that shows it, not one a stick.
+    const std::string label = "regular bombs, " + picture::StickTime(figure.sticks[0]) + " to " +
+                              picture::StickTime(figure.sticks[4]) + ", 5 sticks back to back";
+    for (const char* view : {"Top view", "Side view", "Height over time"}) {
+        bool shown = false;
+        for (const PicturePanel& panel : panels) {
+            if (panel.title.rfind(view, 0) != 0) continue;
+            shown = true;
+            std::vector<std::string> named;
+            std::copy_if(panel.labels.begin(), panel.labels.end(), std::back_inserter(named),
+                         [](const std::string& text) { return text.rfind("regular bombs", 0) == 0; });
+            EXPECT_EQ(named, std::vector<std::string>{label}) << panel.title;
+        }
+        EXPECT_TRUE(shown) << view;
     }
 }
 

@@ -100,6 +100,17 @@ std::string StickBombs(const Stick& stick) {
     return stick.bombType;
 }
 
+StickRun RunFrom(const std::vector<Stick>& sticks, size_t first) {
+    StickRun run{first, first, StickBombs(sticks[first]), StickTime(sticks[first]), StickTime(sticks[first])};
+    while (run.last + 1 < sticks.size() && BackToBack(sticks[run.last], sticks[run.last + 1])) {
+        ++run.last;
+        const std::string more = StickBombs(sticks[run.last]);
+        if (run.bombs.find(more) == std::string::npos) run.bombs += " and " + more;
+    }
+    run.to = StickTime(sticks[run.last]);
+    return run;
+}
+
 std::string AlongTitle(const PanelAxes& axes) {
     if (axes.overTime) return "t (s), since the flight began \u2192";
     return axes.alongX ? "x (m), east \u2192" : "y (m), north \u2192"; }
@@ -521,7 +532,8 @@ std::vector<InsetColumn> PlanInsets(Layout& layout, const Figure& figure, PanelP
     for (size_t i = 0, last = 0; i < figure.sticks.size(); i = last + 1) {
         last = i;
         if (figure.sticks[i].salvos.empty()) continue;
-        while (last + 1 < figure.sticks.size() && BackToBack(figure.sticks[last], figure.sticks[last + 1])) ++last;
+        const StickRun run = RunFrom(figure.sticks, i);
+        last = run.last;
         InsetOutline outline = LayOutStick(layout, figure, i, last);
         if (!Magnifies(layout.top, layout.sticks.back().top) || !Magnifies(layout.side, layout.sticks.back().side)) {
             layout.sticks.pop_back();
@@ -531,17 +543,11 @@ std::vector<InsetColumn> PlanInsets(Layout& layout, const Figure& figure, PanelP
         outline.name = "inset " + number;
         top.outlines.push_back(outline);
         side.outlines.push_back(outline);
-        std::string title = "Inset " + number + ": the stick at " + StickTime(figure.sticks[i]) + ", " +
-                            StickBombs(figure.sticks[i]) + ", ";
-        if (last > i) {
-            std::string bombs = StickBombs(figure.sticks[i]);
-            for (size_t j = i + 1; j <= last; ++j) {
-                const std::string more = StickBombs(figure.sticks[j]);
-                if (bombs.find(more) == std::string::npos) bombs += " and " + more;
-            }
-            title = "Inset " + number + ": the " + std::to_string(last - i + 1) + " sticks back to back at " +
-                    StickTime(figure.sticks[i]) + " to " + StickTime(figure.sticks[last]) + ", " + bombs + ", ";
-        }
+        const std::string title =
+            "Inset " + number +
+            (last > i ? ": the " + std::to_string(last - i + 1) + " sticks back to back at " + run.from + " to " + run.to
+                      : ": the stick at " + run.from) +
+            ", " + run.bombs + ", ";
         const std::string numbered =
             last > i ? "top view (the first stick's salvos numbered)" : "top view (salvos numbered)";
         const PanelRef stickTop{PanelId::StickTop, outline.inset.stick}, stickSide{PanelId::StickSide, outline.inset.stick};

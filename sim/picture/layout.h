@@ -102,6 +102,15 @@ bool BackToBack(const Stick& before, const Stick& after);
 // dropped ("cluster bombs"; a weapon not in the catalogue by its name or hash).
 std::string StickTime(const Stick& stick);
 std::string StickBombs(const Stick& stick);
+// The sticks fired back to back from the first given on (one, when the next
+// does not follow it), named once for their inset's title and their label:
+// what they dropped, each type once in the order fired ("regular bombs and
+// gas bombs"), and the first's time and the last's.
+struct StickRun {
+    size_t first = 0, last = 0;
+    std::string bombs, from, to;
+};
+StickRun RunFrom(const std::vector<Stick>& sticks, size_t first);
 
 // The axes' titles: "y (m), north →".
 std::string AlongTitle(const PanelAxes& axes);
