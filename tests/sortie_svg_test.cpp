@@ -2037,6 +2037,33 @@ TEST_F(SortieSvg, NumbersAreFixedTwoDecimals) {
     for (const Row& row : rows) EXPECT_EQ(picture::SvgNumber(row.value), row.text) << row.value;
 }
 
+// The bay opened on the last frame: no position was recorded, and the note
+// that says so stands in the side view's header, off the path it speaks of.
+TEST_F(SortieSvg, TheNoteOfNoPositionsCoversNoPanel) {
+    WriteConfig(kDefaultControls);
+    std::string error;
+    ASSERT_TRUE(FlySortie(R"(
+load
+start
+enter bomber 7 at 0 -1400 130 heading 0 speed 60
+advance 4000ms
+press 47
+unload
+)", error)) << error;
+    const std::string svg = picture::RenderSortieSvg(sim::world);
+    const std::string note = "No positions were recorded: behind, the path the game kept.";
+    std::vector<picture::TextBox> notes;
+    for (const DrawnText& text : DrawnTexts(svg)) {
+        if (text.text == note) notes.push_back(text.box);
+    }
+    ASSERT_EQ(notes.size(), 1u);
+    const std::vector<PicturePanel> panels = Panels(svg);
+    const PicturePanel* side = PanelTitled(panels, "Side view");
+    ASSERT_NE(side, nullptr);
+    EXPECT_NE(std::find(side->scaleLines.begin(), side->scaleLines.end(), note), side->scaleLines.end());
+    for (const PicturePanel& panel : panels) EXPECT_FALSE(notes[0].Overlaps(panel.frame)) << panel.title;
+}
+
 TEST_F(SortieSvg, AnEmptyTraceStillGivesADocument) {
     const std::string svg = RenderSortieSvg(std::vector<sim::CallRecord>{});
     EXPECT_EQ(svg.rfind("<?xml", 0), 0u);

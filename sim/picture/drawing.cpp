@@ -149,12 +149,6 @@ Scene DrawSortie(const Figure& figure, const Layout& layout) {
     for (const PanelPlan& plan : layout.plans) {
         if (plan.zoomedFrom) DrawPanel(scene, layout, plan, clipId++, figure);
     }
-    if (figure.track.empty() && figure.sticks.empty() && figure.probes.empty()) {
-        scene.Text(layout.side.left + 10.0, layout.side.top + 20.0,
-                   figure.path.empty() ? "No positions were recorded."
-                                       : "No positions were recorded: behind, the path the game kept.",
-                   TextClass::Axis);
-    }
     return scene;
 }
 

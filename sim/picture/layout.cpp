@@ -482,6 +482,13 @@ void Finish(Layout& layout, PanelPlan& plan, const Figure& figure) {
                         : ChooseTimeStep(layout.At(plan.panel), plan.only ? Within(figure, *plan.only).track : figure.track);
     plan.scaleLine = ScaleLine(layout.At(plan.panel));
     plan.notes = Notes(layout, plan);
+    // A flight that recorded no position says so in the side view's header:
+    // inside the frame the words would lie over the path and the events on it.
+    if (plan.panel.id == PanelId::Side && figure.track.empty() && figure.sticks.empty() && figure.probes.empty()) {
+        if (!plan.notes.empty()) plan.notes += "; ";
+        plan.notes += figure.path.empty() ? "No positions were recorded."
+                                          : "No positions were recorded: behind, the path the game kept.";
+    }
 }
 
 Panel& PanelOf(Layout& layout, const PanelRef& ref) {
