@@ -1334,6 +1334,42 @@ TEST_F(SortieSvg, TheHeightOverTimeShowsTheClimbAndTheDiveInTheirOrder) {
     EXPECT_GT(ground, 0u);
 }
 
+// The bay opened a moment after the first frame and closed a moment before
+// the last second's tick: 1 px is half a second there, so both rings lie
+// within their radius of the axis's ends, and the frame still holds them whole.
+TEST_F(SortieSvg, TheHeightOverTimeDrawsWholeTheMarksAtItsEnds) {
+    WriteConfig(kDefaultControls);
+    std::string error;
+    ASSERT_TRUE(FlySortie(R"(
+set frame 20ms
+load
+start
+enter bomber 7 at 0 -1400 130 heading 0 speed 60
+press 47
+advance 198000ms
+press 47
+advance 500ms
+unload
+)", error)) << error;
+    const std::string svg = picture::RenderSortieSvg(sim::world);
+    const std::vector<PicturePanel> panels = Panels(svg);
+    const PicturePanel* drawn = PanelTitled(panels, "Height over time");
+    ASSERT_NE(drawn, nullptr);
+    ASSERT_FALSE(drawn->alongTicks.empty());
+    EXPECT_EQ(drawn->alongTicks.front(), "0");
+    std::vector<double> rings;  // their centres
+    const std::string ring = "<circle class=\"event-bay\"";
+    for (size_t at = svg.find(ring); at != std::string::npos; at = svg.find(ring, at + 1)) {
+        const picture::TextBox clip = ClipAt(svg, at);
+        if (std::fabs(clip.left - drawn->frame.left) > 0.5 || std::fabs(clip.top - drawn->frame.top) > 0.5) continue;
+        const double x = Number(svg, at, "cx"), r = Number(svg, at, "r");
+        EXPECT_GE(x - r, drawn->frame.left) << "a ring cut by the frame's left";
+        EXPECT_LE(x + r, drawn->frame.right) << "a ring cut by the frame's right";
+        rings.push_back(x);
+    }
+    ASSERT_EQ(rings.size(), 2u) << "the bay opened and closed";
+}
+
 // What the world did that is no call, each drawn where the aircraft then
 // was: the game shutting the doors the plug-in opened, a dive below the
 // ground that stderr notes, the player leaving; in the side view at its

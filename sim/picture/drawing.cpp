@@ -30,9 +30,10 @@ void DrawAxes(Scene& scene, const View& view) {
     const Panel& panel = view.panel;
     const double right = panel.left + panel.width, bottom = panel.top + panel.height;
     int hDecimals = DecimalsFor(panel.hTick), vDecimals = DecimalsFor(panel.vTick);
-    long long hCount = std::llround((panel.hHigh - panel.hLow) / panel.hTick);
+    const double hFirst = panel.hLow + panel.hBefore, hLast = panel.hHigh - panel.hAfter;
+    long long hCount = std::llround((hLast - hFirst) / panel.hTick);
     for (long long i = 0; i <= hCount; ++i) {
-        double h = panel.hLow + static_cast<double>(i) * panel.hTick;
+        double h = hFirst + static_cast<double>(i) * panel.hTick;
         double x = panel.X(h);
         scene.Line({x, panel.top}, {x, bottom}, MarkClass::Grid);
         scene.Line({x, bottom}, {x, bottom + kStyle.footer.tickLength}, MarkClass::Frame);

@@ -464,7 +464,7 @@ TextBox Extent(const Panel& panel, const PanelPlan& plan) {
     box.right = std::max({box.right, panel.left + TextWidth(plan.title, TextClass::Title),
                           panel.left + TextWidth(plan.scaleLine, TextClass::Scale),
                           panel.left + TextWidth(plan.notes, TextClass::Scale)});
-    const std::string last = FormatFixed(panel.hHigh, DecimalsFor(panel.hTick));
+    const std::string last = FormatFixed(panel.hHigh - panel.hAfter, DecimalsFor(panel.hTick));
     const std::string widestUp = FormatFixed(std::fabs(panel.vLow) > std::fabs(panel.vHigh) ? panel.vLow : panel.vHigh,
                                              DecimalsFor(panel.vTick));
     box.right = std::max({box.right, right + TextWidth(last, TextClass::Tick) / 2.0,
@@ -722,10 +722,20 @@ void LayOutProfile(Layout& layout, const Figure& figure) {
     for (const PathPoint& p : figure.path) lastMs = std::max(lastMs, p.clockMs);
     // No wider than the side view, so that the page keeps its width.
     const Panel& side = layout.side;
-    const Axis time = ChooseAxis({0.0, std::max(static_cast<double>(lastMs) / 1000.0, 1.0)},
-                                 {std::min(side.width, kProfileRoom.mostPixels), kProfileRoom.leastTick});
+    const double lastSecond = std::max(static_cast<double>(lastMs) / 1000.0, 1.0);
+    Axis time = ChooseAxis({0.0, lastSecond}, {std::min(side.width, kProfileRoom.mostPixels), kProfileRoom.leastTick});
+    // A mark at the first frame would sit on the frame, cut in half by it:
+    // the frame begins a little before 0, with no tick there, and 0 stands
+    // under the side view's left edge. Past the last tick only when the last
+    // second comes that close to it, which alone may widen the page.
+    const double ends = kStyle.marks.timeEnds * time.metresPerPixel;
+    const double before = ends, after = time.high - lastSecond < ends ? ends : 0.0;
+    time.low -= before;
+    time.high += after;
     Panel profile = MakePanel(time, {side.vLow, side.vHigh, side.vMetresPerPixel, side.vTick}, {false, false, true});
-    profile.left = side.left;
+    profile.hBefore = before;
+    profile.hAfter = after;
+    profile.left = side.left - kStyle.marks.timeEnds;
     profile.top = Below(side);
     layout.profile = profile;
     layout.plans.push_back({{PanelId::Profile, 0}, "Height over time, since the flight began", {}, "", {}, 0, {}, "", "", {}});

@@ -46,6 +46,7 @@ struct PanelAxes {
 struct Panel {
     double left = 0.0, top = 0.0, width = 0.0, height = 0.0;  // pixels
     double hLow = 0.0, hHigh = 1.0, hMetresPerPixel = 1.0, hTick = 1.0;
+    double hBefore = 0.0, hAfter = 0.0;  // how far along h the frame runs before the first tick and past the last
     double vLow = 0.0, vHigh = 1.0, vMetresPerPixel = 1.0, vTick = 1.0;
     PanelAxes axes;
 
