@@ -482,13 +482,6 @@ void Finish(Layout& layout, PanelPlan& plan, const Figure& figure) {
                         : ChooseTimeStep(layout.At(plan.panel), plan.only ? Within(figure, *plan.only).track : figure.track);
     plan.scaleLine = ScaleLine(layout.At(plan.panel));
     plan.notes = Notes(layout, plan);
-    // A flight that recorded no position says so in the side view's header:
-    // inside the frame the words would lie over the path and the events on it.
-    if (plan.panel.id == PanelId::Side && figure.track.empty() && figure.sticks.empty() && figure.probes.empty()) {
-        if (!plan.notes.empty()) plan.notes += "; ";
-        plan.notes += figure.path.empty() ? "No positions were recorded."
-                                          : "No positions were recorded: behind, the path the game kept.";
-    }
 }
 
 Panel& PanelOf(Layout& layout, const PanelRef& ref) {
@@ -759,6 +752,14 @@ Layout LayOutFigure(const Figure& figure) {
     for (PanelPlan& plan : layout.plans) Finish(layout, plan, figure);
     for (InsetColumn& column : columns) {
         for (PanelPlan& plan : column.plans) Finish(layout, plan, figure);
+    }
+    // A flight that recorded no position says so in the side view's header:
+    // inside the frame the words would lie over the path and the events on it.
+    if (figure.track.empty() && figure.sticks.empty() && figure.probes.empty()) {
+        std::string& notes = layout.plans[1].notes;
+        if (!notes.empty()) notes += "; ";
+        notes += figure.path.empty() ? "No positions were recorded."
+                                     : "No positions were recorded: behind, the path the game kept.";
     }
 
     TextBox main = Union(Extent(layout.top, layout.plans[0]), Extent(layout.side, layout.plans[1]));

@@ -369,9 +369,12 @@ std::string RunLabel(const StickRun& run) {
            " sticks back to back";
 }
 
-// A run's label, by its last aim point when that is in sight.
-void WantStickLabel(const View& view, const std::vector<Stick>& sticks, const StickRun& run,
+// The label of the run of sticks that begins at the first given, by the
+// run's last aim point when that is in sight; none for a stick within a run.
+void WantStickLabel(const View& view, const std::vector<Stick>& sticks, size_t first,
                     std::vector<WantedLabel>& labels) {
+    if (first > 0 && BackToBack(sticks[first - 1], sticks[first])) return;
+    const StickRun run = RunFrom(sticks, first);
     const Stick& stick = sticks[run.last];
     if (stick.salvos.empty() || stick.salvos.back().shots.empty()) return;
     const Pixel p = view.ToPixel(stick.salvos.back().shots[0].to);
@@ -418,15 +421,11 @@ std::vector<WantedLabel> DrawContent(Scene& scene, const View& view, const Figur
     DrawCameras(scene, view, figure);
     DrawHatches(scene, view, figure);
     if (plan.numberedStick) NoteReleasePointsTogether(view, figure.sticks[*plan.numberedStick], notes);
-    for (size_t first = 0; first < figure.sticks.size();) {
-        const StickRun run = RunFrom(figure.sticks, first);
-        for (size_t i = run.first; i <= run.last; ++i) {
-            const Stick& stick = figure.sticks[i];
-            const bool numbered = plan.numberedStick == i;
-            for (size_t s = 0; s < stick.salvos.size(); ++s) DrawSalvo(scene, view, stick.salvos[s], s + 1, numbered, salvos);
-        }
-        WantStickLabel(view, figure.sticks, run, sticks);
-        first = run.last + 1;
+    for (size_t i = 0; i < figure.sticks.size(); ++i) {
+        const Stick& stick = figure.sticks[i];
+        const bool numbered = plan.numberedStick == i;
+        for (size_t s = 0; s < stick.salvos.size(); ++s) DrawSalvo(scene, view, stick.salvos[s], s + 1, numbered, salvos);
+        WantStickLabel(view, figure.sticks, i, sticks);
     }
     DrawEvents(scene, view, figure.events, events);
     DrawWorldEvents(scene, view, figure.worldEvents, [&](const WorldEvent& e) { return view.ToPixel(e.position); },
