@@ -16,6 +16,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -479,6 +480,21 @@ unload
         const size_t grounds = std::count_if(main->labels.begin(), main->labels.end(),
                                              [](const std::string& label) { return label.rfind("ground ", 0) == 0; });
         EXPECT_EQ(grounds, std::string(view) == "Side view" ? 1u : 0u) << view;
+    }
+    // One stick label for the run in each panel that shows it, not one a stick.
+    const std::string label = "regular bombs, " + picture::StickTime(figure.sticks[0]) + " to " +
+                              picture::StickTime(figure.sticks[4]) + ", 5 sticks back to back";
+    for (const char* view : {"Top view", "Side view", "Height over time"}) {
+        bool shown = false;
+        for (const PicturePanel& panel : panels) {
+            if (panel.title.rfind(view, 0) != 0) continue;
+            shown = true;
+            std::vector<std::string> named;
+            std::copy_if(panel.labels.begin(), panel.labels.end(), std::back_inserter(named),
+                         [](const std::string& text) { return text.rfind("regular bombs", 0) == 0; });
+            EXPECT_EQ(named, std::vector<std::string>{label}) << panel.title;
+        }
+        EXPECT_TRUE(shown) << view;
     }
 }
 
@@ -1351,6 +1367,42 @@ TEST_F(SortieSvg, TheHeightOverTimeShowsTheClimbAndTheDiveInTheirOrder) {
     EXPECT_GT(ground, 0u);
 }
 
+// The bay opened a moment after the first frame and closed a moment before
+// the last second's tick: 1 px is half a second there, so both rings lie
+// within their radius of the axis's ends, and the frame still holds them whole.
+TEST_F(SortieSvg, TheHeightOverTimeDrawsWholeTheMarksAtItsEnds) {
+    WriteConfig(kDefaultControls);
+    std::string error;
+    ASSERT_TRUE(FlySortie(R"(
+set frame 20ms
+load
+start
+enter bomber 7 at 0 -1400 130 heading 0 speed 60
+press 47
+advance 198000ms
+press 47
+advance 500ms
+unload
+)", error)) << error;
+    const std::string svg = picture::RenderSortieSvg(sim::world);
+    const std::vector<PicturePanel> panels = Panels(svg);
+    const PicturePanel* drawn = PanelTitled(panels, "Height over time");
+    ASSERT_NE(drawn, nullptr);
+    ASSERT_FALSE(drawn->alongTicks.empty());
+    EXPECT_EQ(drawn->alongTicks.front(), "0");
+    std::vector<double> rings;  // their centres
+    const std::string ring = "<circle class=\"event-bay\"";
+    for (size_t at = svg.find(ring); at != std::string::npos; at = svg.find(ring, at + 1)) {
+        const picture::TextBox clip = ClipAt(svg, at);
+        if (std::fabs(clip.left - drawn->frame.left) > 0.5 || std::fabs(clip.top - drawn->frame.top) > 0.5) continue;
+        const double x = Number(svg, at, "cx"), r = Number(svg, at, "r");
+        EXPECT_GE(x - r, drawn->frame.left) << "a ring cut by the frame's left";
+        EXPECT_LE(x + r, drawn->frame.right) << "a ring cut by the frame's right";
+        rings.push_back(x);
+    }
+    ASSERT_EQ(rings.size(), 2u) << "the bay opened and closed";
+}
+
 // What the world did that is no call, each drawn where the aircraft then
 // was: the game shutting the doors the plug-in opened, a dive below the
 // ground that stderr notes, the player leaving; in the side view at its
@@ -2069,6 +2121,33 @@ TEST_F(SortieSvg, NumbersAreFixedTwoDecimals) {
         {std::nan(""), "0.00"}, {1e300, "0.00"},
     };
     for (const Row& row : rows) EXPECT_EQ(picture::SvgNumber(row.value), row.text) << row.value;
+}
+
+// The bay opened on the last frame: no position was recorded, and the note
+// that says so stands in the side view's header, off the path it speaks of.
+TEST_F(SortieSvg, TheNoteOfNoPositionsCoversNoPanel) {
+    WriteConfig(kDefaultControls);
+    std::string error;
+    ASSERT_TRUE(FlySortie(R"(
+load
+start
+enter bomber 7 at 0 -1400 130 heading 0 speed 60
+advance 4000ms
+press 47
+unload
+)", error)) << error;
+    const std::string svg = picture::RenderSortieSvg(sim::world);
+    const std::string note = "No positions were recorded: behind, the path the game kept.";
+    std::vector<picture::TextBox> notes;
+    for (const DrawnText& text : DrawnTexts(svg)) {
+        if (text.text == note) notes.push_back(text.box);
+    }
+    ASSERT_EQ(notes.size(), 1u);
+    const std::vector<PicturePanel> panels = Panels(svg);
+    const PicturePanel* side = PanelTitled(panels, "Side view");
+    ASSERT_NE(side, nullptr);
+    EXPECT_NE(std::find(side->scaleLines.begin(), side->scaleLines.end(), note), side->scaleLines.end());
+    for (const PicturePanel& panel : panels) EXPECT_FALSE(notes[0].Overlaps(panel.frame)) << panel.title;
 }
 
 TEST_F(SortieSvg, AnEmptyTraceStillGivesADocument) {

@@ -30,9 +30,10 @@ void DrawAxes(Scene& scene, const View& view) {
     const Panel& panel = view.panel;
     const double right = panel.left + panel.width, bottom = panel.top + panel.height;
     int hDecimals = DecimalsFor(panel.hTick), vDecimals = DecimalsFor(panel.vTick);
-    long long hCount = std::llround((panel.hHigh - panel.hLow) / panel.hTick);
+    const double hFirst = panel.hLow + panel.hBefore, hLast = panel.hHigh - panel.hAfter;
+    long long hCount = std::llround((hLast - hFirst) / panel.hTick);
     for (long long i = 0; i <= hCount; ++i) {
-        double h = panel.hLow + static_cast<double>(i) * panel.hTick;
+        double h = hFirst + static_cast<double>(i) * panel.hTick;
         double x = panel.X(h);
         scene.Line({x, panel.top}, {x, bottom}, MarkClass::Grid);
         scene.Line({x, bottom}, {x, bottom + kStyle.footer.tickLength}, MarkClass::Frame);
@@ -152,12 +153,6 @@ Scene DrawSortie(const Figure& figure, const Layout& layout) {
     DrawLegend(scene, layout.legend);
     for (const PanelPlan& plan : layout.plans) {
         if (plan.zoomedFrom) DrawPanel(scene, layout, plan, clipId++, figure);
-    }
-    if (figure.track.empty() && figure.sticks.empty() && figure.probes.empty()) {
-        scene.Text(layout.side.left + 10.0, layout.side.top + 20.0,
-                   figure.path.empty() ? "No positions were recorded."
-                                       : "No positions were recorded: behind, the path the game kept.",
-                   TextClass::Axis);
     }
     return scene;
 }

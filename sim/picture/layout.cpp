@@ -100,6 +100,17 @@ std::string StickBombs(const Stick& stick) {
     return stick.bombType;
 }
 
+StickRun RunFrom(const std::vector<Stick>& sticks, size_t first) {
+    StickRun run{first, first, StickBombs(sticks[first]), StickTime(sticks[first]), StickTime(sticks[first])};
+    while (run.last + 1 < sticks.size() && BackToBack(sticks[run.last], sticks[run.last + 1])) {
+        ++run.last;
+        const std::string more = StickBombs(sticks[run.last]);
+        if (run.bombs.find(more) == std::string::npos) run.bombs += " and " + more;
+    }
+    run.to = StickTime(sticks[run.last]);
+    return run;
+}
+
 std::string AlongTitle(const PanelAxes& axes) {
     if (axes.overTime) return "t (s), since the flight began \u2192";
     return axes.alongX ? "x (m), east \u2192" : "y (m), north \u2192"; }
@@ -477,7 +488,7 @@ TextBox Extent(const Panel& panel, const PanelPlan& plan) {
     box.right = std::max({box.right, panel.left + TextWidth(plan.title, TextClass::Title),
                           panel.left + TextWidth(plan.scaleLine, TextClass::Scale),
                           panel.left + TextWidth(plan.notes, TextClass::Scale)});
-    const std::string last = FormatFixed(panel.hHigh, DecimalsFor(panel.hTick));
+    const std::string last = FormatFixed(panel.hHigh - panel.hAfter, DecimalsFor(panel.hTick));
     const std::string widestUp = FormatFixed(std::fabs(panel.vLow) > std::fabs(panel.vHigh) ? panel.vLow : panel.vHigh,
                                              DecimalsFor(panel.vTick));
     box.right = std::max({box.right, right + TextWidth(last, TextClass::Tick) / 2.0,
@@ -545,7 +556,8 @@ std::vector<InsetColumn> PlanInsets(Layout& layout, const Figure& figure, PanelP
     for (size_t i = 0, last = 0; i < figure.sticks.size(); i = last + 1) {
         last = i;
         if (figure.sticks[i].salvos.empty()) continue;
-        while (last + 1 < figure.sticks.size() && BackToBack(figure.sticks[last], figure.sticks[last + 1])) ++last;
+        const StickRun run = RunFrom(figure.sticks, i);
+        last = run.last;
         InsetOutline outline = LayOutStick(layout, figure, i, last);
         if (!Magnifies(layout.top, layout.sticks.back().top) || !Magnifies(layout.side, layout.sticks.back().side)) {
             layout.sticks.pop_back();
@@ -555,17 +567,11 @@ std::vector<InsetColumn> PlanInsets(Layout& layout, const Figure& figure, PanelP
         outline.name = "inset " + number;
         top.outlines.push_back(outline);
         side.outlines.push_back(outline);
-        std::string title = "Inset " + number + ": the stick at " + StickTime(figure.sticks[i]) + ", " +
-                            StickBombs(figure.sticks[i]) + ", ";
-        if (last > i) {
-            std::string bombs = StickBombs(figure.sticks[i]);
-            for (size_t j = i + 1; j <= last; ++j) {
-                const std::string more = StickBombs(figure.sticks[j]);
-                if (bombs.find(more) == std::string::npos) bombs += " and " + more;
-            }
-            title = "Inset " + number + ": the " + std::to_string(last - i + 1) + " sticks back to back at " +
-                    StickTime(figure.sticks[i]) + " to " + StickTime(figure.sticks[last]) + ", " + bombs + ", ";
-        }
+        const std::string title =
+            "Inset " + number +
+            (last > i ? ": the " + std::to_string(last - i + 1) + " sticks back to back at " + run.from + " to " + run.to
+                      : ": the stick at " + run.from) +
+            ", " + run.bombs + ", ";
         const std::string numbered =
             last > i ? "top view (the first stick's salvos numbered)" : "top view (salvos numbered)";
         const PanelRef stickTop{PanelId::StickTop, outline.inset.stick}, stickSide{PanelId::StickSide, outline.inset.stick};
@@ -733,10 +739,20 @@ void LayOutProfile(Layout& layout, const Figure& figure) {
     for (const PathPoint& p : figure.path) lastMs = std::max(lastMs, p.clockMs);
     // No wider than the side view, so that the page keeps its width.
     const Panel& side = layout.side;
-    const Axis time = ChooseAxis({0.0, std::max(static_cast<double>(lastMs) / 1000.0, 1.0)},
-                                 {std::min(side.width, kProfileRoom.mostPixels), kProfileRoom.leastTick});
+    const double lastSecond = std::max(static_cast<double>(lastMs) / 1000.0, 1.0);
+    Axis time = ChooseAxis({0.0, lastSecond}, {std::min(side.width, kProfileRoom.mostPixels), kProfileRoom.leastTick});
+    // A mark at the first frame would sit on the frame, cut in half by it:
+    // the frame begins a little before 0, with no tick there, and 0 stands
+    // under the side view's left edge. Past the last tick only when the last
+    // second comes that close to it, which alone may widen the page.
+    const double ends = kStyle.marks.timeEnds * time.metresPerPixel;
+    const double before = ends, after = time.high - lastSecond < ends ? ends : 0.0;
+    time.low -= before;
+    time.high += after;
     Panel profile = MakePanel(time, {side.vLow, side.vHigh, side.vMetresPerPixel, side.vTick}, {false, false, true});
-    profile.left = side.left;
+    profile.hBefore = before;
+    profile.hAfter = after;
+    profile.left = side.left - kStyle.marks.timeEnds;
     profile.top = Below(side);
     layout.profile = profile;
     layout.plans.push_back({{PanelId::Profile, 0}, "Height over time, since the flight began", {}, "", {}, 0, {}, "", "", {}});
@@ -760,6 +776,14 @@ Layout LayOutFigure(const Figure& figure) {
     for (PanelPlan& plan : layout.plans) Finish(layout, plan, figure);
     for (InsetColumn& column : columns) {
         for (PanelPlan& plan : column.plans) Finish(layout, plan, figure);
+    }
+    // A flight that recorded no position says so in the side view's header:
+    // inside the frame the words would lie over the path and the events on it.
+    if (figure.track.empty() && figure.sticks.empty() && figure.probes.empty()) {
+        std::string& notes = layout.plans[1].notes;
+        if (!notes.empty()) notes += "; ";
+        notes += figure.path.empty() ? "No positions were recorded."
+                                     : "No positions were recorded: behind, the path the game kept.";
     }
 
     TextBox main = Union(Extent(layout.top, layout.plans[0]), Extent(layout.side, layout.plans[1]));

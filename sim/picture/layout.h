@@ -46,6 +46,7 @@ struct PanelAxes {
 struct Panel {
     double left = 0.0, top = 0.0, width = 0.0, height = 0.0;  // pixels
     double hLow = 0.0, hHigh = 1.0, hMetresPerPixel = 1.0, hTick = 1.0;
+    double hBefore = 0.0, hAfter = 0.0;  // how far along h the frame runs before the first tick and past the last
     double vLow = 0.0, vHigh = 1.0, vMetresPerPixel = 1.0, vTick = 1.0;
     PanelAxes axes;
 
@@ -102,6 +103,15 @@ bool BackToBack(const Stick& before, const Stick& after);
 // dropped ("cluster bombs"; a weapon not in the catalogue by its name or hash).
 std::string StickTime(const Stick& stick);
 std::string StickBombs(const Stick& stick);
+// The sticks fired back to back from the first given on (one, when the next
+// does not follow it), named once for their inset's title and their label:
+// what they dropped, each type once in the order fired ("regular bombs and
+// gas bombs"), and the first's time and the last's.
+struct StickRun {
+    size_t first = 0, last = 0;
+    std::string bombs, from, to;
+};
+StickRun RunFrom(const std::vector<Stick>& sticks, size_t first);
 
 // The axes' titles: "y (m), north →".
 std::string AlongTitle(const PanelAxes& axes);

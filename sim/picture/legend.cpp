@@ -55,6 +55,9 @@ const LegendEntry kLegendEntries[] = {
     {{{M::ShotB, 4, 26}, {M::ReleaseB, 6}}, "release point B and its shot, right bomb", kAlways},
     {{{M::Aim, 14}}, "aim point T: {salvos} salvos, {shots} shots (SHOOT_SINGLE_BULLET_...)", kAlways},
     {{}, "stick label: the bomb type its shots fired (their weapon hash, as GET_HASH_KEY made it)", kAlways},
+    // A row of its own: on the stick label's row it would be the legend's
+    // widest by far, and widen the page and the rows of insets with it.
+    {{}, "a stick's side inset title: why it aimed there (lead, ground under the hatch, water)", kAlways},
     {{{M::SampleGround, 14}, {M::Ground, 2, 9}}, "ground height written (GET_GROUND_Z_FOR_3D_COORD)", kAlways},
     {{{M::Sea, 2, 26}, {M::Water, 2, 26}}, "water surface written (GET_WATER_HEIGHT_NO_WAVES)", kAlways},
     {{{M::ProbeClear, 2, 26}}, "clear line-of-sight probe (..._LOS_PROBE)", kAlways},

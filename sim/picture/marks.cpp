@@ -339,12 +339,26 @@ void DrawSalvo(Scene& scene, const View& view, const Salvo& salvo, size_t number
     }
 }
 
-// A stick's bomb type and time, by its last aim point when that is in sight.
-void WantStickLabel(const View& view, const Stick& stick, std::vector<WantedLabel>& labels) {
+// What a stick dropped and when, "cluster bombs, 29.9 s"; sticks back to
+// back, which a held fire key lays one after another, say it once for all of
+// them: "regular bombs, 4.1 s to 9.8 s, 5 sticks back to back".
+std::string RunLabel(const StickRun& run) {
+    if (run.last == run.first) return run.bombs + ", " + run.from;
+    return run.bombs + ", " + run.from + " to " + run.to + ", " + std::to_string(run.last - run.first + 1) +
+           " sticks back to back";
+}
+
+// The label of the run of sticks that begins at the first given, by the
+// run's last aim point when that is in sight; none for a stick within a run.
+void WantStickLabel(const View& view, const std::vector<Stick>& sticks, size_t first,
+                    std::vector<WantedLabel>& labels) {
+    if (first > 0 && BackToBack(sticks[first - 1], sticks[first])) return;
+    const StickRun run = RunFrom(sticks, first);
+    const Stick& stick = sticks[run.last];
     if (stick.salvos.empty() || stick.salvos.back().shots.empty()) return;
     const Pixel p = view.ToPixel(stick.salvos.back().shots[0].to);
     if (!view.Inside(p)) return;
-    const std::string text = StickBombs(stick) + ", " + StickTime(stick);
+    const std::string text = RunLabel(run);
     labels.push_back({p, text, PlacesAround(p, SizeOf(MarkClass::Aim), text, Side::Below, RowStart::Right)});
 }
 
@@ -391,7 +405,7 @@ std::vector<WantedLabel> DrawContent(Scene& scene, const View& view, const Figur
         const Stick& stick = figure.sticks[i];
         const bool numbered = plan.numberedStick == i;
         for (size_t s = 0; s < stick.salvos.size(); ++s) DrawSalvo(scene, view, stick.salvos[s], s + 1, numbered, salvos);
-        WantStickLabel(view, stick, sticks);
+        WantStickLabel(view, figure.sticks, i, sticks);
     }
     DrawEvents(scene, view, figure.events, events);
     DrawWorldEvents(scene, view, figure.worldEvents, [&](const WorldEvent& e) { return view.ToPixel(e.position); },
@@ -479,11 +493,18 @@ std::vector<WantedLabel> DrawProfile(Scene& scene, const View& view, const Figur
             DrawMarker(scene, p, MarkClass::Aim);
             scene.KeepClear(p, SizeOf(MarkClass::Aim));
         }
+    }
+    // A run's label by its first salvo, where its time begins: the label
+    // reads on to the right, over the run's later salvos, as the time does.
+    for (size_t next = 0; next < figure.sticks.size();) {
+        const StickRun sticks = RunFrom(figure.sticks, next);
+        next = sticks.last + 1;
+        const Stick& stick = figure.sticks[sticks.first];
         if (stick.salvos.empty() || stick.salvos[0].shots.empty()) continue;
         const Shot& first = stick.salvos[0].shots[0];
         const Pixel p = view.ToPixel(Seconds(first.clockMs), first.from.z);
         if (!Finite(first.from) || !view.Inside(p)) continue;
-        const std::string text = StickBombs(stick) + ", " + StickTime(stick);
+        const std::string text = RunLabel(sticks);
         labels.push_back({p, text, PlacesAround(p, SizeOf(MarkClass::Aim), text, Side::Below, RowStart::Right)});
     }
     // Each event where the figure placed it, at its own clock: one ring, one label.

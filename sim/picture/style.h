@@ -107,9 +107,11 @@ struct PageLengths {
 // Of the marks: what lies this far outside a panel is still drawn (the clip
 // path trims the rest); events of one frame at one place ring each other this
 // far apart; a track point keeps labels this far off; time marks stand some
-// this many pixels apart along the track.
+// this many pixels apart along the track; the height over time runs this far
+// before its first second and past its last, so that a mark at either end (a
+// world event's, 6 px, the widest there) is drawn whole, not cut by the frame.
 struct MarkLengths {
-    double drawnOutside = 12.0, ringStep = 2.5, trackPointClear = 2.0, timeMarksApart = 90.0;
+    double drawnOutside = 12.0, ringStep = 2.5, trackPointClear = 2.0, timeMarksApart = 90.0, timeEnds = 8.0;
 };
 
 // The one style the layout and the drawing both go by.
