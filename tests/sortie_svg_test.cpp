@@ -2059,15 +2059,16 @@ TEST_F(SortieSvg, TheRidgeIsNamedAtItsLowestHitAndAStickAtItsLastAim) {
 }
 
 // Events of one frame at one place share a label; of different frames at
-// one place, each keeps its own.
+// one place, each keeps its own; over time as well, where they lie 32 ms apart.
 TEST_F(SortieSvg, EventsOfDifferentFramesAtOnePlaceKeepTheirLabels) {
     picture::Figure figure = TrackThrough({{0, 0, 130}, {0, 2000, 130}});
+    figure.path = {{1, {0, 0, 130}, 0}, {1, {0, 2000, 130}, 100000}};
     using K = picture::EventKind;
     const sim::Vec here{0, 1000, 130};
     figure.events = {{1, 10, 70000, K::BayOpened, "", here}, {2, 10, 70000, K::ChaseView, "", here},
                      {3, 12, 70032, K::BayView, "", here}};
     const std::vector<PicturePanel> panels = Panels(picture::RenderSortieSvg(figure));
-    for (const char* view : {"Top view", "Side view"}) {
+    for (const char* view : {"Top view", "Side view", "Height over time"}) {
         const PicturePanel* panel = PanelTitled(panels, view);
         ASSERT_NE(panel, nullptr);
         std::vector<std::string> labels = panel->labels;

@@ -221,7 +221,10 @@ std::string EventName(const Event& event) {
 }
 
 // Events of one frame share a place: one ring each, one label for them all.
-void DrawEvents(Scene& scene, const View& view, const std::vector<Event>& events,
+// Where an event goes is the panel's: its place from above or from the side,
+// or its clock and height over time.
+template <typename Place>
+void DrawEvents(Scene& scene, const View& view, const std::vector<Event>& events, Place place,
                 std::vector<WantedLabel>& labels) {
     for (size_t i = 0; i < events.size();) {
         size_t end = i + 1;
@@ -229,8 +232,8 @@ void DrawEvents(Scene& scene, const View& view, const std::vector<Event>& events
                events[i].position &&
                events[end].position && SameVec(*events[end].position, *events[i].position))
             ++end;
-        if (events[i].position && Finite(*events[i].position) && view.Inside(view.ToPixel(*events[i].position))) {
-            Pixel p = view.ToPixel(*events[i].position);
+        if (events[i].position && Finite(*events[i].position) && view.Inside(place(events[i]))) {
+            Pixel p = place(events[i]);
             std::string text;
             for (size_t j = i; j < end; ++j) {
                 scene.Circle(p, RingRadius(events[j].kind, j - i), EventClass(events[j].kind));
@@ -407,7 +410,7 @@ std::vector<WantedLabel> DrawContent(Scene& scene, const View& view, const Figur
         for (size_t s = 0; s < stick.salvos.size(); ++s) DrawSalvo(scene, view, stick.salvos[s], s + 1, numbered, salvos);
         WantStickLabel(view, figure.sticks, i, sticks);
     }
-    DrawEvents(scene, view, figure.events, events);
+    DrawEvents(scene, view, figure.events, [&](const Event& e) { return view.ToPixel(*e.position); }, events);
     DrawWorldEvents(scene, view, figure.worldEvents, [&](const WorldEvent& e) { return view.ToPixel(e.position); },
                     events);
     DrawHits(scene, view, hits, labels);
@@ -507,17 +510,10 @@ std::vector<WantedLabel> DrawProfile(Scene& scene, const View& view, const Figur
         const std::string text = RunLabel(sticks);
         labels.push_back({p, text, PlacesAround(p, SizeOf(MarkClass::Aim), text, Side::Below, RowStart::Right)});
     }
-    // Each event where the figure placed it, at its own clock: one ring, one label.
-    for (const Event& event : figure.events) {
-        if (!event.position || !Finite(*event.position)) continue;
-        const Pixel p = view.ToPixel(Seconds(event.clockMs), event.position->z);
-        if (!view.Inside(p)) continue;
-        const double radius = RingRadius(event.kind, 0);
-        scene.Circle(p, radius, EventClass(event.kind));
-        scene.KeepClear(p, radius);
-        const std::string text = EventName(event);
-        events.push_back({p, text, PlacesAround(p, radius, text, Side::Above)});
-    }
+    // Each event where the figure placed it, at its own clock; those of one
+    // frame ring each other under one label, as in the main views.
+    DrawEvents(scene, view, figure.events,
+               [&](const Event& e) { return view.ToPixel(Seconds(e.clockMs), e.position->z); }, events);
     DrawWorldEvents(scene, view, figure.worldEvents,
                     [&](const WorldEvent& e) { return view.ToPixel(Seconds(e.clockMs), e.position.z); }, events);
     labels.insert(labels.end(), events.begin(), events.end());
