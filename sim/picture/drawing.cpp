@@ -66,10 +66,10 @@ void MarkRegion(Scene& scene, const View& view, const InsetOutline& outline, std
     const double top = std::min(main.Y(up.low), main.Y(up.high)), bottom = std::max(main.Y(up.low), main.Y(up.high));
     double x = std::max(main.X(along.low), main.left), y = std::max(top, main.top);
     double w = std::min(main.X(along.high), main.left + main.width) - x, h = std::min(bottom, main.top + main.height) - y;
-    scene.Rect(x, y, std::max(w, 2.0), std::max(h, 2.0), MarkClass::Inset);
+    const double drawnW = std::max(w, 2.0), drawnH = std::max(h, 2.0);  // a region too small still shows
+    scene.Rect(x, y, drawnW, drawnH, MarkClass::Inset);
     // No label is cut by the outline, its own name included.
-    const Pixel corners[] = {{x, y}, {x + std::max(w, 2.0), y}, {x + std::max(w, 2.0), y + std::max(h, 2.0)},
-                             {x, y + std::max(h, 2.0)}};
+    const Pixel corners[] = {{x, y}, {x + drawnW, y}, {x + drawnW, y + drawnH}, {x, y + drawnH}};
     for (size_t i = 0; i < 4; ++i) scene.KeepClearOfLine(corners[i], corners[(i + 1) % 4]);
     const double width = TextWidth(name, TextClass::Label), height = LineHeight(TextClass::Label);
     const double middle = x + w / 2.0 - width / 2.0;
